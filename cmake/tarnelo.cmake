@@ -1,0 +1,39 @@
+# Adds each listed folder that has a CMakeLists.txt.
+function(tarnelo_add_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(tarnelo_add_all_subdirs)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# An external-database driver: a library target plus a factory function
+#   std::unique_ptr<tarnelo::isam::Driver> <factory>();
+# The generated tarnelo_isam_drivers library installs every registered driver.
+function(tarnelo_register_driver target factory)
+  set_property(GLOBAL APPEND PROPERTY TARNELO_DRIVER_TARGETS ${target})
+  set_property(GLOBAL APPEND PROPERTY TARNELO_DRIVER_FACTORIES ${factory})
+endfunction()
+
+# A GoogleTest executable registered with CTest.
+function(tarnelo_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TARNELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TARNELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

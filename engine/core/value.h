@@ -1,0 +1,73 @@
+// Values, column types and errors shared by the SQL engine and the external-database drivers.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tarnelo::engine {
+
+// Jet's column types. Text sizes count characters.
+enum class JetType {
+    Text,        // Text(n), n <= 255
+    Memo,
+    Long,        // 32-bit integer
+    Integer,     // 16-bit integer ("Short")
+    Byte,
+    Single,
+    Double,
+    Currency,
+    DateTime,
+    Bit,         // Yes/No
+    Binary,      // Binary(n), n <= 510
+    LongBinary,  // OLE object
+    AutoNumber,  // Long, numbered by the engine
+    Guid,        // Replication ID
+    Decimal,
+};
+
+struct Column {
+    std::string name;  // UTF-8
+    JetType type = JetType::Text;
+    int size = 255;    // Text: characters; Binary: bytes; otherwise ignored
+    int precision = 0; // Decimal only
+    int scale = 0;     // Decimal only
+};
+
+struct Blob {
+    std::vector<unsigned char> bytes;
+    bool operator==(const Blob&) const = default;
+};
+
+// A cell value. How a value is read follows its column's type:
+//  - Text, Memo, Guid, Decimal: text (UTF-8), Guid as "{xxxxxxxx-...}", Decimal as its digits
+//  - Long, Integer, Byte, AutoNumber: integer
+//  - Single, Double, Currency: real (Currency rounded to four decimals)
+//  - DateTime: real, days since 1899-12-30 with the time of day as the fraction
+//  - Bit: integer, -1 for Yes and 0 for No
+//  - Binary, LongBinary: blob
+// Any value may be Null.
+using Value = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
+
+inline bool is_null(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+// An error with a message for the user (UTF-8, Chinese like the rest of the interface).
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Name of the type as the structure grid shows it: 文本, 备注, 长整型数字, ...
+const char* jet_type_display_name(JetType type);
+
+// Days since 1899-12-30 (Jet's date serial) from a civil date and time, and back.
+double date_serial(int year, int month, int day, int hour = 0, int minute = 0, double second = 0);
+struct CivilTime {
+    int year, month, day, hour, minute, second;
+};
+// Rounds to the nearest second, as Jet shows dates.
+CivilTime civil_from_serial(double serial);
+
+}  // namespace tarnelo::engine

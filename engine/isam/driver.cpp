@@ -1,0 +1,88 @@
+#include "engine/isam/driver.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace tarnelo::isam {
+
+namespace {
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+std::string upper_ascii(std::string s) {
+    for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+std::string lower_ascii(std::string s) {
+    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+struct Registry {
+    std::mutex mu;
+    std::vector<std::shared_ptr<Driver>> drivers;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+}  // namespace
+
+std::string ConnectInfo::get(const std::string& key_upper, const std::string& fallback) const {
+    auto it = props.find(key_upper);
+    return it == props.end() ? fallback : it->second;
+}
+
+ConnectInfo parse_connect(std::string_view text) {
+    ConnectInfo info;
+    info.raw = std::string(text);
+    size_t pos = 0;
+    bool first = true;
+    while (pos <= text.size()) {
+        size_t semi = text.find(';', pos);
+        std::string_view part = text.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
+        size_t eq = part.find('=');
+        if (first && eq == std::string_view::npos) {
+            info.type = lower_ascii(trim(part));
+        } else if (eq != std::string_view::npos) {
+            std::string key = upper_ascii(trim(part.substr(0, eq)));
+            if (!key.empty()) info.props[key] = trim(part.substr(eq + 1));
+        }
+        first = false;
+        if (semi == std::string_view::npos) break;
+        pos = semi + 1;
+    }
+    return info;
+}
+
+std::vector<std::string> Driver::list_tables(const ConnectInfo&) {
+    throw Error("此类外部数据库不能列出表名");
+}
+
+void register_driver(std::shared_ptr<Driver> driver) {
+    auto& r = registry();
+    std::lock_guard lock(r.mu);
+    auto name = driver->name();
+    std::erase_if(r.drivers, [&](const auto& d) { return d->name() == name; });
+    r.drivers.push_back(std::move(driver));
+}
+
+void unregister_driver(const std::string& name) {
+    auto& r = registry();
+    std::lock_guard lock(r.mu);
+    std::erase_if(r.drivers, [&](const auto& d) { return d->name() == name; });
+}
+
+std::shared_ptr<Driver> find_driver(const ConnectInfo& connect) {
+    auto& r = registry();
+    std::lock_guard lock(r.mu);
+    // Later registrations win, so a test double can stand in for a built-in driver.
+    for (auto it = r.drivers.rbegin(); it != r.drivers.rend(); ++it)
+        if ((*it)->accepts(connect)) return *it;
+    throw Error("找不到可安装的 ISAM：" + connect.raw);
+}
+
+}  // namespace tarnelo::isam

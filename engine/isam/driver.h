@@ -1,0 +1,78 @@
+// External databases named inside SQL statements: "[Excel 8.0;HDR=NO;DATABASE=f].[Sheet1$]",
+// "[Text;DATABASE=d/].a.csv", "[dBASE III;DATABASE=d].a.dbf", "[;DATABASE=f.mdb].t".
+// The SQL engine reads a source into a temporary table through a RowReader and writes a target from a
+// statement's rows through a RowWriter. Each file format is one Driver.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/value.h"
+
+namespace tarnelo::isam {
+
+using engine::Column;
+using engine::Error;
+using engine::JetType;
+using engine::Value;
+
+// The part inside the first brackets, e.g. "Excel 8.0;HDR=NO;IMEX=1;DATABASE=C:/x.xls".
+struct ConnectInfo {
+    std::string type;                          // lower-cased, blanks trimmed: "excel 8.0", "text", "dbase iii", ""
+    std::map<std::string, std::string> props;  // keys upper-cased: "DATABASE", "HDR", "IMEX", "FMT", ...
+    std::string raw;
+
+    // The value of a key, or fallback when absent.
+    std::string get(const std::string& key_upper, const std::string& fallback = {}) const;
+    std::string database() const { return get("DATABASE"); }
+};
+
+// Parses the text between the brackets. Keys are matched without regard to case; values keep their text.
+ConnectInfo parse_connect(std::string_view inside_brackets);
+
+struct ExternalRef {
+    ConnectInfo connect;
+    std::string object;  // sheet "Sheet1$", file "a.csv", table "t" — as written, brackets removed
+};
+
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    virtual const std::vector<Column>& columns() const = 0;
+    // Fills row with one value per column; false at the end.
+    virtual bool next(std::vector<Value>& row) = 0;
+};
+
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    virtual void write(const std::vector<Value>& row) = 0;
+    // Makes the target final. A writer destroyed without commit leaves the target as it was before.
+    virtual void commit() = 0;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual std::string name() const = 0;
+    virtual bool accepts(const ConnectInfo& connect) const = 0;
+    virtual std::unique_ptr<RowReader> open_source(const ExternalRef& ref) = 0;
+    // Fails (throws Error) when the target table exists already or cannot be made; nothing is written then.
+    virtual std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) = 0;
+    // The user tables (or sheets, as "name$") of a database file, in the file's order.
+    virtual std::vector<std::string> list_tables(const ConnectInfo& connect);
+};
+
+// Drivers are installed once at start-up (install_builtin_drivers) or by tests.
+void register_driver(std::shared_ptr<Driver> driver);
+void unregister_driver(const std::string& name);
+// The driver for a connect text; throws Error when none accepts it.
+std::shared_ptr<Driver> find_driver(const ConnectInfo& connect);
+
+// Installs every driver built into the program (generated from the driver folders).
+void install_builtin_drivers();
+
+}  // namespace tarnelo::isam
