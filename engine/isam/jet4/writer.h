@@ -1,0 +1,20 @@
+// A Jet 4 (Access 2000) database file written by the program itself: the empty database and new tables in it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/isam/driver.h"
+
+namespace tarnelo::isam::jet4 {
+
+// The bytes of an empty Jet 4 database with no user table.
+const std::vector<unsigned char>& empty_database();
+
+// Adds a table to an existing Jet 4 file written by this writer (or by Access). Throws Error when the table
+// exists already or the name is not allowed; the file is changed only by commit().
+std::unique_ptr<RowWriter> create_table(const std::string& path, const std::string& table,
+                                        const std::vector<Column>& columns);
+
+}  // namespace tarnelo::isam::jet4

@@ -1,0 +1,38 @@
+// What the two workbook drivers (Excel 8.0 .xls, Excel 12.0 .xlsx) share: a sheet read as rows of cells,
+// turned into Jet columns and values the way Jet reads a worksheet.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/isam/driver.h"
+
+namespace tarnelo::isam::sheet {
+
+struct Cell {
+    enum class Kind { Empty, Number, Text, Bool, Error, Date, Currency };
+    Kind kind = Kind::Empty;
+    double number = 0;  // Number, Currency; Date as a Jet date serial; Bool as 1/0
+    std::string text;   // Text (UTF-8); Error as its text ("#N/A")
+    // How a number showed in the sheet, used when the column becomes Text ("1.5", "2009-6-8").
+    std::string shown;
+};
+
+// One pass over a sheet's rows from the first row; the used range starts at A1. Rows with no cells in
+// between are given as empty rows. `cells[i]` is column i; a row may be shorter than the widest one.
+class SheetRows {
+public:
+    virtual ~SheetRows() = default;
+    virtual bool next_row(std::vector<Cell>& cells) = 0;
+};
+
+// Makes a RowReader over a sheet. `open` is called once per pass (types are settled by a first pass over
+// the whole sheet, values are read in a second one), so nothing of the sheet has to sit in memory.
+//   header (HDR=YES): the first row gives the names (empty -> "F" + position, "." -> "#", repeats numbered)
+//   imex: IMEX=1 (a mixed column is Text either way; kept for the driver's name rules)
+std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
+                                             bool imex);
+
+}  // namespace tarnelo::isam::sheet

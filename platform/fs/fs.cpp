@@ -1,0 +1,279 @@
+#include "platform/fs/fs.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tarnelo::fs {
+
+namespace stdfs = std::filesystem;
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool copy_file(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool rename_file(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+namespace {
+bool write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+bool read_all_fd(int fd, std::string& bytes) {
+    bytes.clear();
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+}
+}  // namespace
+
+bool read_file(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = read_all_fd(fd, bytes);
+    ::close(fd);
+    return ok;
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
+bool append_file(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
+std::int64_t file_size(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+ExclusiveFile::ExclusiveFile(const std::string& path, Mode mode) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::Rewrite: flags |= O_RDWR | O_CREAT; break;
+    case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    }
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return;
+    // Advisory lock: other handles of this program on the same file are refused while this one is open.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    if (mode == Mode::Rewrite && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+ExclusiveFile::~ExclusiveFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ExclusiveFile::read_all(std::string& bytes) { return fd_ >= 0 && read_all_fd(fd_, bytes); }
+bool ExclusiveFile::write(std::string_view bytes) { return fd_ >= 0 && write_all(fd_, bytes); }
+
+namespace {
+std::string lower(std::string s) {
+    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+// Splits keeping line ends, so untouched lines are written back byte for byte.
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
+        lines.push_back(text.substr(pos, nl + 1 - pos));
+        pos = nl + 1;
+    }
+    return lines;
+}
+std::string line_body(const std::string& line) {
+    std::string s = line;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+bool is_section(const std::string& body, std::string* name) {
+    std::string t = trim(body);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+    if (name) *name = trim(t.substr(1, t.size() - 2));
+    return true;
+}
+bool is_key(const std::string& body, const std::string& key) {
+    size_t eq = body.find('=');
+    return eq != std::string::npos && lower(trim(body.substr(0, eq))) == lower(key);
+}
+std::string eol_of(const std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+        if (l.size() >= 2 && l[l.size() - 2] == '\r' && l.back() == '\n') return "\r\n";
+    return lines.empty() ? "\r\n" : "\n";
+}
+// Returns [first line after header, end of section) or npos when the section is missing.
+std::pair<size_t, size_t> find_section(const std::vector<std::string>& lines, const std::string& section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string name;
+        if (is_section(line_body(lines[i]), &name) && lower(name) == lower(section)) {
+            size_t j = i + 1;
+            while (j < lines.size() && !is_section(line_body(lines[j]), nullptr)) ++j;
+            return {i + 1, j};
+        }
+    }
+    return {std::string::npos, std::string::npos};
+}
+std::string join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l;
+    return out;
+}
+}  // namespace
+
+bool write_ini_entry(const std::string& path, const std::string& section, const std::string& key,
+                     const std::string& value) {
+    std::string text;
+    if (exists(path) && !read_file(path, text)) return false;
+    auto lines = split_lines(text);
+    const std::string eol = eol_of(lines);
+    const std::string entry = key + "=" + value + eol;
+    auto [begin, end] = find_section(lines, section);
+    if (begin == std::string::npos) {
+        if (!lines.empty() && lines.back().back() != '\n') lines.back() += eol;
+        lines.push_back("[" + section + "]" + eol);
+        lines.push_back(entry);
+    } else {
+        bool done = false;
+        for (size_t i = begin; i < end; ++i) {
+            if (is_key(line_body(lines[i]), key)) {
+                lines[i] = entry;
+                done = true;
+                break;
+            }
+        }
+        if (!done) {
+            // After the section's last non-blank line.
+            size_t at = end;
+            while (at > begin && trim(line_body(lines[at - 1])).empty()) --at;
+            if (at > 0 && lines[at - 1].back() != '\n') lines[at - 1] += eol;
+            lines.insert(lines.begin() + static_cast<long>(at), entry);
+        }
+    }
+    return write_file(path, join(lines));
+}
+
+bool remove_ini_entry(const std::string& path, const std::string& section, const std::string& key) {
+    std::string text;
+    if (!exists(path)) return true;
+    if (!read_file(path, text)) return false;
+    auto lines = split_lines(text);
+    auto [begin, end] = find_section(lines, section);
+    if (begin == std::string::npos) return true;
+    for (size_t i = begin; i < end; ++i) {
+        if (is_key(line_body(lines[i]), key)) {
+            lines.erase(lines.begin() + static_cast<long>(i));
+            return write_file(path, join(lines));
+        }
+    }
+    return true;
+}
+
+std::string temp_file_name(const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    std::string dir = stdfs::temp_directory_path(ec).string();
+    if (ec || dir.empty()) dir = "/tmp";
+    if (dir.back() == '/') dir.pop_back();
+    for (;;) {
+        std::string p = dir + "/" + prefix + "-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(counter.fetch_add(1)) + ".tmp";
+        if (!exists(p)) return p;
+    }
+}
+
+namespace {
+std::mutex g_folder_mu;
+std::string g_folder_override;
+}  // namespace
+
+std::string program_folder() {
+    {
+        std::lock_guard lock(g_folder_mu);
+        if (!g_folder_override.empty()) return g_folder_override;
+    }
+    std::error_code ec;
+    auto exe = stdfs::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    std::string folder = exe.parent_path().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+void set_program_folder_override(const std::string& folder) {
+    std::lock_guard lock(g_folder_mu);
+    g_folder_override = folder;
+    while (g_folder_override.size() > 1 && g_folder_override.back() == '/') g_folder_override.pop_back();
+}
+
+std::uint64_t tick_count_ms() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace tarnelo::fs
