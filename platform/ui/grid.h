@@ -54,6 +54,7 @@ public:
     // A whole user edit: starts it, enters the text (for a drop-down column it must be one of its items)
     // and confirms it. False, with the cell unchanged, when the edit was refused or the text is not offered.
     bool edit_cell(int row, int column, const std::string& text);
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
