@@ -4,6 +4,9 @@
 #include "platform/ui/progress_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
+#include "tests/shell/url_catcher.h"
+
+#include <QDesktopServices>
 
 #include <QApplication>
 #include <QLabel>
@@ -359,4 +362,14 @@ TEST_F(ShellWindow, ProgressWindowIsPaintedOnLoadAndGoesOnDestroy) {
     ui::destroy_progress_window();
     EXPECT_FALSE(ui::progress_window_shown());
     EXPECT_FALSE(find());
+}
+
+TEST_F(ShellWindow, HyperlinkLabelsOpenTheReadmeBesideTheProgram) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    for (const char* link : {"超级链接框1", "超级链接框2"}) emit window_->label(link)->linkActivated("readme");
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), in_folder("README.md"));
+    EXPECT_EQ(catcher.urls[1], catcher.urls[0]);
 }
