@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/value.h"
+#include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xls/biff_reader.h"
 
 namespace tarnelo::isam::xls {
@@ -81,32 +82,7 @@ std::vector<std::string> sections(const std::string& code) {
     return out;
 }
 
-std::string general(double v) {
-    if (std::isnan(v) || std::isinf(v)) return "#NUM!";
-    char buf[64];
-    if (v == std::floor(v) && std::fabs(v) < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.15g", v);
-    }
-    std::string s = buf;
-    if (s == "-0") s = "0";
-    return s;
-}
-
-std::string date_text(double serial) {
-    auto t = engine::civil_from_serial(serial);
-    char buf[64];
-    bool has_time = t.hour || t.minute || t.second;
-    if (serial >= 0 && serial < 1 && has_time) {
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d", t.hour, t.minute, t.second);
-    } else if (has_time) {
-        std::snprintf(buf, sizeof buf, "%d-%d-%d %d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    } else {
-        std::snprintf(buf, sizeof buf, "%d-%d-%d", t.year, t.month, t.day);
-    }
-    return buf;
-}
+std::string general(double v) { return sheet::number_text(v); }
 
 // Renders v through one section's digit placeholders; literals around them are kept.
 std::string render_section(double v, const std::string& sec, bool& ok) {
@@ -167,7 +143,13 @@ std::string render_section(double v, const std::string& sec, bool& ok) {
         else if (c == '#' || c == '?') ++dec_all;
     }
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", dec_all, std::fabs(v));
+    double scaled = std::fabs(v);
+    if (dec_all <= 12) {  // halves round away from zero, as Excel shows them
+        double m = std::pow(10.0, dec_all);
+        double r = std::round(scaled * m) / m;
+        if (std::isfinite(r)) scaled = r;
+    }
+    std::snprintf(buf, sizeof buf, "%.*f", dec_all, scaled);
     std::string num = buf;
     std::string ints = num.substr(0, num.find('.')), fracs;
     if (num.find('.') != std::string::npos) fracs = num.substr(num.find('.') + 1);
@@ -200,7 +182,8 @@ NumberFormat classify_format(int index, const std::string& code) {
                  : builtin_currency(index) ? NumberFormat::Kind::Currency
                                            : NumberFormat::Kind::Other;
         if (index > 0 && index <= 10) f.code = builtin[index];
-    } else if (lc == "general" || lc == "@") {
+    } else if (lc == "general" || lc == "@" || (lc.front() == '[' && lc.find(']') != std::string::npos &&
+                                                  lc.substr(lc.find(']') + 1) == "general")) {
         f.kind = NumberFormat::Kind::General;
     } else if (has_date_tokens(code)) {
         f.kind = NumberFormat::Kind::Date;
@@ -214,7 +197,7 @@ NumberFormat classify_format(int index, const std::string& code) {
 
 std::string format_number(double value, const NumberFormat& format, bool date1904) {
     (void)date1904;
-    if (format.kind == NumberFormat::Kind::Date) return date_text(value);
+    if (format.kind == NumberFormat::Kind::Date) return sheet::date_text(value);
     const std::string& code = format.code;
     if (code.empty()) return general(value);
     auto secs = sections(code);
