@@ -55,7 +55,8 @@ std::optional<double> text_to_number(std::string_view text);
 // The text Jet gives a number (at most 15 significant digits, no trailing zeros: "1.5", "3", "1E+20").
 std::string number_text(double value);
 
-// The text Jet gives a date serial: "yyyy/m/d", "yyyy/m/d h:mm:ss", or "h:mm:ss" for a time alone.
+// The text Jet gives a date serial: "yyyy/m/d" at midnight, "yyyy/m/d h:mm:ss" otherwise, and "h:mm:ss" alone on
+// day 0 (1899-12-30), which Jet treats as a time without a date ("0:00:00" for 0).
 std::string date_text(double serial);
 
 }  // namespace tarnelo::engine::functions
