@@ -72,3 +72,105 @@ TEST(Like, PatternsFromColumnsAndConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain recursive matcher over whole pattern pieces, to check the compiled one against.
+struct Piece {
+    enum Kind { Run, One, Digit, Set, Char } kind;
+    std::u32string set;  // Set: single characters (no ranges in the generated patterns)
+    bool negated = false;
+    char32_t ch = 0;
+};
+
+Piece piece(Piece::Kind kind) {
+    Piece p;
+    p.kind = kind;
+    return p;
+}
+
+char32_t fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+bool reference(const std::vector<Piece>& p, std::size_t pi, const std::u32string& v, std::size_t vi) {
+    if (pi == p.size()) return vi == v.size();
+    const Piece& k = p[pi];
+    if (k.kind == Piece::Run) {
+        for (std::size_t j = vi; j <= v.size(); ++j)
+            if (reference(p, pi + 1, v, j)) return true;
+        return false;
+    }
+    if (vi == v.size()) return false;
+    const char32_t c = v[vi];
+    bool ok = false;
+    switch (k.kind) {
+    case Piece::One: ok = true; break;
+    case Piece::Digit: ok = c >= '0' && c <= '9'; break;
+    case Piece::Char: ok = fold(c) == fold(k.ch); break;
+    case Piece::Set: {
+        bool in = false;
+        for (char32_t s : k.set) in = in || fold(s) == fold(c);
+        ok = in != k.negated;
+        break;
+    }
+    case Piece::Run: break;
+    }
+    return ok && reference(p, pi + 1, v, vi + 1);
+}
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) out += static_cast<char>(c);
+        else {  // the generated text only holds U+4E2D
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+TEST(Like, AgreesWithAPlainMatcherOnRandomPatterns) {
+    std::uint32_t seed = 12345;
+    auto rnd = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char32_t alphabet[] = {'a', 'b', 'A', 'B', '1', 0x4E2D};
+    int hits = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<Piece> pieces;
+        std::string pattern;
+        const int np = static_cast<int>(rnd(7));
+        for (int i = 0; i < np; ++i) {
+            switch (rnd(7)) {
+            case 0: pieces.push_back(piece(Piece::Run)); pattern += rnd(2) ? "*" : "%"; break;
+            case 1: pieces.push_back(piece(Piece::One)); pattern += rnd(2) ? "?" : "_"; break;
+            case 2: pieces.push_back(piece(Piece::Digit)); pattern += "#"; break;
+            case 3: {
+                Piece s = piece(Piece::Set);
+                s.negated = rnd(2);
+                s.set = {alphabet[rnd(6)], alphabet[rnd(6)]};
+                pieces.push_back(s);
+                pattern += std::string("[") + (s.negated ? "!" : "") + utf8(s.set) + "]";
+                break;
+            }
+            default: {
+                Piece c = piece(Piece::Char);
+                c.ch = alphabet[rnd(6)];
+                pieces.push_back(c);
+                pattern += utf8(std::u32string(1, c.ch));
+            }
+            }
+        }
+        std::u32string value;
+        const int nv = static_cast<int>(rnd(8));
+        for (int i = 0; i < nv; ++i) value += alphabet[rnd(6)];
+        const bool expected = reference(pieces, 0, value, 0);
+        hits += expected;
+        ASSERT_EQ(like(utf8(value), pattern), expected) << utf8(value) << " like " << pattern;
+    }
+    EXPECT_GT(hits, 1000);  // the generator reaches both outcomes
+}
+
+}  // namespace
