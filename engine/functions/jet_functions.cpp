@@ -66,7 +66,8 @@ void fail(sqlite3_context* ctx, const char* message) { sqlite3_result_error(ctx,
 bool fits(sqlite3_context* ctx, double bytes) {
     const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
     if (bytes <= limit) return true;
-    sqlite3_result_error_toobig(ctx);
+    fail(ctx, kOutOfStringSpace);
+    sqlite3_result_error_code(ctx, SQLITE_TOOBIG);
     return false;
 }
 

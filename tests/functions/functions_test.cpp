@@ -246,9 +246,9 @@ TEST(TextFunctions, ResultsStayWithinTheLengthLimit) {
     sqlite3_limit(eval.db(), SQLITE_LIMIT_LENGTH, 1000);
     check_cases(eval, {
         {"jet_space(1000)", std::string("t:" + std::string(1000, ' ')).c_str()},
-        {"jet_space(1001)", "E:string or blob too big"},
-        {"jet_string(400, '张')", "E:string or blob too big"},
-        {"jet_replace('aaaaaaaaaa', 'a', jet_space(200))", "E:string or blob too big"},
+        {"jet_space(1001)", "E:字符串空间不足"},
+        {"jet_string(400, '张')", "E:字符串空间不足"},
+        {"jet_replace('aaaaaaaaaa', 'a', jet_space(200))", "E:字符串空间不足"},
     });
 }
 
