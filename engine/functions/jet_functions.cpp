@@ -62,6 +62,15 @@ void result_text(sqlite3_context* ctx, const std::string& s) {
 
 void fail(sqlite3_context* ctx, const char* message) { sqlite3_result_error(ctx, message, -1); }
 
+// Whether a result of this many bytes would pass the connection's length limit; reports it when not.
+bool fits(sqlite3_context* ctx, double bytes) {
+    const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    if (bytes <= limit) return true;
+    fail(ctx, kOutOfStringSpace);
+    sqlite3_result_error_code(ctx, SQLITE_TOOBIG);
+    return false;
+}
+
 // A number from a value; text must read as a number. Reports a type mismatch when it does not.
 std::optional<double> number_of(sqlite3_context* ctx, sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
@@ -271,6 +280,7 @@ void fn_replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (at == std::string_view::npos) break;
         out.append(rest.substr(pos, at - pos));
         out += with;
+        if (!fits(ctx, static_cast<double>(out.size()))) return;
         pos = at + find.size();
         ++done;
     }
@@ -283,7 +293,7 @@ void fn_space(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto n = whole_of(ctx, argv[0]);
     if (!n) return;
     if (*n < 0) return fail(ctx, kInvalidCall);
-    if (*n > 100000000) return fail(ctx, kOverflow);
+    if (!fits(ctx, static_cast<double>(*n))) return;
     result_text(ctx, std::string(static_cast<std::size_t>(*n), ' '));
 }
 
@@ -292,7 +302,6 @@ void fn_string(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto n = whole_of(ctx, argv[0]);
     if (!n) return;
     if (*n < 0) return fail(ctx, kInvalidCall);
-    if (*n > 100000000) return fail(ctx, kOverflow);
     std::string unit;
     if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         const std::string_view t = raw_text(argv[1]);
@@ -306,6 +315,7 @@ void fn_string(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (*code < 0) return fail(ctx, kInvalidCall);
         append_utf8(unit, static_cast<char32_t>(*code % 256));
     }
+    if (!fits(ctx, static_cast<double>(unit.size()) * static_cast<double>(*n))) return;
     std::string out;
     out.reserve(unit.size() * static_cast<std::size_t>(*n));
     for (long long i = 0; i < *n; ++i) out += unit;

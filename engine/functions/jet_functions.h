@@ -16,7 +16,8 @@
 //   Values follow the engine's storage: Text TEXT (UTF-8), integers INTEGER, Single/Double REAL, Currency REAL
 //   (4 decimals), DateTime REAL day serial (1899-12-30 = 0), Bit INTEGER -1/0, Binary BLOB. Results use the same
 //   storage (dates as REAL serials, booleans -1/0). Null in gives Null out. A failed conversion or a bad argument
-//   raises an SQL error with a Chinese message (kTypeMismatch, kInvalidCall, kOverflow).
+//   raises an SQL error with a Chinese message (kTypeMismatch, kInvalidCall, kOverflow,
+//   kBadPattern, kOutOfStringSpace).
 //   The trailing is_date flags are 1 when the translator knows the argument is a DateTime, else 0; they may be
 //   left out (then 0).
 #pragma once
@@ -33,6 +34,7 @@ inline constexpr const char* kTypeMismatch = "类型不匹配";
 inline constexpr const char* kInvalidCall = "无效的过程调用或参数";
 inline constexpr const char* kOverflow = "溢出";
 inline constexpr const char* kBadPattern = "模式字符串无效";
+inline constexpr const char* kOutOfStringSpace = "字符串空间不足";  // a result beyond the connection's length limit
 
 void register_jet_functions(sqlite3* db);
 
@@ -55,7 +57,8 @@ std::optional<double> text_to_number(std::string_view text);
 // The text Jet gives a number (at most 15 significant digits, no trailing zeros: "1.5", "3", "1E+20").
 std::string number_text(double value);
 
-// The text Jet gives a date serial: "yyyy/m/d", "yyyy/m/d h:mm:ss", or "h:mm:ss" for a time alone.
+// The text Jet gives a date serial: "yyyy/m/d" at midnight, "yyyy/m/d h:mm:ss" otherwise, and "h:mm:ss" alone on
+// day 0 (1899-12-30), which Jet treats as a time without a date ("0:00:00" for 0).
 std::string date_text(double serial);
 
 }  // namespace tarnelo::engine::functions

@@ -135,6 +135,13 @@ bool LikePattern::match_token(const Token& t, std::string_view value, std::size_
     return false;
 }
 
+// After a star, a segment that starts with a literal can only start where that literal occurs.
+bool LikePattern::skip_to_literal(std::string_view value, std::size_t star, std::size_t& pos) const {
+    if (star + 1 >= tokens_.size() || tokens_[star + 1].kind != Token::Literal) return true;
+    pos = find_ascii_nocase(value, tokens_[star + 1].literal, pos);
+    return pos != std::string_view::npos;
+}
+
 // Wildcard matching with backtracking to the last "*" only: each segment between stars is placed at its leftmost
 // fit, which is enough for a match to be found when one exists, in O(text × pattern) at worst.
 bool LikePattern::match_general(std::string_view value) const {
@@ -147,6 +154,8 @@ bool LikePattern::match_general(std::string_view value) const {
             if (k.kind == Token::AnyRun) {
                 star = t++;
                 star_i = i;
+                if (!skip_to_literal(value, star, star_i)) return false;
+                i = star_i;
                 continue;
             }
             std::size_t pos = i;
@@ -158,6 +167,7 @@ bool LikePattern::match_general(std::string_view value) const {
         }
         if (star == nt) return false;
         next_char(value, star_i);
+        if (!skip_to_literal(value, star, star_i)) return false;
         i = star_i;
         t = star + 1;
     }

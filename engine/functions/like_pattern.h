@@ -25,6 +25,7 @@ private:
     enum class Shape { General, Exact, Prefix, Suffix, Contains, Everything };
 
     bool match_general(std::string_view value) const;
+    bool skip_to_literal(std::string_view value, std::size_t star, std::size_t& pos) const;
     bool match_token(const Token& t, std::string_view value, std::size_t& pos) const;
 
     std::vector<Token> tokens_;

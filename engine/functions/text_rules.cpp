@@ -259,7 +259,8 @@ std::string date_text(double serial) {
     char buf[64];
     const int h = static_cast<int>(dt.seconds / 3600), mi = static_cast<int>(dt.seconds / 60 % 60),
               s = static_cast<int>(dt.seconds % 60);
-    if (dt.day == 0 && dt.seconds != 0) {
+    // Day 0 (1899-12-30) carries no date: it reads as a time alone, "0:00:00" at midnight.
+    if (dt.day == 0) {
         std::snprintf(buf, sizeof buf, "%d:%02d:%02d", h, mi, s);
         return buf;
     }
