@@ -664,11 +664,45 @@ struct Engine::Impl {
             s.reserve(e.args.size() * 12 + 64);
             bool text = a.cls == Cls::Text;
             s += "(" + value_sql(a) + (text ? " COLLATE NOCASE" : "") + (e.negated ? " NOT IN (" : " IN (");
+            bool first = true;
             for (size_t i = 1; i < e.args.size(); ++i) {
                 TExpr it = expr(*e.args[i], sc);
                 check_comparable(a, it, *e.args[0], *e.args[i]);
-                if (i > 1) s += ", ";
+                if (!first) s += ", ";
+                first = false;
                 s += value_sql(it);
+            }
+            Expr item(ExprKind::String);
+            for (size_t li = 0; li < e.literals.size(); ++li) {
+                if (!first) s += ", ";
+                first = false;
+                std::string_view text = e.literals.item(li);
+                ExprKind kind = e.literals.kind[li];
+                double d;
+                if (kind == ExprKind::String) {
+                    if (a.cls == Cls::Date) {
+                        if (!parse_date_literal(text, d)) type_mismatch();
+                        s += real_literal(d);
+                        continue;
+                    }
+                    if (a.cls != Cls::Text && a.cls != Cls::Null && a.cls != Cls::Bin) type_mismatch();
+                    s += '\'';
+                    for (char c : text) {
+                        if (c == '\'') s += '\'';
+                        s += c;
+                    }
+                    s += '\'';
+                } else {
+                    if (a.cls == Cls::Text) type_mismatch();
+                    if (kind == ExprKind::Date) {
+                        parse_date_literal(text, d);
+                        s += real_literal(d);
+                    } else {
+                        item.kind = ExprKind::Number;
+                        item.text = std::string(text);
+                        s += number(item).sql;
+                    }
+                }
             }
             s += "))";
             return as_cond(std::move(s));
