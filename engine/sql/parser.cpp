@@ -700,21 +700,7 @@ private:
                     e->args.push_back(make(ExprKind::Star));
                 } else if (!is_op(")")) {
                     if (accept_kw("distinct")) fail("聚合函数中不支持 DISTINCT");
-                    do {
-                        const Token& t = peek();
-                        bool lit = (t.kind == Tok::String || t.kind == Tok::Number || t.kind == Tok::Date) &&
-                                   (is_op(",", 1) || is_op(")", 1));
-                        if (lit) {
-                            Token k = next();
-                            ExprKind kind = k.kind == Tok::String ? ExprKind::String
-                                            : k.kind == Tok::Number ? ExprKind::Number : ExprKind::Date;
-                            double d;
-                            if (kind == ExprKind::Date && !parse_date_literal(k.text, d)) fail("无法识别的日期");
-                            e->literals.add(kind, k.text);
-                        } else {
-                            e->args.push_back(expr());
-                        }
-                    } while (accept_op(","));
+                    do { e->args.push_back(expr()); } while (accept_op(","));
                 }
                 expect_op(")");
                 return seal(std::move(e));
