@@ -967,6 +967,15 @@ struct Engine::Impl {
     }
 
     void number_rows(const std::string& table, const std::string& col) {
+        // Rows numbered 1, 2, 3 ... in row order. Without gaps in the row ids that is the row id itself.
+        Stmt st(db, "SELECT count(*), coalesce(min(rowid), 1), coalesce(max(rowid), 0) FROM main." + quote_ident(table));
+        st.step();
+        long long n = st.integer(0), lo = st.integer(1), hi = st.integer(2);
+        if (hi - lo + 1 == n) {
+            exec_sql(db, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) + " = rowid - " +
+                             std::to_string(lo - 1));
+            return;
+        }
         exec_sql(db, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) +
                          " = r.n FROM (SELECT rowid AS rid, row_number() OVER (ORDER BY rowid) AS n FROM main." +
                          quote_ident(table) + ") AS r WHERE " + quote_ident(table) + ".rowid = r.rid");
