@@ -664,11 +664,45 @@ struct Engine::Impl {
             s.reserve(e.args.size() * 12 + 64);
             bool text = a.cls == Cls::Text;
             s += "(" + value_sql(a) + (text ? " COLLATE NOCASE" : "") + (e.negated ? " NOT IN (" : " IN (");
+            bool first = true;
             for (size_t i = 1; i < e.args.size(); ++i) {
                 TExpr it = expr(*e.args[i], sc);
                 check_comparable(a, it, *e.args[0], *e.args[i]);
-                if (i > 1) s += ", ";
+                if (!first) s += ", ";
+                first = false;
                 s += value_sql(it);
+            }
+            Expr item(ExprKind::String);
+            for (size_t li = 0; li < e.literals.size(); ++li) {
+                if (!first) s += ", ";
+                first = false;
+                std::string_view text = e.literals.item(li);
+                ExprKind kind = e.literals.kind[li];
+                double d;
+                if (kind == ExprKind::String) {
+                    if (a.cls == Cls::Date) {
+                        if (!parse_date_literal(text, d)) type_mismatch();
+                        s += real_literal(d);
+                        continue;
+                    }
+                    if (a.cls != Cls::Text && a.cls != Cls::Null && a.cls != Cls::Bin) type_mismatch();
+                    s += '\'';
+                    for (char c : text) {
+                        if (c == '\'') s += '\'';
+                        s += c;
+                    }
+                    s += '\'';
+                } else {
+                    if (a.cls == Cls::Text) type_mismatch();
+                    if (kind == ExprKind::Date) {
+                        parse_date_literal(text, d);
+                        s += real_literal(d);
+                    } else {
+                        item.kind = ExprKind::Number;
+                        item.text = std::string(text);
+                        s += number(item).sql;
+                    }
+                }
             }
             s += "))";
             return as_cond(std::move(s));
@@ -933,6 +967,15 @@ struct Engine::Impl {
     }
 
     void number_rows(const std::string& table, const std::string& col) {
+        // Rows numbered 1, 2, 3 ... in row order. Without gaps in the row ids that is the row id itself.
+        Stmt st(db, "SELECT count(*), coalesce(min(rowid), 1), coalesce(max(rowid), 0) FROM main." + quote_ident(table));
+        st.step();
+        long long n = st.integer(0), lo = st.integer(1), hi = st.integer(2);
+        if (hi - lo + 1 == n) {
+            exec_sql(db, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) + " = rowid - " +
+                             std::to_string(lo - 1));
+            return;
+        }
         exec_sql(db, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) +
                          " = r.n FROM (SELECT rowid AS rid, row_number() OVER (ORDER BY rowid) AS n FROM main." +
                          quote_ident(table) + ") AS r WHERE " + quote_ident(table) + ".rowid = r.rid");
@@ -1335,6 +1378,22 @@ std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
         if (c.type == JetType::AutoNumber) c.type = JetType::AutoNumber;
     return std::make_unique<StmtCursor>(db_, "SELECT * FROM main." + quote_ident(impl_->stored_name(table)), out,
                                         std::vector<std::string>{});
+}
+
+std::string Engine::query_plan(std::string_view sql) {
+    Statement st = parse_statement(sql);
+    if (st.index() != 0) throw Error("只有查询有执行计划。");
+    std::string plan;
+    try {
+        TSelect q = impl_->select_sql(*std::get<0>(st), nullptr, true);
+        Stmt ex(db_, "EXPLAIN QUERY PLAN " + q.sql);
+        while (ex.step()) plan += ex.text(3) + "\n";
+    } catch (...) {
+        impl_->drop_temps();
+        throw;
+    }
+    impl_->drop_temps();
+    return plan;
 }
 
 std::vector<std::string> Engine::tables() {
