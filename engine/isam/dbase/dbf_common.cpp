@@ -4,11 +4,15 @@
 #include <dirent.h>
 
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
 
 namespace tarnelo::isam::dbase {
 
 Converter::Converter(const std::string& from, const std::string& to) {
-    if (from == to) return;
+    if (from == to) {
+        check_utf8_ = from == "UTF-8";
+        return;
+    }
     cd_ = iconv_open(to.c_str(), from.c_str());
     if (cd_ == reinterpret_cast<iconv_t>(-1)) throw Error("不支持的字符集：" + from + " → " + to);
 }
@@ -19,6 +23,7 @@ Converter::~Converter() {
 
 bool Converter::convert(std::string_view in, std::string& out) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+        if (check_utf8_ && !tarnelo::text::is_valid_utf8(in)) return false;
         out.assign(in);
         return true;
     }

@@ -38,6 +38,7 @@ public:
 
 private:
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+    bool check_utf8_ = false;
 };
 
 // The folder entry named `name` without regard to ASCII case; empty when there is none.
