@@ -334,3 +334,33 @@ TEST(isam_text_TextSchema, ParsesSectionKeys) {
 }
 
 }  // namespace
+
+namespace {
+// Characters cut by the reader's chunk boundaries, and an encoding decided by a byte far into the file.
+TEST(isam_text_TextSource, LargeFilesAcrossChunks) {
+    TempDir d;
+    const std::string kImport1 = "[%s]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n";
+    std::string ini;
+    for (const char* n : {"u.csv", "g.csv"}) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, kImport1.c_str(), n);
+        ini += buf;
+    }
+    put(d.file("schema.ini"), ini);
+    for (size_t offset = 0; offset < 3; ++offset) {
+        std::string utf8(262143 - offset, 'a');
+        utf8 += "中\r\nb\r\n";
+        put(d.file("u.csv"), utf8);
+        Rows rows = read_rows(*text::make_text_driver()->open_source(ref("Text", d.path(), "u.csv")));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][0], std::string(262143 - offset, 'a') + "中");
+
+        std::string gbk(262143 - offset, 'a');
+        gbk += "\xD6\xD0\r\n";  // 中 in GBK, cut by the first chunk
+        put(d.file("g.csv"), gbk);
+        rows = read_rows(*text::make_text_driver()->open_source(ref("Text", d.path(), "g.csv")));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], std::string(262143 - offset, 'a') + "中");
+    }
+}
+}  // namespace

@@ -1,7 +1,10 @@
 #include "engine/isam/text/text_input.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "platform/text/text.h"
 
@@ -9,18 +12,39 @@ namespace tarnelo::isam::text {
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 1 << 18;
 // A single field larger than this is taken for a broken file (a quote never closed), not for data.
 constexpr size_t kMaxField = 256u << 20;
 
+// Whether bytes are valid UTF-8, skipping ASCII eight bytes at a time.
+bool valid_utf8(const char* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        size_t j = i;
+        while (j < n && static_cast<unsigned char>(p[j]) >= 0x80) ++j;
+        // A run of non-ASCII bytes and the ASCII byte after it: sequences never straddle an ASCII byte.
+        size_t end = std::min(n, j + 1);
+        if (!tarnelo::text::is_valid_utf8(std::string_view(p + i, end - i))) return false;
+        i = end;
+    }
+    return true;
+}
+
 // Whether a file is valid UTF-8 throughout, read in chunks so that memory stays flat.
 bool file_is_utf8(FILE* f) {
-    std::string chunk(kChunk + 4, '\0');
+    std::unique_ptr<char[]> buffer(new char[kChunk + 4]);  // kChunk bytes read behind at most 3 carried ones
+    char* chunk = buffer.get();
     size_t carry = 0;
     for (;;) {
-        size_t n = std::fread(chunk.data() + carry, 1, kChunk, f);
+        size_t n = std::fread(chunk + carry, 1, kChunk, f);
         size_t total = carry + n;
-        if (n == 0) return carry == 0 || tarnelo::text::is_valid_utf8(std::string_view(chunk.data(), carry));
+        if (n == 0) return carry == 0 || valid_utf8(chunk, carry);
         // Keep back a character cut by the chunk's end.
         size_t cut = total;
         for (size_t k = 1; k <= 3 && k <= total; ++k) {
@@ -30,9 +54,9 @@ bool file_is_utf8(FILE* f) {
             if (len > k) cut = total - k;
             break;
         }
-        if (!tarnelo::text::is_valid_utf8(std::string_view(chunk.data(), cut))) return false;
+        if (!valid_utf8(chunk, cut)) return false;
         carry = total - cut;
-        std::memmove(chunk.data(), chunk.data() + cut, carry);
+        std::memmove(chunk, chunk + cut, carry);
     }
 }
 
@@ -93,10 +117,10 @@ Utf8Input::~Utf8Input() {
 }
 
 bool Utf8Input::read_chunk(std::string& raw) {
-    raw.resize(kChunk);
-    size_t n = std::fread(raw.data(), 1, kChunk, file_);
-    raw.resize(n);
+    if (!chunk_) chunk_.reset(new char[kChunk]);  // left uninitialised: every byte used is read first
+    size_t n = std::fread(chunk_.get(), 1, kChunk, file_);
     if (n == 0 && std::ferror(file_)) throw Error("读取文本文件失败");
+    raw.append(chunk_.get(), n);
     return n > 0;
 }
 
@@ -105,20 +129,20 @@ bool Utf8Input::refill() {
     buf_.erase(0, pos_);
     pos_ = 0;
     while (!eof_) {
-        std::string raw;
-        if (!read_chunk(raw)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {  // already checked to be UTF-8: read straight into the buffer
+            if (read_chunk(buf_)) return true;
+            eof_ = true;
+            break;
+        }
+        // pending_ holds the bytes of a character cut by the last chunk; the new chunk goes behind them.
+        std::string& in = pending_;
+        if (!read_chunk(in)) {
             eof_ = true;
             if (!pending_.empty()) throw Error("文本文件在一个字符的中间结束（字符集 " + encoding_ + "）");
             break;
         }
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            buf_ += raw;
-            return true;
-        }
-        std::string in = pending_ + raw;
-        pending_.clear();
         size_t old = buf_.size();
-        buf_.resize(old + in.size() * 4 + 16);
+        buf_.resize(old + in.size() * 2 + 16);
         char* src = in.data();
         size_t src_left = in.size();
         char* dst = buf_.data() + old;
@@ -126,10 +150,7 @@ bool Utf8Input::refill() {
         while (src_left > 0) {
             size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
             if (r != static_cast<size_t>(-1)) continue;
-            if (errno == EINVAL) {  // a character continues in the next chunk
-                pending_.assign(src, src_left);
-                break;
-            }
+            if (errno == EINVAL) break;  // a character continues in the next chunk
             if (errno == E2BIG) {
                 size_t used = static_cast<size_t>(dst - buf_.data());
                 buf_.resize(buf_.size() * 2);
@@ -139,6 +160,7 @@ bool Utf8Input::refill() {
             }
             throw Error("文本文件含有不能按字符集 " + encoding_ + " 读取的字节");
         }
+        in.erase(0, in.size() - src_left);
         buf_.resize(static_cast<size_t>(dst - buf_.data()));
         if (buf_.size() > old) return true;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iconv.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ private:
     FILE* file_ = nullptr;
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
     std::string encoding_;
+    std::unique_ptr<char[]> chunk_;
     std::string pending_;  // undecoded bytes of a character split between chunks
     std::string buf_;
     size_t pos_ = 0;
