@@ -240,7 +240,7 @@ public:
                 const std::vector<std::string>& wanted = {})
         : mdb_(mdb), shape_(shape), path_(path) {
         table_.reset(mdb_read_table(entry));
-        if (!table_) fail_damaged(path_);
+        if (!table_ || !usage_map_sound()) fail_damaged(path_);
         if (!mdb_read_columns(table_.get()) || !table_->columns || table_->columns->len != table_->num_cols ||
             table_->num_cols == 0)
             fail_damaged(path_);
@@ -295,6 +295,23 @@ public:
     }
 
 private:
+    // libmdb walks a table's data pages through its usage map without checking the map's size or the pages it
+    // names: an inline bitmap (type 0) needs its 5-byte head, a map of map pages (type 1) pages inside the file.
+    bool usage_map_sound() const {
+        const unsigned char* map = table_->usage_map;
+        const std::size_t size = table_->map_sz;
+        if (!map || size < 1) return false;
+        if (map[0] == 0) return size >= 5;
+        if (map[0] == 1) {
+            for (std::size_t i = 1; i + 4 <= size; i += 4) {
+                const std::uint32_t pg = le32(map + i);
+                if (pg != 0 && pg >= shape_.pages) return false;
+            }
+            return true;
+        }
+        return true;  // other kinds make libmdb scan every page in order
+    }
+
     const unsigned char* need(const unsigned char* p, std::size_t have, std::size_t want) const {
         if (have < want) fail_damaged(path_);
         return p;
