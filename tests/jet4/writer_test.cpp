@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(Jet4, Placeholder) {}
