@@ -151,8 +151,8 @@ Bytes guid_bytes(const std::string& text, const std::string& col) {
     return out;
 }
 
-// Decimal: sign byte, then the 96-bit unsigned value as three little-endian 32-bit words, low word first,
-// padded by a fourth zero word; the scale lives in the column definition.
+// Decimal: sign byte, then the unsigned value scaled by 10^scale as four 32-bit words; the scale lives in the
+// column definition.
 Bytes decimal_bytes(const std::string& text, int scale, const std::string& col) {
     bool neg = false;
     std::string digits;
@@ -196,7 +196,8 @@ Bytes decimal_bytes(const std::string& text, int scale, const std::string& col) 
     if (w[3]) throw Error("字段“" + col + "”的值超出了字段的范围");
     Bytes out(17, 0);
     out[0] = neg ? 0x80 : 0x00;
-    for (int i = 0; i < 4; ++i) put32(&out[1 + 4 * i], w[i]);
+    // The words go most significant first, each of them little-endian.
+    for (int i = 0; i < 4; ++i) put32(&out[1 + 4 * i], w[3 - i]);
     return out;
 }
 
@@ -768,7 +769,7 @@ Bytes encode_row(const TableDef& t, const std::vector<Value>& row, std::vector<L
             }
             case kMoney: {
                 const double d = to_double(v, c.name) * 10000.0;
-                if (!std::isfinite(d) || std::fabs(d) > 9.2e18) throw Error("字段“" + c.name + "”的值超出了货币的范围");
+                if (!(d >= -9.223372036854775808e18 && d < 9.223372036854775808e18)) throw Error("字段“" + c.name + "”的值超出了货币的范围");
                 const std::int64_t x = std::llround(d);
                 for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(x) >> (8 * k));
                 break;
@@ -824,6 +825,7 @@ Bytes encode_row(const TableDef& t, const std::vector<Value>& row, std::vector<L
             }
             case kMemo: {
                 const std::u16string s = utf16(to_text(*vp));
+                if (s.empty()) break;  // an empty memo keeps no long-value field
                 const Bytes text = encode_text(s, (c.ext_flags & 0x01) && s.size() <= 1024);
                 if (!lv[i]) throw Error("备注字段缺少存储位置");
                 data = lv[i]->store(text);
@@ -831,7 +833,8 @@ Bytes encode_row(const TableDef& t, const std::vector<Value>& row, std::vector<L
             }
             case kOle: {
                 if (!lv[i]) throw Error("OLE 字段缺少存储位置");
-                data = lv[i]->store(to_bytes(*vp));
+                data = to_bytes(*vp);
+                if (!data.empty()) data = lv[i]->store(data);
                 break;
             }
             default: {
