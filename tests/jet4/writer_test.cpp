@@ -164,4 +164,132 @@ TEST_F(Jet4Writer, EveryTypeReadsBackAsWritten) {
     EXPECT_EQ(nulls[2], "NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL|9|NULL|NULL");
 }
 
+TEST_F(Jet4Writer, LongValuesInlineOnOnePageAndAcrossPages) {
+    const std::string f = new_db();
+    std::string big;  // 100 KB of Chinese and ASCII text: stored uncompressed, over many LVAL pages
+    for (int i = 0; big.size() < 100 * 1024; ++i) big += "第" + std::to_string(i) + "行备注;";
+    std::string mid(3000, 'm');  // compressed is not allowed past 1024 characters: one LVAL record
+    std::string small = "短备注 short";
+    std::string latin(900, 'x');  // compressed to 900 bytes + 2
+    Blob ole;
+    for (int i = 0; i < 70000; ++i) ole.bytes.push_back(static_cast<unsigned char>(i * 7));
+    write_table(f, "备注表", {{"n", JetType::Long}, {"m", JetType::Memo}, {"o", JetType::LongBinary}},
+                {{std::int64_t{1}, big, ole},
+                 {std::int64_t{2}, mid, Blob{{1, 2, 3}}},
+                 {std::int64_t{3}, small, Value{}},
+                 {std::int64_t{4}, latin, Blob{std::vector<unsigned char>(5000, 0xAB)}}});
+
+    const auto got = lines(export_table(f, "备注表", "-H -d '|' -Q -b hex"));
+    ASSERT_EQ(got.size(), 4u);
+    std::string ole_hex;
+    for (unsigned char c : ole.bytes) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02X", c);
+        ole_hex += b;
+    }
+    EXPECT_EQ(got[0], "1|" + big + "|" + ole_hex);
+    EXPECT_EQ(got[1], "2|" + mid + "|010203");
+    EXPECT_EQ(got[2], "3|" + small + "|");
+    std::string ab;
+    for (int i = 0; i < 5000; ++i) ab += "AB";
+    EXPECT_EQ(got[3], "4|" + latin + "|" + ab);
+}
+
+TEST_F(Jet4Writer, ManyRowsSpanManyPagesAndMapPages) {
+    const std::string f = new_db();
+    {
+        auto w = isam::jet4::create_table(f, "大表", {{"id", JetType::Long}, {"name", JetType::Text, 30},
+                                                      {"when", JetType::DateTime}, {"amount", JetType::Currency}});
+        for (int i = 0; i < 200000; ++i)
+            w->write({std::int64_t{i}, "名字" + std::to_string(i), 40000.0 + i / 86400.0, i / 100.0});
+        w->commit();
+    }
+    // Far more than the 512 pages a map inside the definition can list.
+    EXPECT_GT(fs::file_size(f), 4096u * 2000);
+    const auto got = lines(export_table(f, "大表", "-H -d '|' -Q -T '%Y-%m-%d %H:%M:%S'"));
+    ASSERT_EQ(got.size(), 200000u);
+    EXPECT_EQ(got[0], "0|名字0|2009-07-06 00:00:00|0.0000");
+    EXPECT_EQ(got[12345], "12345|名字12345|2009-07-06 03:25:45|123.4500");
+    EXPECT_EQ(got[199999], "199999|名字199999|2009-07-08 07:33:19|1999.9900");
+    for (std::size_t i = 0; i < got.size(); i += 997)
+        ASSERT_EQ(got[i].substr(0, got[i].find('|')), std::to_string(i));
+}
+
+TEST_F(Jet4Writer, TwoTablesInOneFile) {
+    const std::string f = new_db();
+    write_table(f, "表一", {{"a", JetType::Text, 10}}, {{std::string("一")}, {std::string("二")}});
+    write_table(f, "表二", {{"b", JetType::Integer}, {"c", JetType::Bit}}, {{std::int64_t{5}, std::int64_t{-1}}});
+    EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "表一\n表二\n");
+    EXPECT_EQ(export_table(f, "表一", "-H"), "\"一\"\n\"二\"\n");
+    EXPECT_EQ(export_table(f, "表二", "-H"), "5,1\n");
+}
+
+TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
+    const std::string f = new_db();
+    write_table(f, "Result", {{"a", JetType::Long}}, {{std::int64_t{1}}});
+    const std::string before = read_bytes(f);
+    struct Case {
+        std::string table;
+        std::vector<Column> cols;
+    };
+    const std::vector<Case> cases = {
+        {"Result", {{"a", JetType::Long}}},
+        {"RESULT", {{"a", JetType::Long}}},
+        {"", {{"a", JetType::Long}}},
+        {" lead", {{"a", JetType::Long}}},
+        {"a.b", {{"a", JetType::Long}}},
+        {"a[b]", {{"a", JetType::Long}}},
+        {"bang!", {{"a", JetType::Long}}},
+        {std::string(65, 'n'), {{"a", JetType::Long}}},
+        {"ok", {{"x", JetType::Long}, {"X", JetType::Text}}},
+        {"ok", {{"bad.col", JetType::Long}}},
+        {"ok", {}},
+    };
+    for (const Case& c : cases) {
+        try {
+            isam::jet4::create_table(f, c.table, c.cols);
+            ADD_FAILURE() << "accepted " << c.table;
+        } catch (const engine::Error& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+        EXPECT_EQ(read_bytes(f), before) << c.table;
+    }
+    // A writer given up before commit, and one whose row failed, leave the file and no stray file.
+    {
+        auto w = isam::jet4::create_table(f, "later", {{"a", JetType::Byte}});
+        w->write({std::int64_t{1}});
+        EXPECT_THROW(w->write({std::int64_t{256}}), engine::Error);
+        EXPECT_THROW(w->write({std::string("长文本"), std::int64_t{1}}), engine::Error);
+    }
+    EXPECT_EQ(read_bytes(f), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+    EXPECT_THROW(isam::jet4::create_table(path("missing.mdb"), "t", {{"a", JetType::Long}}), engine::Error);
+    std::ofstream(path("not.mdb")) << std::string(8192, 'z');
+    EXPECT_THROW(isam::jet4::create_table(path("not.mdb"), "t", {{"a", JetType::Long}}), engine::Error);
+}
+
+TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {
+    const std::string f = new_db();
+    auto w = isam::jet4::create_table(f, "t", {{"a", JetType::Text, 3}});
+    w->write({std::string("中文字")});
+    EXPECT_THROW(w->write({std::string("四个汉字")}), engine::Error);
+    w->commit();
+    EXPECT_EQ(export_table(f, "t", "-H"), "\"中文字\"\n");
+}
+
+TEST_F(Jet4Writer, AddsATableToAFileMadeByAccess) {
+    const std::string src = std::string(TARNELO_SOURCE_DIR) + "/../../shared/fixtures/real/delColTestV2000.mdb";
+    const std::string real = fs::exists(src) ? src : "/work/shared/fixtures/real/delColTestV2000.mdb";
+    if (!fs::exists(real)) GTEST_SKIP() << "no Access-made sample";
+    const std::string f = path("access.mdb");
+    fs::copy_file(real, f);
+    fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string old_rows = export_table(f, "Table1");
+    EXPECT_THROW(isam::jet4::create_table(f, "table1", {{"a", JetType::Long}}), engine::Error);
+    write_table(f, "新表", {{"a", JetType::Long}, {"b", JetType::Memo}}, {{std::int64_t{1}, std::string(5000, 'q')}});
+    EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "Table1\n新表\n");
+    EXPECT_EQ(export_table(f, "Table1"), old_rows);
+    EXPECT_EQ(export_table(f, "新表", "-H"), "1,\"" + std::string(5000, 'q') + "\"\n");
+}
+
 }  // namespace
