@@ -215,6 +215,22 @@ TEST_F(Jet4Writer, ManyRowsSpanManyPagesAndMapPages) {
         ASSERT_EQ(got[i].substr(0, got[i].find('|')), std::to_string(i));
 }
 
+TEST_F(Jet4Writer, WideTableDefinitionSpansPages) {
+    const std::string f = new_db();
+    std::vector<Column> cols;
+    std::vector<Value> row;
+    std::string header, values;
+    for (int i = 0; i < 255; ++i) {
+        const std::string name = "很长的字段名称第" + std::to_string(i) + "个字段名称很长很长很长";
+        cols.push_back({name, i % 2 ? JetType::Integer : JetType::Text, 4});
+        row.push_back(i % 2 ? Value{std::int64_t{i}} : Value{std::to_string(i)});
+        header += (i ? "," : "") + name;
+        values += (i ? "," : "") + (i % 2 ? std::to_string(i) : "\"" + std::to_string(i) + "\"");
+    }
+    write_table(f, "宽表", cols, {row, row});
+    EXPECT_EQ(export_table(f, "宽表"), header + "\n" + values + "\n" + values + "\n");
+}
+
 TEST_F(Jet4Writer, TwoTablesInOneFile) {
     const std::string f = new_db();
     write_table(f, "表一", {{"a", JetType::Text, 10}}, {{std::string("一")}, {std::string("二")}});
@@ -277,19 +293,15 @@ TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {
     EXPECT_EQ(export_table(f, "t", "-H"), "\"中文字\"\n");
 }
 
-TEST_F(Jet4Writer, AddsATableToAFileMadeByAccess) {
-    const std::string src = std::string(TARNELO_SOURCE_DIR) + "/../../shared/fixtures/real/delColTestV2000.mdb";
-    const std::string real = fs::exists(src) ? src : "/work/shared/fixtures/real/delColTestV2000.mdb";
+TEST_F(Jet4Writer, RefusesFilesWhoseCatalogAccessIndexes) {
+    const std::string real = "/work/shared/fixtures/real/delColTestV2000.mdb";
     if (!fs::exists(real)) GTEST_SKIP() << "no Access-made sample";
     const std::string f = path("access.mdb");
     fs::copy_file(real, f);
     fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
-    const std::string old_rows = export_table(f, "Table1");
-    EXPECT_THROW(isam::jet4::create_table(f, "table1", {{"a", JetType::Long}}), engine::Error);
-    write_table(f, "新表", {{"a", JetType::Long}, {"b", JetType::Memo}}, {{std::int64_t{1}, std::string(5000, 'q')}});
-    EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "Table1\n新表\n");
-    EXPECT_EQ(export_table(f, "Table1"), old_rows);
-    EXPECT_EQ(export_table(f, "新表", "-H"), "1,\"" + std::string(5000, 'q') + "\"\n");
+    const std::string before = read_bytes(f);
+    EXPECT_THROW(isam::jet4::create_table(f, "新表", {{"a", JetType::Long}}), engine::Error);
+    EXPECT_EQ(read_bytes(f), before);
 }
 
 }  // namespace

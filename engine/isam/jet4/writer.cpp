@@ -7,6 +7,7 @@
 #include <ctime>
 #include <cwctype>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "engine/isam/jet4/format.h"
@@ -18,13 +19,22 @@ using engine::Blob;
 
 namespace {
 
-// Owners of catalog entries: the engine for system objects, the built-in Admin user for the rest.
+// Owners of catalog entries: the engine for system objects, the built-in Admin user for the rest. The Admin
+// user and the Users group carry the same security IDs in every workgroup, which keeps such files open to all.
 const Bytes kEngineOwner = {0xA7, 0x31};
 const Bytes kAdminOwner = {0xA6, 0x33};
+const Bytes kUsersGroup = {0xA7, 0x33};
+
+// Permission masks as Access 2000 grants them.
+constexpr std::int32_t kFullRights = 0x000FFFFF;
+constexpr std::int32_t kTableRights = 0x000FFEFF;  // everything but the right to change the owner
 
 constexpr std::int32_t kSystemTableFlags = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kSystemObjectFlags = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kDbObjectId = 0x10000000;
+
+// The empty database carries a fixed creation time, so that its bytes are the same in every build.
+constexpr double kEmptyDatabaseCreated = 46371.5;  // 2026-12-15 12:00
 
 double now_serial() {
     const std::time_t t = std::time(nullptr);
@@ -142,8 +152,35 @@ void write_global_maps(PageFile& f) {
     f.write(1, pg.data());
 }
 
+struct Ace {
+    std::int32_t object;
+    Bytes sid;
+    std::int32_t rights;
+    bool inheritable;
+};
+
+void insert_aces(PageFile& f, std::uint32_t aces_page, const std::vector<Ace>& aces) {
+    const ExistingTable t = read_table_def(f, aces_page);
+    for (const Ace& a : aces) {
+        std::vector<Value> row(t.def.cols.size());
+        auto set = [&](const char* name, Value v) {
+            const int i = t.def.index_of(name);
+            if (i >= 0) row[i] = std::move(v);
+        };
+        set("ObjectId", i64(a.object));
+        set("SID", Blob{a.sid});
+        set("ACM", i64(a.rights));
+        set("FInheritable", i64(a.inheritable ? -1 : 0));
+        insert_row(f, aces_page, row);
+    }
+}
+
+std::vector<Ace> table_aces(std::int32_t table_id) {
+    return {{table_id, kUsersGroup, kTableRights, false}, {table_id, kAdminOwner, kTableRights, false}};
+}
+
 Bytes build_empty_database() {
-    const double when = now_serial();
+    const double when = kEmptyDatabaseCreated;
     MemoryFile f;
     const Bytes header = header_page(when);
     f.append(header.data());
@@ -161,6 +198,7 @@ Bytes build_empty_database() {
         {static_cast<std::int32_t>(kCatalogPage), kTablesContainerId, "MSysObjects", 1, kSystemTableFlags,
          kEngineOwner},
     };
+    std::map<std::string, std::int32_t> tdef_of;
     for (const SystemTable& t : system_tables()) {
         TableDef def = layout_system_columns(t.columns);
         if (t.flags != kSystemTableFlags) {
@@ -170,10 +208,33 @@ Bytes build_empty_database() {
         }
         TableWriter w(f, std::move(def));
         w.finish();
+        tdef_of[t.name] = static_cast<std::int32_t>(w.tdef_page());
         entries.push_back({static_cast<std::int32_t>(w.tdef_page()), kTablesContainerId, t.name, 1, t.flags,
                            t.flags == kSystemTableFlags ? kEngineOwner : kAdminOwner});
     }
     for (const CatalogEntry& e : entries) insert_row(f, kCatalogPage, catalog_row(f, e, when));
+    const std::int32_t catalog_id = static_cast<std::int32_t>(kCatalogPage);
+    const std::int32_t aces = tdef_of["MSysACEs"], queries = tdef_of["MSysQueries"];
+    const std::int32_t relationships = tdef_of["MSysRelationships"], access = tdef_of["MSysAccessObjects"];
+    insert_aces(f, static_cast<std::uint32_t>(aces),
+                {
+                    {kTablesContainerId, kUsersGroup, kTableRights, true},
+                    {kTablesContainerId, kAdminOwner, kTableRights, true},
+                    {kDatabasesContainerId, kAdminOwner, 0x00060000, false},
+                    {kRelationshipsContainerId, kUsersGroup, kFullRights, true},
+                    {kRelationshipsContainerId, kAdminOwner, 0x00060001, false},
+                    {kDbObjectId, kUsersGroup, 0x0000000E, false},
+                    {kDbObjectId, kAdminOwner, 0x0006000E, false},
+                    {catalog_id, kUsersGroup, 0x00000014, false},
+                    {catalog_id, kAdminOwner, 0x00060000, false},
+                    {aces, kAdminOwner, 0x00060000, false},
+                    {queries, kUsersGroup, 0x00000014, false},
+                    {queries, kAdminOwner, 0x00060000, false},
+                    {relationships, kUsersGroup, 0x00000014, false},
+                    {relationships, kAdminOwner, 0x000E0000, false},
+                    {access, kUsersGroup, kFullRights, false},
+                    {access, kAdminOwner, kFullRights, false},
+                });
     write_global_maps(f);
     return f.bytes();
 }
@@ -221,7 +282,7 @@ FileStamp stamp_of(const std::string& path) {
 class JetTableWriter : public RowWriter {
 public:
     JetTableWriter(std::string path, std::string temp, std::unique_ptr<DiskFile> file, TableDef def, std::string table,
-                   std::int32_t tables_id, FileStamp stamp)
+                   std::int32_t tables_id, std::uint32_t aces_page, FileStamp stamp)
         : path_(std::move(path)),
           temp_(std::move(temp)),
           file_(std::move(file)),
@@ -229,6 +290,7 @@ public:
           writer_(std::make_unique<TableWriter>(*file_, std::move(def))),
           table_(std::move(table)),
           tables_id_(tables_id),
+          aces_page_(aces_page),
           stamp_(stamp) {}
 
     ~JetTableWriter() override {
@@ -249,10 +311,9 @@ public:
         if (committed_ || !writer_) throw engine::Error("Access 表已经写完");
         writer_->finish();
         const double when = now_serial();
-        insert_row(*file_, kCatalogPage,
-                   catalog_row(*file_,
-                               {static_cast<std::int32_t>(writer_->tdef_page()), tables_id_, table_, 1, 0, kAdminOwner},
-                               when));
+        const auto id = static_cast<std::int32_t>(writer_->tdef_page());
+        insert_row(*file_, kCatalogPage, catalog_row(*file_, {id, tables_id_, table_, 1, 0, kAdminOwner}, when));
+        if (aces_page_) insert_aces(*file_, aces_page_, table_aces(id));
         claim_pages_in_free_map(*file_, first_new_page_);
         file_->sync();
         writer_.reset();
@@ -272,6 +333,7 @@ private:
     std::unique_ptr<TableWriter> writer_;
     std::string table_;
     std::int32_t tables_id_;
+    std::uint32_t aces_page_;
     FileStamp stamp_;
     bool committed_ = false;
 };
@@ -324,6 +386,10 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
     try {
         auto file = std::make_unique<DiskFile>(temp);
         check_header(*file);
+        // Access keeps indexes on its catalog, which this writer does not maintain; a row added behind their
+        // back would leave the file damaged for Access.
+        if (read_table_def(*file, kCatalogPage).num_real_idx > 0)
+            throw engine::Error("“" + path + "”是由 Access 建立的数据库，不能向其中添加表；请导出到新的 .mdb 文件");
         std::int32_t tables_id = kTablesContainerId;
         const auto rows = read_rows(*file, kCatalogPage, {"Id", "ParentId", "Name", "Type"});
         for (const auto& r : rows) {
@@ -334,6 +400,15 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
             if (name && type && parent && id && *name == "Tables" && *type == 3 && *parent == kRootContainerId)
                 tables_id = static_cast<std::int32_t>(*id);
         }
+        std::uint32_t aces_page = 0;
+        for (const auto& r : rows) {
+            const auto* name = std::get_if<std::string>(&r[2]);
+            const auto* parent = std::get_if<std::int64_t>(&r[1]);
+            const auto* id = std::get_if<std::int64_t>(&r[0]);
+            if (name && parent && id && *name == "MSysACEs" && *parent == tables_id && *id > 0 &&
+                *id < file->page_count())
+                aces_page = static_cast<std::uint32_t>(*id);
+        }
         const std::u16string wanted = fold(utf16(table));
         for (const auto& r : rows) {
             const auto* name = std::get_if<std::string>(&r[2]);
@@ -341,7 +416,8 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
             if (name && parent && *parent == tables_id && fold(utf16(*name)) == wanted)
                 throw engine::Error("表“" + table + "”已经存在于“" + path + "”中");
         }
-        return std::make_unique<JetTableWriter>(path, temp, std::move(file), std::move(def), table, tables_id, stamp);
+        return std::make_unique<JetTableWriter>(path, temp, std::move(file), std::move(def), table, tables_id, aces_page,
+                                                stamp);
     } catch (...) {
         std::filesystem::remove(temp, ec);
         throw;
