@@ -32,7 +32,21 @@ public:
 // the whole sheet, values are read in a second one), so nothing of the sheet has to sit in memory.
 //   header (HDR=YES): the first row gives the names (empty -> "F" + position, "." -> "#", repeats numbered)
 //   imex: IMEX=1 (a mixed column is Text either way; kept for the driver's name rules)
+// Types come from the first 8 data rows: Double, DateTime, Currency, Bit, Text(255), Memo for a text longer
+// than 255 characters. A column whose cells mix kinds, or where a later cell does not fit the guessed type,
+// becomes Text and keeps every value as text; no value is ever turned into Null.
 std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
                                              bool imex);
+
+// How many data rows decide a column's type.
+inline constexpr int kTypeGuessRows = 8;
+
+// Texts the readers put into Cell::shown when a sheet gives none of its own.
+// A number as the shortest text that reads back to the same double ("1.5", "12", "1E+20").
+std::string number_text(double value);
+// A Jet date serial as the short date of a Chinese system, "2009/6/8", with " 12:30:05" when it has a time.
+std::string date_text(double serial);
+// A Bool cell as text: "TRUE" / "FALSE", as the sheet shows it.
+std::string bool_text(bool value);
 
 }  // namespace tarnelo::isam::sheet
