@@ -284,6 +284,20 @@ TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
     EXPECT_THROW(isam::jet4::create_table(path("not.mdb"), "t", {{"a", JetType::Long}}), engine::Error);
 }
 
+TEST_F(Jet4Writer, AWriterOvertakenByAnotherFailsInsteadOfDroppingItsTable) {
+    const std::string f = new_db();
+    auto first = isam::jet4::create_table(f, "甲", {{"a", JetType::Long}});
+    auto second = isam::jet4::create_table(f, "乙", {{"a", JetType::Long}});
+    first->write({std::int64_t{1}});
+    second->write({std::int64_t{2}});
+    first->commit();
+    const std::string after_first = read_bytes(f);
+    EXPECT_THROW(second->commit(), engine::Error);
+    second.reset();
+    EXPECT_EQ(read_bytes(f), after_first);
+    EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "甲\n");
+}
+
 TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {
     const std::string f = new_db();
     auto w = isam::jet4::create_table(f, "t", {{"a", JetType::Text, 3}});

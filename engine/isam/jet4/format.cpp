@@ -217,6 +217,7 @@ void MemoryFile::read(std::uint32_t page, std::uint8_t* buf) {
 
 void MemoryFile::write(std::uint32_t page, const std::uint8_t* buf) {
     if (page > page_count()) throw Error("Access 数据库写入位置无效");
+    if (page >= kMaxPages) throw Error("Access 数据库不能超过 2 GB");
     if (page == page_count()) bytes_.resize(bytes_.size() + kPageSize);
     std::memcpy(bytes_.data() + static_cast<std::size_t>(page) * kPageSize, buf, kPageSize);
 }
@@ -246,6 +247,7 @@ void DiskFile::read(std::uint32_t page, std::uint8_t* buf) {
 
 void DiskFile::write(std::uint32_t page, const std::uint8_t* buf) {
     if (page > pages_) throw Error("Access 数据库写入位置无效");
+    if (page >= kMaxPages) throw Error("Access 数据库不能超过 2 GB");
     if (fseeko(f_, static_cast<off_t>(page) * kPageSize, SEEK_SET) != 0 ||
         std::fwrite(buf, 1, kPageSize, f_) != kPageSize)
         throw Error("写入 Access 数据库失败（磁盘已满或无写入权限）");
@@ -1029,7 +1031,8 @@ void TableWriter::finish() {
         const std::size_t len = std::min<std::size_t>(kPageSize - 8, def.size() - from);
         std::memcpy(pg.data() + 8, def.data() + from, len);
         from += len;
-        put16(&pg[2], static_cast<std::uint32_t>(kPageSize - 8 - len));
+        // The free-space field of a definition page leaves out 8 more bytes than the page header.
+        put16(&pg[2], static_cast<std::uint32_t>(kPageSize - 16 - std::min<std::size_t>(len, kPageSize - 16)));
         put32(&pg[4], i + 1 < tdef_pages_.size() ? tdef_pages_[i + 1] : 0);
         f_.write(tdef_pages_[i], pg.data());
     }
