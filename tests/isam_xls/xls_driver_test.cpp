@@ -64,12 +64,12 @@ wb.save(sys.argv[1])
 
 }  // namespace
 
-TEST(XlsDriver, IsInstalledForExcel8) {
+TEST(isam_xls_driver, IsInstalledForExcel8) {
     EXPECT_EQ(driver()->name(), "excel 8.0");
     EXPECT_THROW(isam::find_driver(isam::parse_connect("Excel 5.5;DATABASE=x.xls")), Error);
 }
 
-TEST(XlsDriver, ReadsWorkbookWrittenByXlwt) {
+TEST(isam_xls_driver, ReadsWorkbookWrittenByXlwt) {
     TempDir dir;
     std::string f = dir.file("xlwt.xls");
     python(dir, kXlwtBook, quote(f));
@@ -115,7 +115,7 @@ TEST(XlsDriver, ReadsWorkbookWrittenByXlwt) {
     EXPECT_THROW(driver()->open_source(ref("Excel 8.0;DATABASE=" + dir.file("none.xls"), "Sheet1$")), Error);
 }
 
-TEST(XlsDriver, ReadsExcelMadeFixtures) {
+TEST(isam_xls_driver, ReadsExcelMadeFixtures) {
     const std::string f = "/work/shared/fixtures/real/Formate.xls";
     EXPECT_EQ(driver()->list_tables(isam::parse_connect("Excel 8.0;DATABASE=" + f)),
               (std::vector<std::string>{"Blätt1$", "ÖÄÜ$", "Blätt3$", "Formate$"}));
@@ -193,7 +193,7 @@ print('OK')
 
 }  // namespace
 
-TEST(XlsDriver, WritesWorkbookThatXlrdReads) {
+TEST(isam_xls_driver, WritesWorkbookThatXlrdReads) {
     TempDir dir;
     std::string f = dir.file("out.xls");
     write_sample(f, "结果 1", 3000);  // enough strings for several CONTINUE records
@@ -221,7 +221,7 @@ TEST(XlsDriver, WritesWorkbookThatXlrdReads) {
     EXPECT_EQ(std::get<std::string>(rows[3002][0]), "串2999" + std::string(2999 % 50, 'z'));
 }
 
-TEST(XlsDriver, AddsSheetBesideTheSheetsOfAWorkbook) {
+TEST(isam_xls_driver, AddsSheetBesideTheSheetsOfAWorkbook) {
     TempDir dir;
     const char* compare = R"(
 import sys, xlrd
@@ -281,7 +281,7 @@ wb.save(sys.argv[1])
     }
 }
 
-TEST(XlsDriver, TablesOverTheFormatsLimitsWriteNothing) {
+TEST(isam_xls_driver, TablesOverTheFormatsLimitsWriteNothing) {
     TempDir dir;
     std::string f = dir.file("big.xls");
     std::vector<Column> wide(257, Column{"c", JetType::Double});
