@@ -100,7 +100,7 @@ const std::string kBlankApp =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
     "\n"
     R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)"
-    R"(<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>)"
+    R"(<Application>Tarnelo</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>)"
     R"(<HeadingPairs><vt:vector size="2" baseType="variant"><vt:variant><vt:lpstr>工作表</vt:lpstr></vt:variant>)"
     R"(<vt:variant><vt:i4>0</vt:i4></vt:variant></vt:vector></HeadingPairs>)"
     R"(<TitlesOfParts><vt:vector size="0" baseType="lpstr"></vt:vector></TitlesOfParts>)"
