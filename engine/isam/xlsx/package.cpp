@@ -95,7 +95,6 @@ void PackageReader::stream(const std::string& part, const std::function<void(con
 // ---- XML ----
 
 namespace {
-constexpr char kNsSep = '\x01';
 struct Callbacks {
     static void start(void* ud, const XML_Char* name, const XML_Char** attrs) {
         static_cast<XmlParser::Handler*>(ud)->start(XmlParser::local_name(name), attrs);
@@ -110,7 +109,9 @@ struct Callbacks {
 }  // namespace
 
 XmlParser::XmlParser(Handler& h) {
-    XML_Parser p = XML_ParserCreateNS(nullptr, kNsSep);
+    // Without namespace processing: expat then does not build "uri name" strings for every element, which
+    // is most of its time on a big sheet; names are matched by their local part after the prefix.
+    XML_Parser p = XML_ParserCreate(nullptr);
     if (!p) throw Error("内存不足");
     XML_SetUserData(p, &h);
     XML_SetElementHandler(p, Callbacks::start, Callbacks::end);
@@ -127,14 +128,16 @@ void XmlParser::feed(const char* data, size_t size, bool last, const std::string
 }
 
 std::string_view XmlParser::local_name(const char* name) {
-    std::string_view s(name);
-    auto pos = s.rfind(kNsSep);
-    return pos == std::string_view::npos ? s : s.substr(pos + 1);
+    const char* local = name;
+    const char* p = name;
+    for (; *p; ++p)
+        if (*p == ':') local = p + 1;
+    return std::string_view(local, static_cast<size_t>(p - local));
 }
 
 const char* attr(const char** attrs, std::string_view local) {
     for (size_t i = 0; attrs[i]; i += 2)
-        if (XmlParser::local_name(attrs[i]) == local) return attrs[i + 1];
+        if (XmlParser::local_name(attrs[i]) == local && std::strncmp(attrs[i], "xmlns", 5) != 0) return attrs[i + 1];
     return nullptr;
 }
 
@@ -233,6 +236,10 @@ std::string unescape_ooxml(std::string_view s) {
 
 // ---- writing ----
 
+namespace {
+const zip_uint32_t kDeflateLevel = 1;
+}
+
 void write_package(const std::string& path, const std::string& base, const std::vector<PartData>& parts,
                    bool fixed_time) {
     if (!base.empty() && !fs::copy_file(base, path)) throw Error("不能写出工作簿：" + path);
@@ -261,6 +268,8 @@ void write_package(const std::string& path, const std::string& base, const std::
                 fail(part.name);
             }
         }
+        // libzip's default is zlib's slowest level; the fast one keeps big sheets quick to write.
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
         // 2009-06-08 00:00 in MS-DOS form.
         if (fixed_time) zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
     }

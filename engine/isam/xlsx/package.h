@@ -56,7 +56,8 @@ private:
     ::zip* zip_ = nullptr;
 };
 
-// XML parsing with expat, element and attribute names given without their namespace ("row", "r", "id").
+// XML parsing with expat, element and attribute names given without their prefix ("row", "r", "id").
+// The parts of a workbook use fixed namespaces, so the local name is what tells elements apart.
 class XmlParser {
 public:
     struct Handler {

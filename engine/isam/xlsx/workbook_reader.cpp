@@ -216,6 +216,7 @@ private:
             if (row <= last_row_) row = last_row_ + 1;  // rows out of order are taken in file order
             last_row_ = row;
             row_.clear();
+            row_.reserve(width_);
             col_ = -1;
             in_row_ = true;
         } else if (name == "c" && in_row_) {
@@ -255,6 +256,7 @@ private:
             finish_cell();
         } else if (name == "row" && in_row_) {
             in_row_ = false;
+            width_ = std::max(width_, row_.size());
             ready_.emplace_back(last_row_, std::move(row_));
             row_ = {};
         }
@@ -337,6 +339,7 @@ private:
     bool in_data_ = false, in_row_ = false, in_cell_ = false, in_v_ = false, in_t_ = false;
     int in_rph_ = 0;
     long last_row_ = -1, col_ = -1, style_ = 0;
+    size_t width_ = 0;
     std::string type_, value_, inline_;
     std::vector<Cell> row_;
 };
