@@ -180,6 +180,7 @@ TEST(SheetText, Dates) {
     EXPECT_EQ(date_text(39972.5), "2009/6/8 12:00:00");
     EXPECT_EQ(date_text(0.25), "6:00:00");
     EXPECT_EQ(date_text(0), "1899/12/30");
+    EXPECT_EQ(date_text(1e300), "1E+300");
 }
 
 TEST(SheetReader, SpooledSecondPassGivesTheSameRows) {

@@ -326,6 +326,7 @@ std::string number_text(double value) {
 }
 
 std::string date_text(double serial) {
+    if (!(serial > -657435.0 && serial < 2958466.0)) return number_text(serial);  // no date Jet can show
     auto t = engine::civil_from_serial(serial);
     bool has_time = t.hour || t.minute || t.second;
     bool has_date = !(t.year == 1899 && t.month == 12 && t.day == 30) || !has_time;
