@@ -1337,6 +1337,22 @@ std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
                                         std::vector<std::string>{});
 }
 
+std::string Engine::query_plan(std::string_view sql) {
+    Statement st = parse_statement(sql);
+    if (st.index() != 0) throw Error("只有查询有执行计划。");
+    std::string plan;
+    try {
+        TSelect q = impl_->select_sql(*std::get<0>(st), nullptr, true);
+        Stmt ex(db_, "EXPLAIN QUERY PLAN " + q.sql);
+        while (ex.step()) plan += ex.text(3) + "\n";
+    } catch (...) {
+        impl_->drop_temps();
+        throw;
+    }
+    impl_->drop_temps();
+    return plan;
+}
+
 std::vector<std::string> Engine::tables() {
     std::vector<std::string> out;
     Stmt st(db_, std::string("SELECT m.name FROM main.sqlite_master m LEFT JOIN main.") + kCatalog +

@@ -50,6 +50,9 @@ public:
     // The rows of a table, as a record set opened on the table's name.
     std::unique_ptr<Cursor> open_table(const std::string& table);
 
+    // SQLite's plan for the select of a statement (its INTO ignored), one step a line; for benchmarks and tests.
+    std::string query_plan(std::string_view sql);
+
     // User tables in creation order.
     std::vector<std::string> tables();
     bool has_table(const std::string& table);
