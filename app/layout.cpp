@@ -402,9 +402,10 @@ QWidget* quick_two_table_page() {
                           QStringLiteral("步骤：\n\n  1.双击“对应的列名”来设置表一对比列\n\n"
                                          "  2.将鼠标单击表二对比列空白处，再双击“对应的列名”来设置表二对比列\n\n"
                                          "  双击文件名或表名，可进行不同表之间的切换"),
-                          QRect(396, 14, 304, 112), true);
+                          QRect(396, 6, 304, 120), true);
+    // eight lines above the grid: a small font, and the label starts a little higher than the layout's 16
     QFont step_font = steps->font();
-    step_font.setPixelSize(11);
+    step_font.setPixelSize(10);
     steps->setFont(step_font);
     ui::Grid* compare = grid(page, "超级表格10", "表一对比列          |表二对比列", QRect(381, 128, 348, 43), {172, 172});
     compare->set_row_count(2);

@@ -4,6 +4,7 @@
 #include "tarnelo_wiring.inc"  // generated: the handlers of the system's other folders
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     tarnelo::app::MainWindow window;
     QObject::connect(&window, &tarnelo::app::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     tarnelo::app::wire_all(window);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     window.on_main_window_created();
     return app.exec();

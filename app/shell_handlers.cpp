@@ -24,7 +24,14 @@ void on_main_window_tray_icon_event(MainWindow& w, int action_code) {
     if (action_code == 1) w.setVisible(true);
 }
 
-void on_最小化按钮_clicked(MainWindow& w) { w.setVisible(false); }
+void on_最小化按钮_clicked(MainWindow& w) {
+    // Hidden, the window comes back only through the notification-area icon; where the desktop has no
+    // notification area it is minimised instead, so it is never lost.
+    if (w.tray_icon().available())
+        w.setVisible(false);
+    else
+        w.showMinimized();
+}
 void on_图形按钮1_clicked(MainWindow& w) { w.close(); }
 
 void on_图形按钮2_clicked(MainWindow& w) { navigate(w, "图形按钮2", 1); }

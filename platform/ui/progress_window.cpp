@@ -38,6 +38,12 @@ QWidget* make_window() {
 
 void place(QWidget* w) {
     const QWidget* over = QApplication::activeWindow();
+    if (!over)
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Tool)) {
+                over = top;
+                break;
+            }
     QRect area = over ? over->frameGeometry()
                       : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 800, 600));

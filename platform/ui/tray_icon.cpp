@@ -31,5 +31,6 @@ void TrayIcon::show(const QIcon& icon, const std::string& tip) {
 
 void TrayIcon::hide() { icon_->hide(); }
 bool TrayIcon::shown() const { return icon_->isVisible(); }
+bool TrayIcon::available() const { return assume_available_ || QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace tarnelo::ui

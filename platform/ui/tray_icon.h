@@ -23,12 +23,16 @@ public:
     void show(const QIcon& icon, const std::string& tip = {});  // an empty icon gives an empty picture
     void hide();
     bool shown() const;
+    // Whether the desktop has a notification area to put the icon in; tests may declare one.
+    bool available() const;
+    void set_assume_available(bool on) { assume_available_ = on; }
 
 signals:
     void action(int code);
 
 private:
     QSystemTrayIcon* icon_;
+    bool assume_available_ = false;
 };
 
 }  // namespace tarnelo::ui

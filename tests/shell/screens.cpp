@@ -1,7 +1,10 @@
 // Developer tool: grabs every page of the main window into PNG files (run under Xvfb or offscreen).
 #include "app/main_window.h"
 
+#include "platform/ui/progress_window.h"
+
 #include <QApplication>
+#include <QThread>
 #include <QTabWidget>
 
 int main(int argc, char** argv) {
@@ -13,6 +16,14 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     tarnelo::app::MainWindow w;
     w.show();
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == "progress") {
+        // the work holds the GUI thread: the window must be on screen all the same
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        tarnelo::ui::load_progress_window();
+        QThread::sleep(4);
+        tarnelo::ui::destroy_progress_window();
+        return 0;
+    }
     auto shot = [&](const QString& name) {
         QApplication::processEvents();
         w.grab().save(out + "/" + name + ".png");

@@ -270,6 +270,7 @@ TEST_F(ShellWindow, ClearButtonsReset) {
 
 TEST_F(ShellWindow, MinimiseHidesAndOnlyTrayCodeOneShowsAgain) {
     MainWindow& w = *window_;
+    w.tray_icon().set_assume_available(true);
     w.show();
     QTest::mouseClick(w.picture_button("最小化按钮"), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
@@ -279,6 +280,15 @@ TEST_F(ShellWindow, MinimiseHidesAndOnlyTrayCodeOneShowsAgain) {
     }
     emit w.tray_icon().action(1);
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(ShellWindow, MinimiseWithoutNotificationAreaKeepsTheWindowReachable) {
+    MainWindow& w = *window_;
+    if (w.tray_icon().available()) GTEST_SKIP() << "this desktop has a notification area";
+    w.show();
+    QTest::mouseClick(w.picture_button("最小化按钮"), Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isMinimized());
 }
 
 TEST_F(ShellWindow, CloseButtonRunsTheResetAndEndsTheWindow) {
