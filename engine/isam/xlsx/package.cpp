@@ -1,0 +1,284 @@
+#include "engine/isam/xlsx/package.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fs/fs.h"
+
+namespace tarnelo::isam::xlsx {
+
+namespace {
+std::string file_label(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+PackageReader::PackageReader(const std::string& path) : path_(path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw Error("找不到工作簿文件：" + path);
+    unsigned char magic[8] = {};
+    size_t got = std::fread(magic, 1, sizeof magic, f);
+    std::fclose(f);
+    static const unsigned char ole2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (got == 8 && std::memcmp(magic, ole2, 8) == 0)
+        throw Error("工作簿“" + file_label(path) +
+                    "”不是 Excel 2007 格式：它是加密的工作簿或 Excel 97-2003 工作簿，不能按 .xlsx 读取");
+    int err = 0;
+    zip_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!zip_) {
+        if (err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS)
+            throw Error("工作簿“" + file_label(path) + "”已损坏或不是 Excel 2007 工作簿");
+        if (err == ZIP_ER_OPEN || err == ZIP_ER_READ) throw Error("不能打开工作簿文件：" + path);
+        throw Error("工作簿“" + file_label(path) + "”不能打开（已损坏或不是 Excel 2007 工作簿）");
+    }
+}
+
+PackageReader::~PackageReader() {
+    if (zip_) zip_discard(zip_);
+}
+
+void PackageReader::damaged(const std::string& part) const {
+    throw Error("工作簿“" + file_label(path_) + "”已损坏：不能读取其中的 " + part);
+}
+
+bool PackageReader::has(const std::string& part) const {
+    return zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+std::vector<std::string> PackageReader::part_names() const {
+    std::vector<std::string> out;
+    zip_int64_t n = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+        if (name) out.emplace_back(name);
+    }
+    return out;
+}
+
+PackageReader::Stream::Stream(const PackageReader& pkg, const std::string& part) : pkg_(pkg), part_(part) {
+    zip_int64_t idx = zip_name_locate(pkg.zip_, part.c_str(), ZIP_FL_NOCASE);
+    if (idx < 0) pkg.damaged(part);
+    file_ = zip_fopen_index(pkg.zip_, static_cast<zip_uint64_t>(idx), 0);
+    if (!file_) pkg.damaged(part);
+}
+
+PackageReader::Stream::~Stream() {
+    if (file_) zip_fclose(file_);
+}
+
+size_t PackageReader::Stream::read(char* buf, size_t size) {
+    zip_int64_t n = zip_fread(file_, buf, size);
+    if (n < 0) pkg_.damaged(part_);
+    return static_cast<size_t>(n);
+}
+
+std::string PackageReader::read(const std::string& part) const {
+    std::string out;
+    stream(part, [&](const char* p, size_t n) { out.append(p, n); });
+    return out;
+}
+
+void PackageReader::stream(const std::string& part, const std::function<void(const char*, size_t)>& chunk) const {
+    Stream s(*this, part);
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        size_t n = s.read(buf.data(), buf.size());
+        if (n == 0) break;
+        chunk(buf.data(), n);
+    }
+}
+
+// ---- XML ----
+
+namespace {
+struct Callbacks {
+    static void start(void* ud, const XML_Char* name, const XML_Char** attrs) {
+        static_cast<XmlParser::Handler*>(ud)->start(XmlParser::local_name(name), attrs);
+    }
+    static void end(void* ud, const XML_Char* name) {
+        static_cast<XmlParser::Handler*>(ud)->end(XmlParser::local_name(name));
+    }
+    static void text(void* ud, const XML_Char* s, int len) {
+        static_cast<XmlParser::Handler*>(ud)->text(std::string_view(s, static_cast<size_t>(len)));
+    }
+};
+}  // namespace
+
+XmlParser::XmlParser(Handler& h) {
+    // Without namespace processing: expat then does not build "uri name" strings for every element, which
+    // is most of its time on a big sheet; names are matched by their local part after the prefix.
+    XML_Parser p = XML_ParserCreate(nullptr);
+    if (!p) throw Error("内存不足");
+    XML_SetUserData(p, &h);
+    XML_SetElementHandler(p, Callbacks::start, Callbacks::end);
+    XML_SetCharacterDataHandler(p, Callbacks::text);
+    parser_ = p;
+}
+
+XmlParser::~XmlParser() { XML_ParserFree(static_cast<XML_Parser>(parser_)); }
+
+void XmlParser::feed(const char* data, size_t size, bool last, const std::string& what) {
+    auto p = static_cast<XML_Parser>(parser_);
+    if (XML_Parse(p, data, static_cast<int>(size), last ? 1 : 0) != XML_STATUS_OK)
+        throw Error("工作簿已损坏：" + what + " 不是有效的 XML（" + XML_ErrorString(XML_GetErrorCode(p)) + "）");
+}
+
+std::string_view XmlParser::local_name(const char* name) {
+    const char* local = name;
+    const char* p = name;
+    for (; *p; ++p)
+        if (*p == ':') local = p + 1;
+    return std::string_view(local, static_cast<size_t>(p - local));
+}
+
+const char* attr(const char** attrs, std::string_view local) {
+    for (size_t i = 0; attrs[i]; i += 2)
+        if (XmlParser::local_name(attrs[i]) == local && std::strncmp(attrs[i], "xmlns", 5) != 0) return attrs[i + 1];
+    return nullptr;
+}
+
+namespace {
+// Decodes one UTF-8 character at s[i]; returns its code point and advances i. Bad bytes give U+FFFD.
+unsigned next_code_point(std::string_view s, size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) { ++i; return 0xFFFD; }
+    unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len; ++k) {
+        auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+bool is_hex4(std::string_view s, size_t at) {
+    if (at + 7 > s.size() || s[at] != '_' || s[at + 1] != 'x' || s[at + 6] != '_') return false;
+    for (size_t k = at + 2; k < at + 6; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
+    return true;
+}
+void append_utf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) out += static_cast<char>(cp);
+    else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
+    else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12)); out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18)); out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+}  // namespace
+
+void append_xml_text(std::string& out, std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        char ch = s[i];
+        auto uc = static_cast<unsigned char>(ch);
+        if (uc >= 0x80) {
+            size_t start = i;
+            unsigned cp = next_code_point(s, i);
+            if (cp == 0xFFFE || cp == 0xFFFF) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "_x%04X_", cp);
+                out += buf;
+            } else if (cp == 0xFFFD && !(i - start == 3)) {
+                out += "\xEF\xBF\xBD";
+            } else {
+                out.append(s.substr(start, i - start));
+            }
+            continue;
+        }
+        ++i;
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '_':
+            if (is_hex4(s, i - 1)) out += "_x005F_";
+            else out += '_';
+            break;
+        default:
+            if (uc < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "_x%04X_", uc);
+                out += buf;
+            } else if (ch == '\r') {
+                out += "_x000D_";
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
+
+std::string unescape_ooxml(std::string_view s) {
+    if (s.find("_x") == std::string_view::npos) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (is_hex4(s, i)) {
+            unsigned cp = static_cast<unsigned>(std::stoul(std::string(s.substr(i + 2, 4)), nullptr, 16));
+            append_utf8(out, cp);
+            i += 7;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+// ---- writing ----
+
+namespace {
+const zip_uint32_t kDeflateLevel = 1;
+}
+
+void write_package(const std::string& path, const std::string& base, const std::vector<PartData>& parts,
+                   bool fixed_time) {
+    if (!base.empty() && !fs::copy_file(base, path)) throw Error("不能写出工作簿：" + path);
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), base.empty() ? (ZIP_CREATE | ZIP_TRUNCATE) : 0, &err);
+    if (!z) throw Error("不能写出工作簿：" + path);
+    auto fail = [&](const std::string& what) {
+        zip_discard(z);
+        throw Error("不能写出工作簿：" + path + "（" + what + "）");
+    };
+    for (const auto& part : parts) {
+        zip_source_t* src = part.file.empty()
+                                ? zip_source_buffer(z, part.bytes.data(), part.bytes.size(), 0)
+                                : zip_source_file(z, part.file.c_str(), 0, -1);
+        if (!src) fail(part.name);
+        zip_int64_t idx = zip_name_locate(z, part.name.c_str(), ZIP_FL_NOCASE);
+        if (idx >= 0) {
+            if (zip_file_replace(z, static_cast<zip_uint64_t>(idx), src, 0) < 0) {
+                zip_source_free(src);
+                fail(part.name);
+            }
+        } else {
+            idx = zip_file_add(z, part.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+            if (idx < 0) {
+                zip_source_free(src);
+                fail(part.name);
+            }
+        }
+        // libzip's default is zlib's slowest level; the fast one keeps big sheets quick to write.
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
+        // 2009-06-08 00:00 in MS-DOS form.
+        if (fixed_time) zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
+    }
+    if (zip_close(z) < 0) {
+        std::string msg = zip_strerror(z);
+        zip_discard(z);
+        fs::remove_file(path);
+        throw Error("不能写出工作簿：" + path + "（" + msg + "）");
+    }
+}
+
+}  // namespace tarnelo::isam::xlsx

@@ -1,0 +1,64 @@
+#include "engine/isam/xlsx/xlsx_driver.h"
+
+#include "engine/isam/sheet/sheet.h"
+#include "engine/isam/xlsx/workbook_reader.h"
+#include "engine/isam/xlsx/workbook_writer.h"
+
+namespace tarnelo::isam::xlsx {
+
+namespace {
+
+std::string upper_ascii(std::string s) {
+    for (char& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return s;
+}
+
+// "Sheet1$" (also quoted "'My Sheet$'") -> "Sheet1".
+std::string sheet_name_of(std::string object) {
+    if (object.size() >= 2 && object.front() == '\'' && object.back() == '\'')
+        object = object.substr(1, object.size() - 2);
+    if (!object.empty() && object.back() == '$') object.pop_back();
+    return object;
+}
+
+std::string database_of(const ConnectInfo& connect) {
+    std::string db = connect.database();
+    if (db.empty()) throw Error("连接字符串中没有指定工作簿（DATABASE=）");
+    return db;
+}
+
+class XlsxDriver : public Driver {
+public:
+    std::string name() const override { return "excel 12.0"; }
+
+    bool accepts(const ConnectInfo& connect) const override { return connect.type == "excel 12.0"; }
+
+    std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
+        auto book = std::make_shared<Workbook>(database_of(ref.connect));
+        std::string name = sheet_name_of(ref.object);
+        const Workbook::SheetEntry* entry = book->find_sheet(name);
+        if (!entry) throw Error("工作簿中没有工作表“" + name + "”");
+        bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
+        bool imex = ref.connect.get("IMEX") == "1";
+        Workbook::SheetEntry sheet = *entry;
+        return sheet::make_sheet_reader([book, sheet] { return book->open_rows(sheet); }, header, imex);
+    }
+
+    std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {
+        return create_sheet_writer(database_of(ref.connect), ref.object, columns);
+    }
+
+    std::vector<std::string> list_tables(const ConnectInfo& connect) override {
+        Workbook book(database_of(connect));
+        std::vector<std::string> out;
+        for (const auto& s : book.sheets()) out.push_back(s.name + "$");
+        return out;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> make_driver() { return std::make_unique<XlsxDriver>(); }
+
+}  // namespace tarnelo::isam::xlsx

@@ -1,0 +1,35 @@
+#include "xlsx_fuzz_body.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/isam/sheet/sheet.h"
+#include "engine/isam/xlsx/workbook_reader.h"
+
+void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
+    static const std::string path = "/tmp/tarnelo-xlsx-fuzz-" + std::to_string(::getpid()) + ".xlsx";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    try {
+        auto book = std::make_shared<tarnelo::isam::xlsx::Workbook>(path);
+        for (const auto& sheet : book->sheets()) {
+            for (bool header : {true, false}) {
+                try {
+                    auto reader = tarnelo::isam::sheet::make_sheet_reader(
+                        [&] { return book->open_rows(sheet); }, header, !header);
+                    std::vector<tarnelo::isam::Value> row;
+                    size_t n = 0;
+                    while (reader->next(row) && ++n < 100000) {
+                    }
+                } catch (const tarnelo::engine::Error&) {
+                }
+            }
+        }
+    } catch (const tarnelo::engine::Error&) {
+    }
+    std::remove(path.c_str());
+}
