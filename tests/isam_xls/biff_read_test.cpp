@@ -93,7 +93,7 @@ std::string biff8_with(const std::string& sheet_records, const std::string& extr
 
 }  // namespace
 
-TEST(BiffRead, ExcelMadeFormate) {
+TEST(isam_xls_read, ExcelMadeFormate) {
     auto wb = Workbook::open(kReal + "Formate.xls");
     EXPECT_EQ(wb->worksheet_names(), (std::vector<std::string>{"Blätt1", "ÖÄÜ", "Blätt3", "Formate"}));
     EXPECT_EQ(wb->find_worksheet("BLäTT1"), 0);  // ASCII letters match without regard to case
@@ -133,7 +133,7 @@ TEST(BiffRead, ExcelMadeFormate) {
     EXPECT_EQ(last[2][1].text, "BLUE");
 }
 
-TEST(BiffRead, ExcelMadeRagged) {
+TEST(isam_xls_read, ExcelMadeRagged) {
     auto wb = Workbook::open(kReal + "ragged.xls");
     EXPECT_EQ(wb->worksheet_names(), (std::vector<std::string>{"Sheet1", "Sheet2", "Sheet3"}));
     auto rows = all_rows(*wb, "Sheet1");
@@ -147,7 +147,7 @@ TEST(BiffRead, ExcelMadeRagged) {
     EXPECT_EQ(all_rows(*wb, "Sheet2").size(), 0u);
 }
 
-TEST(BiffRead, RecordKinds) {
+TEST(isam_xls_read, RecordKinds) {
     std::string rk_int = u32((static_cast<uint32_t>(-7) << 2) | 2);
     std::string rk_cent = u32((1234u << 2) | 3);                             // 12.34
     uint64_t bits;
@@ -188,7 +188,7 @@ TEST(BiffRead, RecordKinds) {
     EXPECT_EQ(rows[2][3].kind, Kind::Empty);  // a formula giving ""
 }
 
-TEST(BiffRead, RowsOutOfOrderAndDate1904) {
+TEST(isam_xls_read, RowsOutOfOrderAndDate1904) {
     Stream s;
     s.add(rec::kNumber, cell(2, 0, 1) + f64(0));
     s.add(rec::kNumber, cell(0, 0, 0) + f64(1));
@@ -205,7 +205,7 @@ TEST(BiffRead, RowsOutOfOrderAndDate1904) {
     EXPECT_EQ(rows[2][0].shown, "1904/1/1");
 }
 
-TEST(BiffRead, SharedStringsAcrossContinue) {
+TEST(isam_xls_read, SharedStringsAcrossContinue) {
     // "xyz" split after "x": the CONTINUE starts with a fresh option byte and switches to UTF-16.
     Stream g;
     g.add(rec::kBof, bof(0x600, 5));
@@ -224,7 +224,7 @@ TEST(BiffRead, SharedStringsAcrossContinue) {
     EXPECT_EQ(rows[0][1].text, "w");
 }
 
-TEST(BiffRead, Biff5TextInItsCodePage) {
+TEST(isam_xls_read, Biff5TextInItsCodePage) {
     std::string name = tarnelo::text::from_utf8("表甲", "GB18030");
     std::string value = tarnelo::text::from_utf8("数据", "GB18030");
     Stream g;
@@ -250,7 +250,7 @@ TEST(BiffRead, Biff5TextInItsCodePage) {
     EXPECT_DOUBLE_EQ(rows[0][1].number, 3.25);
 }
 
-TEST(BiffRead, FormatsClassifiedAndShown) {
+TEST(isam_xls_read, FormatsClassifiedAndShown) {
     using K = NumberFormat::Kind;
     struct Case {
         int index;
@@ -282,7 +282,7 @@ TEST(BiffRead, FormatsClassifiedAndShown) {
     }
 }
 
-TEST(BiffRead, BrokenAndEncryptedInputGiveErrors) {
+TEST(isam_xls_read, BrokenAndEncryptedInputGiveErrors) {
     xls_test::TempDir dir;
     // Not a compound file at all, an empty file, a missing one.
     tarnelo::fs::write_file(dir.file("garbage.xls"), std::string(3000, 'x'));

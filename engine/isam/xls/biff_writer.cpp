@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "engine/isam/xls/biff_records.h"
@@ -134,6 +135,23 @@ std::vector<RawRec> empty_globals() {
     g.push_back({rec::kStyle, style});
     g.push_back({rec::kEof, {}});
     return g;
+}
+
+// Appends a cell record: row, column, format, then the value bytes.
+void put_cell(std::string& out, uint16_t type, uint32_t row, uint32_t col, uint16_t xf_index, const void* value,
+              size_t n) {
+    unsigned char b[4 + 6 + 8];
+    size_t len = 6 + n;
+    b[0] = type & 0xFF, b[1] = type >> 8, b[2] = len & 0xFF, b[3] = static_cast<unsigned char>(len >> 8);
+    b[4] = row & 0xFF, b[5] = (row >> 8) & 0xFF, b[6] = col & 0xFF, b[7] = (col >> 8) & 0xFF;
+    b[8] = xf_index & 0xFF, b[9] = static_cast<unsigned char>(xf_index >> 8);
+    std::memcpy(b + 10, value, n);
+    out.append(reinterpret_cast<const char*>(b), 4 + len);
+}
+void put_cell_u32(std::string& out, uint16_t type, uint32_t row, uint32_t col, uint16_t xf_index, uint32_t v) {
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    put_cell(out, type, row, col, xf_index, b, 4);
 }
 
 bool fits_rk(double v, uint32_t& rk) {
@@ -284,14 +302,8 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         }
     }
     // The header row: the column names as text.
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        std::string d;
-        rec::put16(d, 0);
-        rec::put16(d, static_cast<uint32_t>(c));
-        rec::put16(d, 15);
-        rec::put32(d, string_index(columns_[c].name));
-        rec::put_record(cells_, rec::kLabelSst, d);
-    }
+    for (size_t c = 0; c < columns_.size(); ++c)
+        put_cell_u32(cells_, rec::kLabelSst, 0, static_cast<uint32_t>(c), 15, string_index(columns_[c].name));
     rows_ = 1;
 }
 
@@ -309,17 +321,13 @@ uint32_t SheetWriter::string_index(const std::string& utf8) {
 }
 
 void SheetWriter::put_number(uint32_t row, uint32_t col, uint16_t xf_index, double v) {
-    std::string d;
-    rec::put16(d, row);
-    rec::put16(d, col);
-    rec::put16(d, xf_index);
     uint32_t rk;
     if (fits_rk(v, rk)) {
-        rec::put32(d, rk);
-        rec::put_record(cells_, rec::kRk, d);
+        put_cell_u32(cells_, rec::kRk, row, col, xf_index, rk);
     } else {
+        std::string d;
         rec::put_f64(d, v);
-        rec::put_record(cells_, rec::kNumber, d);
+        put_cell(cells_, rec::kNumber, row, col, xf_index, d.data(), 8);
     }
 }
 
@@ -342,24 +350,14 @@ void SheetWriter::write_row(const std::vector<Value>& row) {
                     continue;
                 }
             }
-            std::string d;
-            rec::put16(d, r);
-            rec::put16(d, static_cast<uint32_t>(c));
-            rec::put16(d, 15);
-            rec::put32(d, string_index(*s));
-            rec::put_record(cells_, rec::kLabelSst, d);
+            put_cell_u32(cells_, rec::kLabelSst, r, static_cast<uint32_t>(c), 15, string_index(*s));
             continue;
         }
         double num = std::holds_alternative<std::int64_t>(v) ? static_cast<double>(std::get<std::int64_t>(v))
                                                              : std::get<double>(v);
         if (type == JetType::Bit) {
-            std::string d;
-            rec::put16(d, r);
-            rec::put16(d, static_cast<uint32_t>(c));
-            rec::put16(d, 15);
-            d.push_back(num != 0 ? 1 : 0);
-            d.push_back(0);
-            rec::put_record(cells_, rec::kBoolErr, d);
+            const unsigned char b[2] = {static_cast<unsigned char>(num != 0 ? 1 : 0), 0};
+            put_cell(cells_, rec::kBoolErr, r, static_cast<uint32_t>(c), 15, b, 2);
         } else if (type == JetType::DateTime) {
             bool whole = num == std::floor(num);
             put_number(r, static_cast<uint32_t>(c), static_cast<uint16_t>(xf_base_ + (whole ? 0 : 1)),
