@@ -1,0 +1,61 @@
+// The export writer: one SELECT ... INTO statement that writes a table of the working database to the file
+// chosen in the save dialog, in the format that the mode and the file's extension select. An .xlsx or .mdb
+// target first receives the embedded workbook or Jet database, and the statement adds the table to it.
+#pragma once
+
+#include <string>
+
+namespace tarnelo::engine::ado {
+class Connection;
+}
+namespace tarnelo::ui {
+class CommonDialog;
+}
+
+namespace tarnelo::workspace {
+
+// Save filters. The quick operations use the first pair (they end with "|"), the "导出最后结果" buttons of
+// the advanced pages the second.
+inline constexpr const char* kQuickSaveFilterAce = "Excel2007(*.xlsx)|*.xlsx|";
+inline constexpr const char* kQuickSaveFilterJet =
+    "dBASE III (*.dbf)|*.dbf|Excel文档(*.xls)|*.xls|CSV文档(逗号分隔符)(*.csv)|*.csv|"
+    "文本文档(逗号分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb|";
+inline constexpr const char* kAdvancedSaveFilterAce = "Excel2007(*.xlsx)|*.xlsx";
+inline constexpr const char* kAdvancedSaveFilterJet =
+    "dBASE III (*.dbf)|*.dbf|Excel2003及以下(*.xls)|*.xls|CSV文档(逗号分隔符)(*.csv)|*.csv|"
+    "文本文档(自定义分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb";
+
+// The filter of the mode that the deciding file name (the open dialog's file name) gives.
+std::string quick_save_filter(const std::string& deciding_file_name);
+std::string advanced_save_filter(const std::string& deciding_file_name);
+
+// Puts the filter on the save dialog and shows it. False when the user cancelled: nothing is deleted then.
+bool choose_export_target(ui::CommonDialog& save_dialog, const std::string& filter);
+// Deletes the chosen file without asking (every export starts from a file that does not exist).
+void delete_export_target(const ui::CommonDialog& save_dialog);
+
+// The export statement for the target file: select_head ("SELECT *" or "SELECT distinct *") and the source
+// table, written under target_name (the sheet or Access table; a Text or dBASE target is the file itself).
+// Empty when the mode offers no statement for the target's extension (Jet mode, none of the five).
+std::string export_statement(const std::string& select_head, const std::string& target_name,
+                             const std::string& source_table, const std::string& target_file, bool ace);
+
+// Writes the table of the working database into the save dialog's file on the open connection.
+// Returns false, writing nothing, when in the Jet mode the target's extension is none of the five;
+// true otherwise. `written`, when given, receives whether the statement succeeded. When it failed, a target
+// that holds only the embedded workbook or database written before it is removed.
+bool export_work_table(engine::ado::Connection& connection, const std::string& table,
+                       const ui::CommonDialog& save_dialog, bool ace, bool* written = nullptr);
+
+// The same with the select head and a target name of the caller's (the full-duplicate removal writes the
+// distinct rows of a loaded table as "去完全重复").
+bool export_rows(engine::ado::Connection& connection, const std::string& select_head, const std::string& target_name,
+                 const std::string& source_table, const ui::CommonDialog& save_dialog, bool ace,
+                 bool* written = nullptr);
+
+// The template writers: create the dialog's file (replacing one that exists) and write the embedded
+// Excel 2007 workbook or the embedded empty Jet 4.0 database into it. False when it could not be written.
+bool write_xlsx_template(const ui::CommonDialog& dialog);
+bool write_mdb_template(const ui::CommonDialog& dialog);
+
+}  // namespace tarnelo::workspace

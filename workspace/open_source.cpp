@@ -1,0 +1,103 @@
+#include "workspace/open_source.h"
+
+#include "app/main_window.h"
+#include "engine/isam/driver.h"
+#include "platform/ui/progress_window.h"
+#include "workspace/pages.h"
+#include "workspace/paths.h"
+#include "workspace/working_database.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <vector>
+
+namespace tarnelo::workspace {
+
+namespace {
+
+void open_file(app::MainWindow& w, Page page) {
+    const PageControls& p = page_controls(page);
+    ui::CommonDialog* dialog = w.common_dialog("通用对话框7");
+    if (!dialog->show()) return;
+    w.button(p.read_button)->setEnabled(true);
+    dialog->set_filter(path_extension_lower(dialog->file_name()) == "xlsx" ? kExcel2007Filter : kFiveFormatFilter);
+    register_opened_file(w, *w.list_box(p.opened_list), *w.list_box(p.status_list), *w.combo_box(p.table_combo), p.tag);
+}
+
+void add_and_select(ui::ListBox& list, const std::string& text) { list.set_current_index(list.add_item(text)); }
+
+}  // namespace
+
+void on_按钮5_clicked(app::MainWindow& w) { open_file(w, Page::Quick); }
+void on_按钮13_clicked(app::MainWindow& w) { open_file(w, Page::Query); }
+void on_按钮19_clicked(app::MainWindow& w) { open_file(w, Page::Update); }
+void on_按钮23_clicked(app::MainWindow& w) { open_file(w, Page::Delete); }
+
+void register_opened_file(app::MainWindow& w, ui::ListBox& opened_list, ui::ListBox& status_list,
+                          ui::ComboBox& table_combo, const std::string& page_tag) {
+    const std::string path = w.common_dialog("通用对话框7")->file_name();
+    const std::string ext = path_extension_lower(path);
+    const std::string name = path_file_name(path);
+    if (ext == "xls" || ext == "xlsx" || ext == "mdb") {
+        show_source_options(w, ext == "mdb" ? "mdb" : "xls", page_tag);
+        add_and_select(opened_list, name);
+        add_and_select(status_list, name);
+        table_combo.clear_items();
+        if (ext == "mdb") {
+            std::vector<std::string> tables;
+            list_access_tables(path, tables);
+            for (const auto& t : tables) table_combo.add_item(t + "\r\n");
+        } else {
+            list_excel_sheets(path, table_combo);
+        }
+        // The user picks the sheet or table; none is chosen for them.
+        table_combo.set_current_index(-1);
+    } else if (ext == "csv" || ext == "txt" || ext == "dbf") {
+        show_source_options(w, ext, page_tag);
+        add_and_select(opened_list, name);
+        add_and_select(status_list, name);
+    }
+}
+
+void show_source_options(app::MainWindow& w, const std::string& type, const std::string& page_tag) {
+    const PageControls* p = page_controls_by_tag(page_tag);
+    if (!p) return;
+    QWidget* table_label = w.label(p->table_label);
+    QWidget* table_combo = w.combo_box(p->table_combo);
+    QWidget* count_label = w.label(p->count_label);
+    QWidget* count_box = w.edit_box(p->count_box);
+    QWidget* delimiter_label = w.label(p->delimiter_label);
+    QWidget* delimiter_box = w.edit_box(p->delimiter_box);
+    QWidget* header_box = w.check_box(p->header_box);
+    for (QWidget* c : {table_label, table_combo, count_label, count_box, delimiter_label, delimiter_box, header_box})
+        c->hide();
+    std::vector<QWidget*> shown;
+    if (type == "xls") shown = {table_label, table_combo, header_box};
+    else if (type == "mdb") shown = {table_label, table_combo};
+    else if (type == "csv") shown = {count_label, count_box};
+    else if (type == "txt") shown = {count_label, count_box, delimiter_label, delimiter_box};
+    for (QWidget* c : shown) c->show();
+}
+
+void list_excel_sheets(const std::string& path, ui::ComboBox& table_combo) {
+    ui::load_progress_window();
+    std::vector<std::string> names;
+    try {
+        isam::ConnectInfo ci = isam::parse_connect(
+            std::string(path_extension_lower(path) == "xlsx" ? "Excel 12.0" : "Excel 8.0") + ";DATABASE=" + path);
+        names = isam::find_driver(ci)->list_tables(ci);
+    } catch (const std::exception&) {
+        // An unreadable workbook lists nothing; the read then asks for a sheet.
+    }
+    for (const auto& n : names) {
+        if (n == "sheet1$_" || n == "sheet1$Print_Titles" || n.empty()) continue;
+        // the last character, by characters: a name not ending in "$" may end in a Chinese one
+        size_t cut = n.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(n[cut]) & 0xC0) == 0x80) --cut;
+        table_combo.add_item(n.substr(0, cut));
+    }
+    ui::destroy_progress_window();
+}
+
+}  // namespace tarnelo::workspace
