@@ -1,0 +1,225 @@
+#include "quick/compare.h"
+
+#include "app/main_window.h"
+#include "engine/ado/ado.h"
+#include "platform/ui/prompter.h"
+#include "quick/run.h"
+#include "workspace/paths.h"
+#include "workspace/result_columns.h"
+#include "workspace/working_database.h"
+
+#include <cstdint>
+
+namespace tarnelo::quick {
+
+namespace ado = engine::ado;
+using workspace::qualified_column_part;
+using workspace::qualified_table_part;
+
+namespace {
+
+constexpr const char* kNoCompareColumn = "还没有选择表一或表二的对比列";
+
+std::string utf8_of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += (char)c;
+    } else if (c < 0x800) {
+        s += (char)(0xC0 | (c >> 6));
+        s += (char)(0x80 | (c & 0x3F));
+    } else {
+        s += (char)(0xE0 | (c >> 12));
+        s += (char)(0x80 | ((c >> 6) & 0x3F));
+        s += (char)(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// A Jet text literal of one character.
+std::string literal(const std::string& ch) { return ch == "'" ? "\"'\"" : "'" + ch + "'"; }
+
+// Both compare cells of 超级表格10's row 1.
+void read_compare_columns(app::MainWindow& w, std::string& c1, std::string& c2) {
+    ui::Grid* g = w.grid("超级表格10");
+    c1 = g->cell_text(1, 0);
+    c2 = g->cell_text(1, 1);
+}
+
+using Saver = void (*)(app::MainWindow&, ui::ListBox&, const std::string&, const std::string&);
+
+// The three compare buttons: result columns, compare columns, indexes, then the saver.
+void compare_button(app::MainWindow& w, Saver saver) {
+    ui::ListBox& result_list = *w.list_box("列表框2");
+    if (result_list.item_count() == 0) {
+        ui::message_box("结果表列不能为空！");
+        return;
+    }
+    std::string c1, c2;
+    read_compare_columns(w, c1, c2);
+    create_compare_indexes(c1, c2, *w.common_dialog("通用对话框7"));
+    saver(w, result_list, c1, c2);
+}
+
+// The two minus savers: table_one_outer tells which table is outer (its rows are kept).
+void save_minus(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2,
+                bool table_one_outer) {
+    if (c1.empty() || c2.empty()) return;
+    const std::string result = table_one_outer ? kTable1MinusTable2 : kTable2MinusTable1;
+    drop_quick_table(w, result);
+    // The result may hold only columns of the outer table; those of the other side are refused.
+    const std::string other_table = qualified_table_part(table_one_outer ? c2 : c1);
+    for (int i = 0; i < result_list.item_count(); ++i) {
+        result_list.set_current_index(i);
+        if (qualified_table_part(result_list.item_text(i)) == other_table) {
+            ui::message_box(table_one_outer ? "用此方法时，结果表中不能含表二的数据列" : "用此方法时，结果表中不能含表一的数据列");
+            return;
+        }
+    }
+    bool ace = quick_ace_mode(w);
+    if (!choose_quick_target(w)) return;
+    SaveJob job;
+    job.ace = ace;
+    std::string select_list = workspace::build_select_list(result_list);
+    job.steps.push_back({minus_statement(select_list, result, table_one_outer ? c1 : c2, table_one_outer ? c2 : c1, c1, c2)});
+    job.result_table = result;
+    job.done_message = "对比完毕，保存完毕！";
+    run_and_save(w, job);
+}
+
+}  // namespace
+
+void on_列表框3_double_clicked(app::MainWindow& w) {
+    ui::ListBox* temp = w.list_box("隐藏列表框3");
+    ui::ListBox* columns = w.list_box("列表框3");
+    if (columns->current_index() < 0) return;
+    ui::Grid* g = w.grid("超级表格10");
+    g->set_cell_text(g->current_row(), g->current_column(), temp->current_text() + "." + columns->current_text());
+}
+
+void on_取交集_clicked(app::MainWindow& w) { compare_button(w, save_common_rows); }
+void on_取表一不含表二_clicked(app::MainWindow& w) { compare_button(w, save_table1_minus_table2); }
+void on_取表二不含表一_clicked(app::MainWindow& w) { compare_button(w, save_table2_minus_table1); }
+
+void on_取表一和表二的相似数按钮_clicked(app::MainWindow& w) {
+    ui::ListBox& result_list = *w.list_box("列表框2");
+    if (result_list.item_count() == 0) {
+        ui::message_box("结果表列不能为空！");
+        return;
+    }
+    std::string c1, c2;
+    read_compare_columns(w, c1, c2);
+    if (c1.empty() || c2.empty()) {
+        ui::message_box(kNoCompareColumn);
+        return;
+    }
+    save_similar_rows(w, result_list, c1, c2);
+}
+
+void create_compare_indexes(const std::string& c1, const std::string& c2, const ui::CommonDialog& open_dialog) {
+    if (c1.empty() || c2.empty()) {
+        ui::message_box(kNoCompareColumn);
+        return;
+    }
+    ado::Connection con;
+    con.open(workspace::work_connection_string_for(open_dialog.file_name()));
+    // On a second run the indexes stand already; the statements then fail and that is as it should be.
+    con.execute("create index idx1 on " + sql_name(qualified_table_part(c1)) + "(" + sql_name(qualified_column_part(c1)) + ")");
+    con.execute("create index idx2 on " + sql_name(qualified_table_part(c2)) + "(" + sql_name(qualified_column_part(c2)) + ")");
+    con.close();
+}
+
+std::string common_rows_statement(const std::string& l, const std::string& c1, const std::string& c2) {
+    const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
+    return "select " + l + " into " + kCommonRowsTable + " from " + sql_name(t1) + "," + sql_name(t2) + " where (" +
+           column_ref(t1, qualified_column_part(c1)) + "=" + column_ref(t2, qualified_column_part(c2)) + ")";
+}
+
+std::string minus_statement(const std::string& l, const std::string& result, const std::string& outer,
+                            const std::string& inner, const std::string& c1, const std::string& c2) {
+    const std::string to = qualified_table_part(outer), ti = qualified_table_part(inner);
+    return "select " + l + " into " + result + " from " + sql_name(to) + " where (" +
+           column_ref(to, qualified_column_part(outer)) + " not in ( select " +
+           column_ref(ti, qualified_column_part(inner)) + " from " + sql_name(ti) + " where (" +
+           column_ref(qualified_table_part(c1), qualified_column_part(c1)) + "=" +
+           column_ref(qualified_table_part(c2), qualified_column_part(c2)) + ")))";
+}
+
+void save_common_rows(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2) {
+    if (c1.empty() || c2.empty()) return;
+    drop_quick_table(w, kCommonRowsTable);
+    bool ace = quick_ace_mode(w);
+    if (!choose_quick_target(w)) return;
+    SaveJob job;
+    job.ace = ace;
+    job.steps.push_back({common_rows_statement(workspace::build_select_list(result_list), c1, c2)});
+    job.result_table = kCommonRowsTable;
+    job.done_message = "对比完毕，保存完毕！";
+    run_and_save(w, job);
+}
+
+void save_table1_minus_table2(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1,
+                              const std::string& c2) {
+    save_minus(w, result_list, c1, c2, true);
+}
+
+void save_table2_minus_table1(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1,
+                              const std::string& c2) {
+    save_minus(w, result_list, c1, c2, false);
+}
+
+std::string fold_expression(const std::string& value) {
+    std::string e = "ucase(" + value + ")";
+    auto replace = [&e](const std::string& from, const std::string& to) {
+        e = "replace(" + e + "," + literal(from) + "," + (to.empty() ? std::string("''") : literal(to)) + ")";
+    };
+    // Upper-casing has made every full-width letter a capital.
+    for (char32_t c = 0xFF21; c <= 0xFF3A; ++c) replace(utf8_of(c), std::string(1, char('A' + (c - 0xFF21))));
+    for (char32_t c = 0xFF10; c <= 0xFF19; ++c) replace(utf8_of(c), std::string(1, char('0' + (c - 0xFF10))));
+    std::vector<char32_t> removed = {' ', '\t', 0x3000};
+    for (char32_t c = 0x21; c <= 0x7E; ++c)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) removed.push_back(c);
+    // Full-width punctuation, the half-width CJK marks, and the common CJK punctuation.
+    for (char32_t c = 0xFF01; c <= 0xFF5E; ++c)
+        if (!((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A)))
+            removed.push_back(c);
+    for (char32_t c = 0xFF5F; c <= 0xFF65; ++c) removed.push_back(c);
+    for (char32_t c = 0x3001; c <= 0x3003; ++c) removed.push_back(c);
+    for (char32_t c = 0x3008; c <= 0x3011; ++c) removed.push_back(c);
+    for (char32_t c = 0x3014; c <= 0x301F; ++c) removed.push_back(c);
+    for (char32_t c : {0x00B7, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0xFFE5}) removed.push_back(c);
+    for (char32_t c : removed) replace(utf8_of(c), "");
+    return e;
+}
+
+void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2) {
+    if (c1.empty() || c2.empty()) return;
+    drop_quick_table(w, kSimilarRowsTable);
+    bool ace = quick_ace_mode(w);
+    if (!choose_quick_target(w)) return;
+    const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
+    SaveJob job;
+    job.ace = ace;
+    // Each side gets its folded compare value as an indexed column for the run, so the match is an index
+    // lookup and no pair of rows is compared one by one.
+    auto add_key = [&](const std::string& t, const std::string& c, const char* index) {
+        const std::string tn = sql_name(t);
+        job.steps.push_back({"alter table " + tn + " add " + kFoldColumn + " varchar(255)",
+                             "alter table " + tn + " drop column " + kFoldColumn});
+        job.steps.push_back({"update " + tn + " set " + kFoldColumn + " = " + fold_expression(column_ref(t, c))});
+        job.steps.push_back({"create index " + std::string(index) + " on " + tn + "(" + kFoldColumn + ")",
+                             "drop index " + std::string(index) + " on " + tn});
+    };
+    add_key(t1, qualified_column_part(c1), "idx相似1");
+    if (t2 != t1) add_key(t2, qualified_column_part(c2), "idx相似2");
+    // With both compare columns on one table its one key column holds the first one's folding; the second
+    // column is then folded in the join.
+    std::string key2 = t2 != t1 ? column_ref(t2, kFoldColumn) : fold_expression(column_ref(t2, qualified_column_part(c2)));
+    job.steps.push_back({"select " + workspace::build_select_list(result_list) + " into " + kSimilarRowsTable +
+                         " from " + sql_name(t1) + "," + sql_name(t2) + " where (" + column_ref(t1, kFoldColumn) +
+                         "=" + key2 + " and " + column_ref(t1, kFoldColumn) + "<>'')"});
+    job.result_table = kSimilarRowsTable;
+    job.done_message = "对比完毕，保存完毕！";
+    run_and_save(w, job);
+}
+
+}  // namespace tarnelo::quick

@@ -1,0 +1,88 @@
+#include "quick/run.h"
+
+#include "app/main_window.h"
+#include "engine/ado/ado.h"
+#include "platform/ui/progress_window.h"
+#include "platform/ui/prompter.h"
+#include "workspace/export_writer.h"
+#include "workspace/working_database.h"
+
+namespace tarnelo::quick {
+
+namespace ado = engine::ado;
+
+std::string sql_name(const std::string& name) {
+    bool plain = !name.empty();
+    for (unsigned char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
+            plain = false;
+    return plain ? name : "[" + name + "]";
+}
+
+std::string column_ref(const std::string& table, const std::string& column) {
+    return "[" + table + "]." + sql_name(column);
+}
+
+bool refused_by_guard(app::MainWindow& w) {
+    if (!w.button("按钮4")->isEnabled()) return false;
+    ui::message_box("还没有完成初始化");
+    return true;
+}
+
+bool quick_ace_mode(app::MainWindow& w) {
+    return workspace::is_ace_mode(w.common_dialog("通用对话框7")->file_name());
+}
+
+bool choose_quick_target(app::MainWindow& w) {
+    return workspace::choose_export_target(*w.common_dialog("通用对话框8"),
+                                           workspace::quick_save_filter(w.common_dialog("通用对话框7")->file_name()));
+}
+
+void drop_quick_table(app::MainWindow& w, const std::string& table) {
+    workspace::drop_work_table_if_exists(table, w.list_box("列表框1")->current_text());
+}
+
+std::string failure_text(const std::string& error) {
+    return error.empty() ? std::string(kSaveFailed) : std::string(kSaveFailed) + "\n" + error;
+}
+
+void run_and_save(app::MainWindow& w, const SaveJob& job) {
+    const ui::CommonDialog& save_dialog = *w.common_dialog("通用对话框8");
+    ui::load_progress_window();
+    workspace::delete_export_target(save_dialog);
+
+    std::string message;
+    ado::Connection con;
+    if (!con.open(workspace::work_connection_string(job.ace))) {
+        message = failure_text(con.last_error());
+    } else {
+        std::vector<std::string> undo;
+        bool ok = true;
+        for (const Step& s : job.steps) {
+            bool done = con.execute(s.sql);
+            if (done && !s.undo.empty()) undo.push_back(s.undo);
+            if (!done && s.seen) {
+                message = failure_text(con.last_error());
+                ok = false;
+                break;
+            }
+        }
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) con.execute(*it);
+        if (ok) {
+            bool written = false;
+            bool offered = job.write ? job.write(con, &written)
+                                     : workspace::export_work_table(con, job.result_table, save_dialog, job.ace, &written);
+            if (!offered)
+                message = kSaveFailed;
+            else if (!written)
+                message = failure_text(con.last_error());
+            else
+                message = job.done_message;
+        }
+        con.close();
+    }
+    ui::destroy_progress_window();
+    ui::message_box(message);
+}
+
+}  // namespace tarnelo::quick

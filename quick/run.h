@@ -1,0 +1,65 @@
+// What every quick operation shares: the guard of the single-table buttons, names in statements, and the
+// run that builds a result in the working database and saves it to the file chosen in the save dialog.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarnelo::app {
+class MainWindow;
+}
+namespace tarnelo::engine::ado {
+class Connection;
+}
+
+namespace tarnelo::quick {
+
+inline constexpr const char* kSaveFailed = "保存失败";
+
+// A table or column name as it stands in a statement: bare when it is a plain name (letters, digits, "_",
+// non-ASCII), otherwise bracketed, so that a name always names that table or column and nothing else.
+std::string sql_name(const std::string& name);
+// "[" + table + "]." + column.
+std::string column_ref(const std::string& table, const std::string& column);
+
+// The single-table buttons refuse while the quick page's "2.读入数据" is enabled (a file opened, not read).
+// True when refused; the message has been shown.
+bool refused_by_guard(app::MainWindow& w);
+
+// The working-database mode of the quick operations: the open dialog's file name decides.
+bool quick_ace_mode(app::MainWindow& w);
+// Puts the quick operations' filter of the mode on the save dialog and shows it; false when cancelled.
+bool choose_quick_target(app::MainWindow& w);
+// Drops a work table of the working database when it is there (decided by the opened-file list 列表框1).
+void drop_quick_table(app::MainWindow& w, const std::string& table);
+
+// One statement of a run. A statement that fails ends the run with "保存失败" and the database's text,
+// unless `seen` is false (an index that already stands, a column that is not there). After a statement that
+// succeeded, its `undo` (when given) runs at the end of the run whatever happened, last first, unseen.
+struct Step {
+    std::string sql;
+    std::string undo;
+    bool seen = true;
+};
+
+struct SaveJob {
+    bool ace = false;
+    std::vector<Step> steps;
+    // The table written to the chosen file by the export writer.
+    std::string result_table;
+    // Instead of the export writer: writes the target itself; returns false when the mode offers no statement
+    // for the target's extension, and sets *written to whether the writing statement succeeded.
+    std::function<bool(engine::ado::Connection&, bool* written)> write;
+    std::string done_message;
+};
+
+// The run after the save dialog: progress window, the chosen file deleted, the connection, the statements,
+// the export, the connection closed, the progress window destroyed, then one message: the done message, or
+// "保存失败" (with the database's error text on a second line when a statement failed).
+void run_and_save(app::MainWindow& w, const SaveJob& job);
+
+// "保存失败" with the error text on a second line (just "保存失败" without one).
+std::string failure_text(const std::string& error);
+
+}  // namespace tarnelo::quick
