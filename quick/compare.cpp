@@ -8,7 +8,10 @@
 #include "workspace/result_columns.h"
 #include "workspace/working_database.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tarnelo::quick {
 
@@ -167,14 +170,11 @@ void save_table2_minus_table1(app::MainWindow& w, ui::ListBox& result_list, cons
     save_minus(w, result_list, c1, c2, false);
 }
 
-std::string fold_expression(const std::string& value) {
-    std::string e = "ucase(" + value + ")";
-    auto replace = [&e](const std::string& from, const std::string& to) {
-        e = "replace(" + e + "," + literal(from) + "," + (to.empty() ? std::string("''") : literal(to)) + ")";
-    };
-    // Upper-casing has made every full-width letter a capital.
-    for (char32_t c = 0xFF21; c <= 0xFF3A; ++c) replace(utf8_of(c), std::string(1, char('A' + (c - 0xFF21))));
-    for (char32_t c = 0xFF10; c <= 0xFF19; ++c) replace(utf8_of(c), std::string(1, char('0' + (c - 0xFF10))));
+std::vector<std::pair<std::string, std::string>> fold_replacements() {
+    std::vector<std::pair<std::string, std::string>> r;
+    // Upper-casing comes first and makes every full-width letter a capital.
+    for (char32_t c = 0xFF21; c <= 0xFF3A; ++c) r.emplace_back(utf8_of(c), std::string(1, char('A' + (c - 0xFF21))));
+    for (char32_t c = 0xFF10; c <= 0xFF19; ++c) r.emplace_back(utf8_of(c), std::string(1, char('0' + (c - 0xFF10))));
     std::vector<char32_t> removed = {' ', '\t', 0x3000};
     for (char32_t c = 0x21; c <= 0x7E; ++c)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) removed.push_back(c);
@@ -187,8 +187,24 @@ std::string fold_expression(const std::string& value) {
     for (char32_t c = 0x3008; c <= 0x3011; ++c) removed.push_back(c);
     for (char32_t c = 0x3014; c <= 0x301F; ++c) removed.push_back(c);
     for (char32_t c : {0x00B7, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0xFFE5}) removed.push_back(c);
-    for (char32_t c : removed) replace(utf8_of(c), "");
-    return e;
+    for (char32_t c : removed) r.emplace_back(utf8_of(c), "");
+    return r;
+}
+
+std::vector<std::string> fold_statements(const std::string& table, const std::string& column,
+                                         const std::string& key) {
+    const std::string t = sql_name(table), k = column_ref(table, key);
+    std::vector<std::string> out{"update " + t + " set " + key + " = ucase(" + column_ref(table, column) + ")"};
+    // The replacements go in several statements: the database's parser takes only so much nesting.
+    constexpr size_t kPerStatement = 10;
+    auto r = fold_replacements();
+    for (size_t i = 0; i < r.size(); i += kPerStatement) {
+        std::string e = k;
+        for (size_t j = i; j < std::min(r.size(), i + kPerStatement); ++j)
+            e = "replace(" + e + "," + literal(r[j].first) + "," + (r[j].second.empty() ? std::string("''") : literal(r[j].second)) + ")";
+        out.push_back("update " + t + " set " + key + " = " + e + " where " + k + "<>''");
+    }
+    return out;
 }
 
 void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2) {
@@ -201,22 +217,19 @@ void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::
     job.ace = ace;
     // Each side gets its folded compare value as an indexed column for the run, so the match is an index
     // lookup and no pair of rows is compared one by one.
-    auto add_key = [&](const std::string& t, const std::string& c, const char* index) {
+    auto add_key = [&](const std::string& t, const std::string& c, const std::string& key, const std::string& index) {
         const std::string tn = sql_name(t);
-        job.steps.push_back({"alter table " + tn + " add " + kFoldColumn + " varchar(255)",
-                             "alter table " + tn + " drop column " + kFoldColumn});
-        job.steps.push_back({"update " + tn + " set " + kFoldColumn + " = " + fold_expression(column_ref(t, c))});
-        job.steps.push_back({"create index " + std::string(index) + " on " + tn + "(" + kFoldColumn + ")",
-                             "drop index " + std::string(index) + " on " + tn});
+        job.steps.push_back({"alter table " + tn + " add " + key + " varchar(255)", "alter table " + tn + " drop column " + key});
+        for (auto& u : fold_statements(t, c, key)) job.steps.push_back({u});
+        job.steps.push_back({"create index " + index + " on " + tn + "(" + key + ")", "drop index " + index + " on " + tn});
     };
-    add_key(t1, qualified_column_part(c1), "idx相似1");
-    if (t2 != t1) add_key(t2, qualified_column_part(c2), "idx相似2");
-    // With both compare columns on one table its one key column holds the first one's folding; the second
-    // column is then folded in the join.
-    std::string key2 = t2 != t1 ? column_ref(t2, kFoldColumn) : fold_expression(column_ref(t2, qualified_column_part(c2)));
+    // With both compare columns on one table, that table gets a second key column.
+    const std::string key2 = t2 != t1 ? kFoldColumn : std::string(kFoldColumn) + "2";
+    add_key(t1, qualified_column_part(c1), kFoldColumn, "idx相似1");
+    add_key(t2, qualified_column_part(c2), key2, "idx相似2");
     job.steps.push_back({"select " + workspace::build_select_list(result_list) + " into " + kSimilarRowsTable +
                          " from " + sql_name(t1) + "," + sql_name(t2) + " where (" + column_ref(t1, kFoldColumn) +
-                         "=" + key2 + " and " + column_ref(t1, kFoldColumn) + "<>'')"});
+                         "=" + column_ref(t2, key2) + " and " + column_ref(t1, kFoldColumn) + "<>'')"});
     job.result_table = kSimilarRowsTable;
     job.done_message = "对比完毕，保存完毕！";
     run_and_save(w, job);

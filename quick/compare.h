@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarnelo::app {
 class MainWindow;
@@ -54,9 +55,9 @@ std::string minus_statement(const std::string& select_list, const std::string& r
                             const std::string& outer_compare, const std::string& inner_compare,
                             const std::string& compare1, const std::string& compare2);
 
-// The folding of the similar-rows comparison as a Jet expression over a value: blanks (also the full-width
-// one) removed, full-width letters and digits made half-width, letters upper-cased, punctuation (ASCII,
-// full-width and the common CJK marks) removed.
-std::string fold_expression(const std::string& value);
+// The folding of the similar-rows comparison, as statements that fill the key column of a table from its
+// compare column: upper-cased, full-width letters and digits made half-width, blanks (also the full-width
+// one) and punctuation (ASCII, full-width and the common CJK marks) removed.
+std::vector<std::string> fold_statements(const std::string& table, const std::string& column, const std::string& key);
 
 }  // namespace tarnelo::quick

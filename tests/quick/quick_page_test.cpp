@@ -1,0 +1,247 @@
+// Drives the quick page as a user would: files opened and read through the scripted prompter, compare
+// columns and result columns set, buttons clicked; results read back by Python's csv module.
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "platform/fs/fs.h"
+#include "quick/wiring.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_application.h"
+#include "workspace/wiring.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+using tarnelo::app::MainWindow;
+namespace fs = tarnelo::fs;
+using tarnelo::test::ScopedPrompter;
+using tarnelo::test::ScriptedPrompter;
+
+namespace {
+
+class QuickPage : public testing::Test {
+protected:
+    void SetUp() override {
+        tarnelo::test::test_application();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tarnelo_quick_" + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "src");
+        fs::set_program_folder_override(folder_.string());
+        window_ = std::make_unique<MainWindow>();
+        tarnelo::workspace::wire_main_window(*window_);
+        tarnelo::quick::wire_main_window(*window_);
+        tarnelo::app::reset_workspace(*window_);
+        scoped_ = std::make_unique<ScopedPrompter>(prompter_);
+    }
+    void TearDown() override {
+        scoped_.reset();
+        window_.reset();
+        fs::set_program_folder_override("");
+        std::filesystem::remove_all(folder_);
+    }
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Opens and reads a CSV of `columns` columns on the quick page.
+    void read_csv(const std::string& name, const std::string& text, int columns) {
+        std::ofstream(path("src/" + name)) << text;
+        prompter_.answer_file(path("src/" + name));
+        w().button("按钮5")->click();
+        w().edit_box("cx列数8")->setText(QString::number(columns));
+        w().button("按钮4")->click();
+    }
+    MainWindow& w() { return *window_; }
+    void set_compare(const std::string& c1, const std::string& c2) {
+        w().grid("超级表格10")->set_cell_text(1, 0, c1);
+        w().grid("超级表格10")->set_cell_text(1, 1, c2);
+    }
+    void set_result(std::initializer_list<const char*> cols) {
+        w().list_box("列表框2")->clear_items();
+        for (auto* c : cols) w().list_box("列表框2")->add_item(c);
+    }
+    std::string last_message() const { return prompter_.messages().empty() ? "" : prompter_.messages().back(); }
+
+    // Data rows of a CSV file as Python's csv module reads them (header line left out), one "a|b|c" each.
+    std::multiset<std::string> csv_rows(const std::string& file) {
+        std::string cmd = "/usr/bin/python3 -c \"import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
+                          "[print('|'.join(x)) for x in r[1:]]\" '" + file + "'";
+        std::multiset<std::string> rows;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) {
+            std::string s(buf);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            rows.insert(s);
+        }
+        if (p) pclose(p);
+        return rows;
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<MainWindow> window_;
+    ScriptedPrompter prompter_;
+    std::unique_ptr<ScopedPrompter> scoped_;
+};
+
+}  // namespace
+
+TEST_F(QuickPage, CommonRowsMinusAndSimilarRowsOnTwoCsvTables) {
+    read_csv("a.csv", "k1,x\nk2,y\nK3,z\nＫ-4 ,w\n", 2);
+    read_csv("b.csv", "k2,p\nk3,q\nk4,r\n", 2);
+    ASSERT_EQ(w().list_box("隐藏列表框3")->items(), (std::vector<std::string>{"1_1", "2_1"}));
+    set_compare("1_1.F1", "2_1.F1");
+
+    // common rows; text compares without regard to letter case
+    set_result({"1_1.F1", "1_1.F2", "2_1.F2"});
+    prompter_.answer_file(path("common.csv"));
+    w().button("取交集")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("common.csv")), (std::multiset<std::string>{"k2|y|p", "K3|z|q"}));
+    // a second run meets idx1/idx2 and the old result table, and still works
+    prompter_.answer_file(path("common2.csv"));
+    w().button("取交集")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("common2.csv")).size(), 2u);
+
+    // table one minus table two refuses a column of table two, the refused entry stays selected
+    prompter_.answer_file(path("never.csv"));
+    w().button("取表一不含表二")->click();
+    EXPECT_EQ(last_message(), "用此方法时，结果表中不能含表二的数据列");
+    EXPECT_EQ(w().list_box("列表框2")->current_index(), 2);
+    EXPECT_EQ(prompter_.pending_answers(), 1u);
+    prompter_.answer_cancel();  // drops the unused answer: next dialog gets a fresh one
+    prompter_ = ScriptedPrompter();
+    set_result({"1_1.F1", "1_1.F2"});
+    prompter_.answer_file(path("minus.CSV"));  // capital extension
+    w().button("取表一不含表二")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("minus.CSV")), (std::multiset<std::string>{"k1|x", "Ｋ-4 |w"}));
+
+    set_result({"2_1.F1"});
+    prompter_.answer_file(path("minus2.csv"));
+    w().button("取表二不含表一")->click();
+    EXPECT_EQ(csv_rows(path("minus2.csv")), (std::multiset<std::string>{"k4"}));
+
+    // similar rows: "Ｋ-4 " folds to "K4" and meets "k4"
+    set_result({"1_1.F2", "2_1.F2"});
+    prompter_.answer_file(path("similar.csv"));
+    w().button("取表一和表二的相似数按钮")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("similar.csv")), (std::multiset<std::string>{"y|p", "z|q", "w|r"}));
+
+    // Jet mode with an extension none of the five
+    prompter_.answer_file(path("out.xlsx"));
+    w().button("取交集")->click();
+    EXPECT_EQ(last_message(), "保存失败");
+    EXPECT_FALSE(std::filesystem::exists(path("out.xlsx")));
+}
+
+TEST_F(QuickPage, RefusalsBeforeAnything) {
+    w().button("取交集")->click();
+    EXPECT_EQ(last_message(), "结果表列不能为空！");
+    set_result({"1_1.F1"});
+    w().button("取交集")->click();
+    EXPECT_EQ(last_message(), "还没有选择表一或表二的对比列");
+    EXPECT_EQ(prompter_.file_requests().size(), 0u);
+    // nothing read: the full-duplicate removal refuses before its save dialog
+    w().button("去完全重复")->click();
+    EXPECT_EQ(prompter_.file_requests().size(), 0u);
+    EXPECT_NE(last_message().find("还没有读入"), std::string::npos);
+    // a file opened and not read: the guard
+    std::ofstream(path("src/c.csv")) << "1\n";
+    prompter_.answer_file(path("src/c.csv"));
+    w().button("按钮5")->click();
+    for (const char* b : {"去完全重复", "快捷删除指定列重复按钮", "快捷合并相同行统计笔数", "快捷合并相同行值相加",
+                          "选出某列重复指定条件次数的数据按钮", "某列符合指定长度条件的数据按钮"}) {
+        prompter_.clear_messages();
+        w().button(b)->click();
+        EXPECT_EQ(last_message(), "还没有完成初始化") << b;
+    }
+    EXPECT_EQ(prompter_.modal_count(), 0);
+}
+
+TEST_F(QuickPage, DuplicateRemovalsAndTheFourDialogs) {
+    read_csv("t.csv", "a,1\nb,2\na,1\nA,3\nccc,4\n", 2);
+    prompter_.answer_file(path("distinct.csv"));
+    w().button("去完全重复")->click();
+    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
+    EXPECT_EQ(csv_rows(path("distinct.csv")).size(), 4u);
+
+    auto pick = [](QDialog& d, const char* list, std::vector<int> rows) {
+        auto* l = d.findChild<tarnelo::ui::ListBox*>(QString::fromUtf8(list));
+        for (int r : rows) {
+            l->set_current_index(r);
+            l->item(r)->setSelected(true);
+        }
+    };
+    auto ok = [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click(); };
+
+    // first row of every value of F1
+    prompter_.on_modal([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "删除指定列重复，保留首条");
+        ok(d);
+        EXPECT_EQ(last_message(), "还没有选择指定列");
+        pick(d, "列表框1", {0});
+        ok(d);
+    });
+    prompter_.answer_file(path("first.csv"));
+    w().button("快捷删除指定列重复按钮")->click();
+    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
+    EXPECT_EQ(csv_rows(path("first.csv")), (std::multiset<std::string>{"a|1", "b|2", "ccc|4"}));
+
+    // repeat count: values that occur more than once (a, a, A)
+    prompter_.on_modal([&](QDialog& d) {
+        pick(d, "列表框1", {0});
+        d.findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentIndex(0);  // ">"
+        d.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText("x");
+        ok(d);
+        EXPECT_NE(last_message().find("整数"), std::string::npos);
+        d.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText("1");
+        ok(d);
+    });
+    prompter_.answer_file(path("repeat.csv"));
+    w().button("选出某列重复指定条件次数的数据按钮")->click();
+    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("repeat.csv")), (std::multiset<std::string>{"a|1", "a|1", "A|3"}));
+
+    // length = 3
+    prompter_.on_modal([&](QDialog& d) {
+        pick(d, "列表框1", {0});
+        d.findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentIndex(2);  // "="
+        d.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText("3");
+        ok(d);
+    });
+    prompter_.answer_file(path("length.csv"));
+    w().button("某列符合指定长度条件的数据按钮")->click();
+    EXPECT_EQ(csv_rows(path("length.csv")), (std::multiset<std::string>{"ccc|4"}));
+
+    // merge equal rows with a count
+    prompter_.on_modal([&](QDialog& d) {
+        pick(d, "列表框1", {0, 1});
+        ok(d);
+    });
+    prompter_.answer_file(path("count.csv"));
+    w().button("快捷合并相同行统计笔数")->click();
+    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
+    auto rows = csv_rows(path("count.csv"));
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.count("a|1|2"), 1u);
+
+    // a text column cannot be summed
+    prompter_.on_modal([&](QDialog& d) {
+        pick(d, "列表框1", {0});
+        pick(d, "列表框2", {1});
+        ok(d);
+        EXPECT_NE(last_message().find("F2"), std::string::npos);
+    });
+    w().button("快捷合并相同行值相加")->click();
+}
