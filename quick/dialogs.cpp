@@ -9,6 +9,7 @@
 #include "quick/run.h"
 #include "workspace/structure.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,8 +32,17 @@ QLabel* QuickDialog::add_label(const char* name, const QString& text, int x, int
     auto* l = new QLabel(text, this);
     l->setObjectName(QString::fromUtf8(name));
     l->setGeometry(x, y, width, height);
-    l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The units keep their sizes; a text too large for its label is set a little smaller until it fits.
+    QFont f = l->font();
+    auto fits = [&] {
+        QFontMetrics m(f);
+        QRect need = m.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
+        return need.width() <= width && need.height() + (text.contains(QLatin1Char('\n')) ? 10 : 0) <= height;
+    };
+    while (!fits() && f.pointSizeF() > 6.5) f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
+    l->setWordWrap(true);
     return l;
 }
 
