@@ -316,7 +316,7 @@ TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {
 }
 
 TEST_F(Jet4Writer, RefusesFilesWhoseCatalogAccessIndexes) {
-    const std::string real = "/work/shared/fixtures/real/delColTestV2000.mdb";
+    const std::string real = std::string(TARNELO_REAL_FIXTURES) + "/delColTestV2000.mdb";
     if (!fs::exists(real)) GTEST_SKIP() << "no Access-made sample";
     const std::string f = path("access.mdb");
     fs::copy_file(real, f);
