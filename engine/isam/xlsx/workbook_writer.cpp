@@ -346,6 +346,7 @@ public:
 private:
     void load_existing() {
         Workbook wb(path_);  // throws a clear Error for a file that is no workbook
+        date1904_ = wb.date1904();
         if (wb.find_sheet(name_)) throw Error("工作簿“" + file_label(path_) + "”中已有工作表“" + name_ + "”");
         const auto& pkg = wb.package();
         for (const auto& p : pkg.part_names()) taken_parts_.insert(lower_ascii(p));
@@ -437,7 +438,9 @@ private:
         } else if (auto d = std::get_if<double>(&v)) {
             if (type == JetType::DateTime) {
                 bool whole = *d == std::floor(*d);
-                number_cell(col, excel_serial_from_jet(*d), first_style_ + (whole ? kDate : kDateTime));
+                // A workbook in the 1904 date system counts its days from 1904-01-01.
+                double serial = date1904_ ? *d - 1462 : excel_serial_from_jet(*d);
+                number_cell(col, serial, first_style_ + (whole ? kDate : kDateTime));
             } else if (type == JetType::Currency) {
                 number_cell(col, *d, first_style_ + kCurrency);
             } else if (type == JetType::Bit) {
@@ -485,6 +488,7 @@ private:
     std::string workbook_ = kBlankWorkbook, wb_rels_ = kBlankWorkbookRels, content_types_ = kBlankContentTypes;
     std::string styles_ = kBlankStyles, app_ = kBlankApp;
     long first_style_ = 1;
+    bool date1904_ = false;
 };
 
 }  // namespace
