@@ -1,7 +1,7 @@
 # Adds each listed folder that has a CMakeLists.txt.
 function(tarnelo_add_subdirs)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()
   endforeach()

@@ -12,9 +12,16 @@ namespace tarnelo::isam::jet4 {
 // The bytes of an empty Jet 4 database with no user table.
 const std::vector<unsigned char>& empty_database();
 
+// Writes empty_database() to path, replacing a file that is there. False when the file cannot be written.
+bool write_empty_database(const std::string& path);
+
 // Adds a table to an existing Jet 4 file written by this writer (or by Access). Throws Error when the table
 // exists already or the name is not allowed; the file is changed only by commit().
 std::unique_ptr<RowWriter> create_table(const std::string& path, const std::string& table,
                                         const std::vector<Column>& columns);
+
+// True when Jet allows name as a table or column name: 1 to 64 characters, no leading blank, none of
+// . ! ` [ ] and no control characters.
+bool is_valid_object_name(const std::string& name);
 
 }  // namespace tarnelo::isam::jet4

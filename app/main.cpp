@@ -1,0 +1,26 @@
+// Tarnelo: start-up of the program.
+#include "app/main_window.h"
+#include "platform/ui/prompter.h"
+#include "tarnelo_wiring.inc"  // generated: the handlers of the system's other folders
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
+    f.setPointSizeF(9);
+    QApplication::setFont(f);
+    // The window hides into the notification area; the program ends when the window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tarnelo::app::MainWindow window;
+    QObject::connect(&window, &tarnelo::app::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    tarnelo::app::wire_all(window);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    window.on_main_window_created();
+    return app.exec();
+}

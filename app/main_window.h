@@ -1,0 +1,81 @@
+// The main window: its own title strip, the navigation row, the tab control 选择夹1 with its six pages and
+// every control of the pages. Each control carries its name as Qt objectName; later code finds it with
+// control<T>(name) (or the typed shortcuts) and connects its events.
+#pragma once
+
+#include "platform/ui/check_box.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/common_dialog.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/picture_button.h"
+#include "platform/ui/text_box.h"
+#include "platform/ui/tray_icon.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+namespace tarnelo::app {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 784;
+    static constexpr int kHeight = 597;
+
+    MainWindow();
+    ~MainWindow() override;
+
+    // The program's one main window (the last one made), or nullptr.
+    static MainWindow* instance();
+
+    // The control of that name; aborts with the name when there is none of that type.
+    template <class T>
+    T* control(std::string_view name) const {
+        T* w = findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        if (!w) missing_control(name);
+        return w;
+    }
+    ui::Grid* grid(std::string_view name) const { return control<ui::Grid>(name); }
+    ui::ListBox* list_box(std::string_view name) const { return control<ui::ListBox>(name); }
+    ui::ComboBox* combo_box(std::string_view name) const { return control<ui::ComboBox>(name); }
+    ui::CheckBox* check_box(std::string_view name) const { return control<ui::CheckBox>(name); }
+    QPushButton* button(std::string_view name) const { return control<QPushButton>(name); }
+    ui::PictureButton* picture_button(std::string_view name) const { return control<ui::PictureButton>(name); }
+    QLineEdit* edit_box(std::string_view name) const { return control<QLineEdit>(name); }
+    ui::TextBox* text_box(std::string_view name) const { return control<ui::TextBox>(name); }
+    QLabel* label(std::string_view name) const { return control<QLabel>(name); }
+    QGroupBox* group_box(std::string_view name) const { return control<QGroupBox>(name); }
+    QTabWidget* tab(std::string_view name) const { return control<QTabWidget>(name); }
+    ui::CommonDialog* common_dialog(std::string_view name) const { return control<ui::CommonDialog>(name); }
+    ui::TrayIcon& tray_icon() const { return *tray_; }
+
+    // Start-up: process priority, the notification-area icon, then the reset.
+    void on_main_window_created();
+
+signals:
+    // After the closing event has run; the program ends on it.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[noreturn]] static void missing_control(std::string_view name);
+    void build();
+    void wire_shell_events();
+
+    ui::TrayIcon* tray_ = nullptr;
+    QPoint drag_offset_;
+    bool dragging_ = false;
+};
+
+}  // namespace tarnelo::app

@@ -1,0 +1,83 @@
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "platform/fs/fs.h"
+
+namespace tarnelo::app {
+namespace {
+
+constexpr const char* kSixFormatFilter =
+    "dBASE III (*.dbf)|*.dbf|Excel2003及以下(*.xls)|*.xls|Excel2007(*.xlsx)|*.xlsx|CSV文档(逗号分隔符)(*.csv)|*.csv|"
+    "文本文档(自定义分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb";
+
+// The working database, its engine lock files, and the side files SQLite may leave beside it.
+constexpr const char* kWorkingDatabaseFiles[] = {
+    "/结果表.mdb",   "/结果表.ldb",       "/结果表.accdb",     "/结果表.laccdb",
+    "/结果表.mdb-journal", "/结果表.mdb-wal", "/结果表.mdb-shm",
+    "/结果表.accdb-journal", "/结果表.accdb-wal", "/结果表.accdb-shm",
+};
+
+void grid_to_header_and_one_empty_row(ui::Grid* g) {
+    g->set_row_count(2);
+    g->clear_row(1);
+}
+
+}  // namespace
+
+void reset_workspace() {
+    if (MainWindow* w = MainWindow::instance()) reset_workspace(*w);
+}
+
+void reset_workspace(MainWindow& w) {
+    // 1. working database files; a file that cannot be deleted stays and the reset goes on
+    const std::string folder = fs::program_folder();
+    for (const char* name : kWorkingDatabaseFiles) {
+        const std::string path = folder + name;
+        if (fs::exists(path)) fs::remove_file(path);
+    }
+    // 2. the four first-row-header boxes
+    for (const char* box : {"选择框1", "选择框3", "选择框5", "选择框7"}) w.check_box(box)->set_checked(false);
+    // 3. the six-format filter on the open dialog, then on the save dialog
+    w.common_dialog("通用对话框7")->set_filter(kSixFormatFilter);
+    w.common_dialog("通用对话框8")->set_filter(kSixFormatFilter);
+    // 4. the quick page's open and read buttons
+    w.button("按钮5")->setEnabled(true);
+    w.button("按钮4")->setEnabled(false);
+    // 5. quick page
+    w.combo_box("cx选择表名8")->clear_items();
+    w.list_box("列表框1")->clear_items();
+    w.list_box("列表框2")->clear_items();
+    w.grid("超级表格9")->set_row_count(1);
+    w.list_box("列表框3")->clear_items();
+    w.list_box("列表框4")->clear_items();
+    w.list_box("隐藏列表框3")->clear_items();
+    grid_to_header_and_one_empty_row(w.grid("超级表格10"));
+    // 6. query page
+    w.combo_box("cx选择表名2")->clear_items();
+    w.list_box("列表框8")->clear_items();
+    w.list_box("列表框10")->clear_items();
+    w.grid("超级表格1")->set_row_count(1);
+    w.list_box("列表框9")->clear_items();
+    w.list_box("列表框11")->clear_items();
+    w.list_box("隐藏列表框")->clear_items();
+    grid_to_header_and_one_empty_row(w.grid("超级表格2"));
+    // 7. update page
+    w.combo_box("cx选择表名4")->clear_items();
+    w.list_box("列表框12")->clear_items();
+    w.grid("超级表格3")->set_row_count(1);
+    grid_to_header_and_one_empty_row(w.grid("超级表格5"));
+    w.list_box("列表框14")->clear_items();
+    w.list_box("列表框15")->clear_items();
+    w.list_box("隐藏列表框1")->clear_items();
+    grid_to_header_and_one_empty_row(w.grid("超级表格4"));
+    // 8. delete page
+    w.combo_box("cx选择表名6")->clear_items();
+    w.list_box("列表框13")->clear_items();
+    w.grid("超级表格6")->set_row_count(1);
+    grid_to_header_and_one_empty_row(w.grid("超级表格8"));
+    w.list_box("列表框17")->clear_items();
+    w.list_box("列表框18")->clear_items();
+    w.list_box("隐藏列表框2")->clear_items();
+    grid_to_header_and_one_empty_row(w.grid("超级表格7"));
+}
+
+}  // namespace tarnelo::app

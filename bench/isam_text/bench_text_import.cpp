@@ -1,0 +1,126 @@
+// A generated CSV of N rows x 5 columns read through the text driver, and imported into SQLite through it,
+// beside the sqlite3 shell's ".import" of the same file. Each run is a child process, so that its peak memory
+// is its own.  Usage: bench_isam_text [rows=1000000]
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "engine/isam/text/text_driver.h"
+#include "platform/fs/fs.h"
+
+using namespace tarnelo;
+using namespace tarnelo::isam;
+
+namespace {
+
+std::string make_csv(const std::string& path, long rows) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("id,name,amount,day,code\r\n", f);
+    for (long i = 0; i < rows; ++i)
+        std::fprintf(f, "%ld,\"客户 %ld, \"\"A\"\"\",%ld.%02ld,2020/%ld/%ld,K%08ld\r\n", i, i % 9973, i % 100000, i % 100,
+                     i % 12 + 1, i % 28 + 1, (i * 7919) % 100000000);
+    std::fclose(f);
+    return path;
+}
+
+long read_through_driver(const std::string& folder, const std::string& name) {
+    auto driver = text::make_text_driver();
+    auto r = driver->open_source(ExternalRef{parse_connect("Text;FMT=Delimited;DATABASE=" + folder + "/"), name});
+    std::vector<Value> row;
+    long n = 0;
+    while (r->next(row)) ++n;
+    return n;
+}
+
+// What an import does with the rows: one prepared insert per row inside one transaction.
+long import_through_driver(const std::string& folder, const std::string& name, const std::string& db_path) {
+    auto driver = text::make_text_driver();
+    auto r = driver->open_source(ExternalRef{parse_connect("Text;FMT=Delimited;DATABASE=" + folder + "/"), name});
+    sqlite3* db = nullptr;
+    sqlite3_open(db_path.c_str(), &db);
+    sqlite3_exec(db, "create table t(id integer, name text, amount real, day real, code text)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "insert into t values(?,?,?,?,?)", -1, &st, nullptr);
+    std::vector<Value> row;
+    long n = 0;
+    while (r->next(row)) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            const Value& v = row[i];
+            int k = static_cast<int>(i) + 1;
+            if (auto x = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, k, *x);
+            else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(st, k, *d);
+            else if (auto s = std::get_if<std::string>(&v)) sqlite3_bind_text(st, k, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+            else sqlite3_bind_null(st, k);
+        }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        ++n;
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return n;
+}
+
+struct Result {
+    double seconds;
+    long peak_kb;
+    int status;
+};
+
+Result in_child(const std::function<int()>& work) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = work();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        std::_Exit(rc);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {s, ru.ru_maxrss, status};
+}
+
+void report(const char* what, long rows, const Result& r) {
+    std::printf("%-34s rows=%-8ld time=%7.3f s  peak=%7.1f MB%s\n", what, rows, r.seconds, r.peak_kb / 1024.0,
+                r.status == 0 ? "" : "  (failed)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    std::string t = "/tmp/bench_isam_text_XXXXXX";
+    std::string dir = ::mkdtemp(t.data());
+    for (long n : {rows / 10, rows}) {
+        std::string name = "data" + std::to_string(n) + ".csv";
+        make_csv(dir + "/" + name, n);
+        std::printf("file %s: %.1f MB\n", name.c_str(), fs::file_size(dir + "/" + name) / 1048576.0);
+        report("text driver: read rows", n, in_child([&] { return read_through_driver(dir, name) == n ? 0 : 1; }));
+        std::string db1 = dir + "/ours" + std::to_string(n) + ".db";
+        report("text driver -> sqlite insert", n,
+               in_child([&] { return import_through_driver(dir, name, db1) == n ? 0 : 1; }));
+        std::string db2 = dir + "/shell" + std::to_string(n) + ".db";
+        report("sqlite3 .import", n, in_child([&] {
+                   execlp("sqlite3", "sqlite3", db2.c_str(), ".mode csv", (".import " + dir + "/" + name + " t").c_str(),
+                          static_cast<char*>(nullptr));
+                   return 127;
+               }));
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return 0;
+}

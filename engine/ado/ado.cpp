@@ -1,0 +1,254 @@
+#include "engine/ado/ado.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "engine/sql/engine.h"
+#include "engine/sql/sqlite_util.h"
+#include "engine/sql/types.h"
+#include "platform/fs/fs.h"
+
+namespace tarnelo::engine::ado {
+
+namespace {
+
+std::string trim(std::string s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace((unsigned char)s[b])) ++b;
+    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = (char)std::toupper((unsigned char)c);
+    return s;
+}
+
+// Files held open by connections of this process: compaction refuses them, as the engine does.
+std::mutex open_mutex;
+std::map<std::string, int> open_files;
+
+void hold(const std::string& path, int delta) {
+    std::lock_guard<std::mutex> g(open_mutex);
+    int& n = open_files[path];
+    n += delta;
+    if (n <= 0) open_files.erase(path);
+}
+
+bool held(const std::string& path) {
+    std::lock_guard<std::mutex> g(open_mutex);
+    return open_files.count(path) > 0;
+}
+
+}  // namespace
+
+ConnectionTarget parse_connection_string(const std::string& s) {
+    ConnectionTarget t;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t eq = s.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = upper(trim(s.substr(i, eq - i)));
+        size_t v = eq + 1;
+        while (v < s.size() && s[v] == ' ') ++v;
+        std::string value;
+        if (v < s.size() && (s[v] == '\'' || s[v] == '"')) {
+            char q = s[v];
+            size_t end = s.find(q, v + 1);
+            if (end == std::string::npos) end = s.size();
+            value = s.substr(v + 1, end - v - 1);
+            i = s.find(';', end);
+            i = i == std::string::npos ? s.size() : i + 1;
+        } else {
+            size_t end = s.find(';', v);
+            if (end == std::string::npos) end = s.size();
+            value = trim(s.substr(v, end - v));
+            i = end + 1;
+        }
+        if (key == "PROVIDER") t.provider = value;
+        else if (key == "DATA SOURCE") t.data_source = value;
+        else if (key == "EXTENDED PROPERTIES") t.extended = value;
+    }
+    for (auto& c : t.data_source)
+        if (c == '\\') c = '/';
+    if (t.data_source.empty()) throw Error("连接字符串中没有指定数据源（Data Source）。");
+    std::string ext = upper(t.extended);
+    t.folder = ext.rfind("TEXT", 0) == 0;
+    return t;
+}
+
+Connection::Connection() = default;
+Connection::~Connection() { close(); }
+
+bool Connection::open(const std::string& connection_string) {
+    close();
+    error_.clear();
+    try {
+        ConnectionTarget t = parse_connection_string(connection_string);
+        if (t.folder) {
+            if (!fs::is_directory(t.data_source)) throw Error("“" + t.data_source + "”不是一个有效的路径。");
+            // "text;HDR=NO;FMT=Delimited": the driver type first, then its settings.
+            std::string ext = t.extended;
+            isam::ConnectInfo ci = isam::parse_connect(ext);
+            ci.props["DATABASE"] = t.data_source;
+            engine_ = sql::Engine::open_folder(ci);
+        } else {
+            engine_ = sql::Engine::open_file(t.data_source);
+            path_ = t.data_source;
+            hold(path_, 1);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        engine_.reset();
+        return false;
+    }
+}
+
+void Connection::close() {
+    if (!engine_) return;
+    engine_.reset();
+    if (!path_.empty()) hold(path_, -1);
+    path_.clear();
+}
+
+bool Connection::execute(const std::string& sql, long long* rows_affected) {
+    error_.clear();
+    if (rows_affected) *rows_affected = 0;
+    if (!engine_) {
+        error_ = "连接未打开，不能执行语句。";
+        return false;
+    }
+    try {
+        long long n = engine_->execute(sql);
+        if (rows_affected) *rows_affected = n;
+        return true;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+}
+
+std::vector<TableRow> Connection::tables_schema() {
+    std::vector<TableRow> out;
+    if (!engine_) return out;
+    try {
+        for (auto& t : engine_->tables()) out.push_back({t, "TABLE"});
+    } catch (const std::exception& e) {
+        error_ = e.what();
+    }
+    return out;
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() { close(); }
+
+bool Recordset::open(Connection& con, const std::string& source, Source kind) {
+    close();
+    error_.clear();
+    if (!con.engine_) {
+        error_ = "连接未打开，不能打开记录集。";
+        return false;
+    }
+    try {
+        cursor_ = kind == Source::Table ? con.engine_->open_table(source) : con.engine_->query(source);
+        for (auto& c : cursor_->columns()) {
+            Field f;
+            f.name = c.name;
+            f.jet_type = c.type;
+            f.type = sql::ado_type_code(c.type);
+            f.defined_size = sql::ado_defined_size(c.type, c.size);
+            fields_.push_back(f);
+        }
+        open_ = true;
+        eof_ = false;
+        move_next();
+        return error_.empty();
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        cursor_.reset();
+        fields_.clear();
+        return false;
+    }
+}
+
+void Recordset::move_next() {
+    if (!cursor_ || eof_) return;
+    try {
+        if (!cursor_->next(row_)) {
+            eof_ = true;
+            row_.clear();
+        }
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        eof_ = true;
+        row_.clear();
+    }
+}
+
+void Recordset::close() {
+    cursor_.reset();
+    fields_.clear();
+    row_.clear();
+    eof_ = true;
+    open_ = false;
+}
+
+int compact_database(const std::string& path_in, const std::string& /*password: SQLite files carry none*/) {
+    std::string path = path_in;
+    for (auto& c : path)
+        if (c == '\\') c = '/';
+    if (held(path) || !fs::exists(path)) return 2;
+    // The compacted copy goes beside the database, so that the rename over it stays on one file system.
+    std::string tmp;
+    for (int k = 0; k < 1000; ++k) {
+        tmp = path + ".compact" + std::to_string(k) + ".tmp";
+        if (!fs::exists(tmp)) break;
+    }
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return 2;
+        }
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, tmp.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+        if (rc != SQLITE_DONE) {
+            fs::remove_file(tmp);
+            return 2;
+        }
+    }
+    if (!fs::rename_file(tmp, path)) {
+        fs::remove_file(tmp);
+        return 3;
+    }
+    return 0;
+}
+
+const char* type_name(int code) {
+    switch (code) {
+    case 8: case 129: case 130: case 200: case 202: return "文本";
+    case 201: case 203: return "备注";
+    case 3: case 19: case 20: case 21: return "长整型数字";
+    case 2: case 18: return "整型数字";
+    case 4: return "单精度型数字";
+    case 5: case 14: case 16: case 131: return "双精度型数字";
+    case 17: return "字节型数字";
+    case 7: case 135: return "日期/时间";
+    case 6: return "货币";
+    case 11: return "是/否";
+    default: return "OLE 对象";
+    }
+}
+
+}  // namespace tarnelo::engine::ado

@@ -1,0 +1,64 @@
+// Jet's functions, operators and aggregates as SQLite user functions.
+//
+// Contract with the SQL translator:
+//   register_jet_functions(db) registers, under "jet_" + the Jet name lower-cased:
+//     jet_len(s)  jet_left(s,n)  jet_right(s,n)  jet_mid(s,start[,n])  jet_trim  jet_ltrim  jet_rtrim
+//     jet_ucase  jet_lcase  jet_instr([start,]s,find)  jet_replace(s,find,with)  jet_val  jet_str
+//     jet_cstr(x,is_date)  jet_clng  jet_cint  jet_cdbl  jet_cdate  jet_ccur  jet_cbool
+//     jet_year  jet_month  jet_day  jet_hour  jet_minute  jet_second  jet_now()  jet_date()
+//     jet_dateadd(interval,n,d)  jet_datediff(interval,d1,d2[,firstdayofweek])  jet_dateserial(y,m,d)
+//     jet_format(x,fmt,is_date)  jet_abs  jet_int  jet_fix  jet_round(x[,digits])  jet_sgn
+//     jet_space(n)  jet_string(n,ch)  jet_strcomp(a,b[,compare])  jet_asc  jet_chr  jet_hex
+//     jet_nz(x[,ifnull])  jet_isnumeric(x[,is_date])  jet_isdate(x[,is_date])
+//     jet_like(value,pattern) -> 1 / 0 / NULL
+//     jet_text(x,is_date)     -> the text Jet's & gives a value (NULL for Null)
+//     aggregates jet_first(x), jet_last(x): the value of the first / last row in row order
+//   Values follow the engine's storage: Text TEXT (UTF-8), integers INTEGER, Single/Double REAL, Currency REAL
+//   (4 decimals), DateTime REAL day serial (1899-12-30 = 0), Bit INTEGER -1/0, Binary BLOB. Results use the same
+//   storage (dates as REAL serials, booleans -1/0). Null in gives Null out. A failed conversion or a bad argument
+//   raises an SQL error with a Chinese message (kTypeMismatch, kInvalidCall, kOverflow,
+//   kBadPattern, kOutOfStringSpace).
+//   The trailing is_date flags are 1 when the translator knows the argument is a DateTime, else 0; they may be
+//   left out (then 0).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace tarnelo::engine::functions {
+
+inline constexpr const char* kTypeMismatch = "类型不匹配";
+inline constexpr const char* kInvalidCall = "无效的过程调用或参数";
+inline constexpr const char* kOverflow = "溢出";
+inline constexpr const char* kBadPattern = "模式字符串无效";
+inline constexpr const char* kOutOfStringSpace = "字符串空间不足";  // a result beyond the connection's length limit
+
+void register_jet_functions(sqlite3* db);
+
+// The body of a Jet date literal (between the #s): "6/8/2009" (m/d/yyyy), "2009-06-08", "2009/6/8", each with an
+// optional time ("12:30:00", "12:30", "1:05 PM"), or a time alone. Gives the day serial, or nothing when invalid.
+std::optional<double> parse_date_literal(std::string_view body);
+
+// CDate's rule for text: yyyy-m-d, yyyy/m/d, m/d/yyyy (also m/d/yy), yyyy年m月d日, each with an optional time, or a
+// time alone. Nothing when the text is no date.
+std::optional<double> text_to_date(std::string_view text);
+
+// Val's rule: the number at the start of the text (blanks skipped, "." as decimal point, &H / &O prefixes), 0 when
+// there is none.
+double val_number(std::string_view text);
+
+// The rule of CDbl / CLng / IsNumeric for text: the whole text (blanks around it allowed, a sign, thousands
+// commas, an exponent, &H / &O) must be a number.
+std::optional<double> text_to_number(std::string_view text);
+
+// The text Jet gives a number (at most 15 significant digits, no trailing zeros: "1.5", "3", "1E+20").
+std::string number_text(double value);
+
+// The text Jet gives a date serial: "yyyy/m/d" at midnight, "yyyy/m/d h:mm:ss" otherwise, and "h:mm:ss" alone on
+// day 0 (1899-12-30), which Jet treats as a time without a date ("0:00:00" for 0).
+std::string date_text(double serial);
+
+}  // namespace tarnelo::engine::functions

@@ -1,0 +1,74 @@
+#include "engine/isam/dbase/dbf_common.h"
+
+#include <cerrno>
+#include <dirent.h>
+
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+namespace tarnelo::isam::dbase {
+
+Converter::Converter(const std::string& from, const std::string& to) {
+    if (from == to) {
+        check_utf8_ = from == "UTF-8";
+        return;
+    }
+    cd_ = iconv_open(to.c_str(), from.c_str());
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw Error("不支持的字符集：" + from + " → " + to);
+}
+
+Converter::~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+}
+
+bool Converter::convert(std::string_view in, std::string& out) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+        if (check_utf8_ && !tarnelo::text::is_valid_utf8(in)) return false;
+        out.assign(in);
+        return true;
+    }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    out.resize(in.size() * 4 + 8);
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    char* dst = out.data();
+    size_t dst_left = out.size();
+    while (src_left > 0) {
+        size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
+        if (r == static_cast<size_t>(-1)) {
+            if (errno != E2BIG) return false;
+            size_t used = static_cast<size_t>(dst - out.data());
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dst_left = out.size() - used;
+            continue;
+        }
+        if (r > 0) return false;  // a character replaced: refuse rather than change the text
+    }
+    iconv(cd_, nullptr, nullptr, &dst, &dst_left);
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return true;
+}
+
+std::string lower_ascii(std::string s) {
+    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string find_in_folder(const std::string& folder, const std::string& name) {
+    if (fs::exists(folder + "/" + name)) return name;
+    std::string want = lower_ascii(name);
+    std::string found;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (lower_ascii(e->d_name) == want) {
+                found = e->d_name;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+}  // namespace tarnelo::isam::dbase

@@ -1,0 +1,76 @@
+#include "engine/isam/text/text_driver.h"
+
+#include <dirent.h>
+
+#include "platform/fs/fs.h"
+
+namespace tarnelo::isam::text {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string folder_of(const ConnectInfo& connect) {
+    std::string folder = connect.database();
+    if (folder.empty()) throw Error("文本数据库未指定文件夹（DATABASE=）");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!fs::is_directory(folder)) throw Error("找不到文件夹：" + folder);
+    return folder;
+}
+
+// File names match without regard to ASCII case, as on the platform the statements come from.
+std::string find_in_folder(const std::string& folder, const std::string& name) {
+    if (fs::exists(folder + "/" + name)) return name;
+    std::string want = lower(name);
+    std::string found;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (lower(e->d_name) == want) {
+                found = e->d_name;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+class TextDriver : public Driver {
+public:
+    std::string name() const override { return "text"; }
+    bool accepts(const ConnectInfo& connect) const override { return connect.type == "text"; }
+
+    std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
+        const std::string folder = folder_of(ref.connect);
+        std::string file = find_in_folder(folder, object_file_name(ref.object));
+        if (file.empty()) throw Error("找不到文本文件：" + folder + "/" + object_file_name(ref.object));
+        TextFormat format = resolve_format(folder, file, ref.connect);
+        return open_text_file(folder + "/" + file, format);
+    }
+
+    std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {
+        const std::string folder = folder_of(ref.connect);
+        const std::string file = object_file_name(ref.object);
+        if (file.empty() || file.find('/') != std::string::npos) throw Error("文本文件名无效：" + ref.object);
+        if (!find_in_folder(folder, file).empty()) throw Error("文件已存在：" + folder + "/" + file);
+        const bool header = lower(ref.connect.get("HDR", "YES")) != "no";
+        return create_text_file(folder + "/" + file, columns, header);
+    }
+};
+
+}  // namespace
+
+std::string object_file_name(const std::string& object) {
+    std::string name = object;
+    // "名单.2023#txt" is 名单.2023.txt: the last '#' stands for the dot of the extension.
+    size_t hash = name.rfind('#');
+    if (hash != std::string::npos && name.find('.', hash) == std::string::npos) name[hash] = '.';
+    return name;
+}
+
+std::unique_ptr<Driver> make_text_driver() { return std::make_unique<TextDriver>(); }
+
+}  // namespace tarnelo::isam::text

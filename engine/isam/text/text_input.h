@@ -1,0 +1,76 @@
+// A text file decoded to UTF-8 chunk by chunk, and the records it holds.
+#pragma once
+
+#include <cstdio>
+#include <iconv.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/isam/text/text_format.h"
+
+namespace tarnelo::isam::text {
+
+class Utf8Input {
+public:
+    Utf8Input(const std::string& path, Charset charset, const std::string& code_page);
+    ~Utf8Input();
+    Utf8Input(const Utf8Input&) = delete;
+    Utf8Input& operator=(const Utf8Input&) = delete;
+
+    // The decoded bytes not yet consumed; refill() adds more (false at the end of the file).
+    const char* cur() const { return buf_.data() + pos_; }
+    const char* end() const { return buf_.data() + buf_.size(); }
+    void advance(size_t n) { pos_ += n; }
+    bool refill();
+    int get() {
+        if (pos_ < buf_.size()) return static_cast<unsigned char>(buf_[pos_++]);
+        return refill() ? static_cast<unsigned char>(buf_[pos_++]) : -1;
+    }
+    int peek() {
+        if (pos_ < buf_.size()) return static_cast<unsigned char>(buf_[pos_]);
+        return refill() ? static_cast<unsigned char>(buf_[pos_]) : -1;
+    }
+    // Whether the next bytes are `s` (the rest of a multi-byte delimiter); consumes them when they are.
+    bool take(const std::string& s);
+    const std::string& encoding() const { return encoding_; }
+
+private:
+    bool read_chunk(std::string& raw);
+    FILE* file_ = nullptr;
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+    std::string encoding_;
+    std::unique_ptr<char[]> chunk_;
+    std::string pending_;  // undecoded bytes of a character split between chunks
+    std::string buf_;
+    size_t pos_ = 0;
+    bool eof_ = false;
+};
+
+// One record: fields[0..count), quoted[i] when the field was written between quotes (an empty quoted field is
+// an empty text, an empty unquoted one is Null).
+struct Record {
+    std::vector<std::string> fields;
+    std::vector<char> quoted;
+    size_t count = 0;
+    long long line = 0;  // 1-based line where the record starts
+};
+
+class RecordParser {
+public:
+    RecordParser(const std::string& path, const TextFormat& format);
+    // False at the end of the file. Throws Error on a quote left open at the end or a field beyond the size limit.
+    bool next(Record& r);
+
+private:
+    bool next_line(Record& r);
+    bool next_delimited(Record& r);
+    std::string& field(Record& r);
+    Utf8Input in_;
+    std::string delim_;
+    bool quotes_;
+    bool line_mode_;
+    long long line_ = 1;
+};
+
+}  // namespace tarnelo::isam::text

@@ -1,0 +1,168 @@
+// A comma-separated target file, written under a temporary name beside it and put in place at commit.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "engine/isam/text/text_driver.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+
+namespace tarnelo::isam::text {
+
+namespace {
+
+constexpr size_t kFlushAt = 1 << 20;
+
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string hex(const engine::Blob& b) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(b.bytes.size() * 2);
+    for (unsigned char c : b.bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool is_text_type(JetType t) {
+    return t == JetType::Text || t == JetType::Memo || t == JetType::Guid || t == JetType::Binary ||
+           t == JetType::LongBinary;
+}
+
+class TextTarget : public RowWriter {
+public:
+    TextTarget(const std::string& path, const std::vector<Column>& columns, bool header)
+        : path_(path), columns_(columns), encoding_(tarnelo::text::system_code_page()) {
+        if (fs::exists(path_)) throw Error("文件已存在：" + path_);
+        size_t slash = path_.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+        std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+        std::string tmpl = folder + "/." + name + ".XXXXXX";
+        int fd = ::mkstemp(tmpl.data());
+        if (fd < 0) throw Error("无法在文件夹中创建文件：" + folder);
+        tmp_ = tmpl;
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+            ::close(fd);
+            ::unlink(tmp_.c_str());
+            throw Error("无法创建文件：" + path_);
+        }
+        if (header) {
+            for (size_t i = 0; i < columns_.size(); ++i) {
+                if (i) buf_ += ',';
+                buf_ += quoted(columns_[i].name);
+            }
+            buf_ += "\r\n";
+        }
+    }
+
+    ~TextTarget() override {
+        if (file_) std::fclose(file_);
+        if (!committed_ && !tmp_.empty()) ::unlink(tmp_.c_str());
+    }
+
+    void write(const std::vector<Value>& row) override {
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (i) buf_ += ',';
+            if (i >= row.size()) continue;
+            const Value& v = row[i];
+            const JetType t = columns_[i].type;
+            if (auto s = std::get_if<std::string>(&v)) {
+                if (is_text_type(t)) buf_ += quoted(*s);
+                else buf_ += *s;  // Decimal digits
+            } else if (auto n = std::get_if<std::int64_t>(&v)) {
+                if (t == JetType::DateTime) buf_ += format_date(static_cast<double>(*n));
+                else buf_ += std::to_string(*n);
+            } else if (auto d = std::get_if<double>(&v)) {
+                if (t == JetType::DateTime) buf_ += format_date(*d);
+                else if (is_text_type(t)) buf_ += quoted(format_number(*d));
+                else buf_ += format_number(*d);
+            } else if (auto b = std::get_if<engine::Blob>(&v)) {
+                buf_ += quoted(hex(*b));
+            }
+        }
+        buf_ += "\r\n";
+        if (buf_.size() >= kFlushAt) flush();
+    }
+
+    void commit() override {
+        if (committed_) return;
+        flush();
+        if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) throw Error("写入文件失败：" + path_);
+        std::fclose(file_);
+        file_ = nullptr;
+        // A hard link never replaces a file that appeared meanwhile; without link support fall back to rename.
+        if (::link(tmp_.c_str(), path_.c_str()) == 0) {
+            ::unlink(tmp_.c_str());
+        } else if (errno == EEXIST) {
+            throw Error("文件已存在：" + path_);
+        } else if (fs::exists(path_) || !fs::rename_file(tmp_, path_)) {
+            throw Error("无法创建文件：" + path_);
+        }
+        committed_ = true;
+    }
+
+private:
+    void flush() {
+        if (buf_.empty()) return;
+        std::string bytes;
+        if (encoding_ == "UTF-8") {
+            bytes.swap(buf_);
+        } else {
+            try {
+                bytes = tarnelo::text::from_utf8(buf_, encoding_);
+            } catch (const tarnelo::text::ConversionError&) {
+                throw Error("有字符无法用系统字符集 " + encoding_ + " 写入文件：" + path_);
+            }
+        }
+        buf_.clear();
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw Error("写入文件失败：" + path_);
+    }
+
+    std::string path_, tmp_;
+    std::vector<Column> columns_;
+    std::string encoding_;
+    std::string buf_;
+    FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::string format_number(double v) {
+    if (v == 0) return "0";
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, p);
+}
+
+std::string format_date(double serial) {
+    auto t = engine::civil_from_serial(serial);
+    char buf[64];
+    if (t.hour == 0 && t.minute == 0 && t.second == 0)
+        std::snprintf(buf, sizeof buf, "%d/%d/%d", t.year, t.month, t.day);
+    else
+        std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
+}
+
+std::unique_ptr<RowWriter> create_text_file(const std::string& path, const std::vector<Column>& columns, bool header) {
+    return std::make_unique<TextTarget>(path, columns, header);
+}
+
+}  // namespace tarnelo::isam::text

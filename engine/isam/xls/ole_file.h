@@ -1,0 +1,31 @@
+// The OLE2 compound file around an .xls workbook, read and written through libgsf.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarnelo::isam::xls {
+
+// A stream (data) or a storage (children) of a compound file.
+struct OleNode {
+    std::string name;
+    bool storage = false;
+    std::string data;
+    std::vector<OleNode> children;
+};
+
+struct OleFile {
+    OleNode root;  // a storage
+    unsigned char clsid[16] = {};
+    bool has_clsid = false;
+
+    // The direct child stream of the root with this name, or null.
+    OleNode* find(const std::string& name);
+};
+
+// Reads the whole container; throws engine::Error when the file is missing or no compound file.
+OleFile read_ole(const std::string& path);
+// Writes the container to path (replacing it); throws engine::Error on failure.
+void write_ole(const std::string& path, const OleFile& file);
+
+}  // namespace tarnelo::isam::xls

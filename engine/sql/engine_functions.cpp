@@ -1,0 +1,324 @@
+#include "engine/sql/engine_functions.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/sql/parser.h"
+#include "engine/sql/sqlite_util.h"
+
+#ifdef TARNELO_HAVE_JET_FUNCTIONS
+#include "engine/functions/jet_functions.h"
+#endif
+
+namespace tarnelo::engine::sql {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace((unsigned char)s[b])) ++b;
+    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool parse_number(const std::string& text, double& d) {
+    std::string t = trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    d = std::strtod(t.c_str(), &end);
+    return end && *end == 0 && std::isfinite(d);
+}
+
+size_t utf8_length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+double bankers_round(double x) {
+    double r = std::nearbyint(x);  // the default rounding mode rounds half to even
+    return r;
+}
+
+[[noreturn]] void mismatch() { throw Error("数据类型转换错误：值无法转换为目标字段的类型。"); }
+
+}  // namespace
+
+std::string number_text(double d) {
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.0f", d);
+        return b;
+    }
+    char b[40];
+    std::snprintf(b, sizeof b, "%.15g", d);
+    return b;
+}
+
+std::string date_text(double serial) {
+    CivilTime c = civil_from_serial(serial);
+    char b[64];
+    if (c.hour == 0 && c.minute == 0 && c.second == 0)
+        std::snprintf(b, sizeof b, "%d/%d/%d", c.year, c.month, c.day);
+    else if (std::fabs(serial) < 1 && serial >= 0)
+        std::snprintf(b, sizeof b, "%d:%02d:%02d", c.hour, c.minute, c.second);
+    else
+        std::snprintf(b, sizeof b, "%d/%d/%d %d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+    return b;
+}
+
+Value convert_value(const Value& v, JetType to, int size, std::optional<JetType> from) {
+    if (is_null(v)) return v;
+    switch (to) {
+    case JetType::Text: case JetType::Memo: case JetType::Guid: {
+        std::string s;
+        if (auto i = std::get_if<std::int64_t>(&v)) s = std::to_string(*i);
+        else if (auto d = std::get_if<double>(&v)) s = from == JetType::DateTime ? date_text(*d) : number_text(*d);
+        else if (auto t = std::get_if<std::string>(&v)) s = *t;
+        else {
+            auto& b = std::get<Blob>(v).bytes;
+            s.assign(b.begin(), b.end());
+        }
+        if (to == JetType::Text && size > 0 && utf8_length(s) > (size_t)size)
+            throw Error("字段太小，不能接受所要添加的数据的数量：“" + s.substr(0, 60) + "”长于 " +
+                        std::to_string(size) + " 个字符。");
+        return s;
+    }
+    case JetType::Long: case JetType::Integer: case JetType::Byte: case JetType::AutoNumber: {
+        double d;
+        if (auto i = std::get_if<std::int64_t>(&v)) d = (double)*i;
+        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(); }
+        else if (auto r = std::get_if<double>(&v)) d = *r;
+        else mismatch();
+        d = bankers_round(d);
+        double lo = -2147483648.0, hi = 2147483647.0;
+        if (to == JetType::Integer) { lo = -32768; hi = 32767; }
+        if (to == JetType::Byte) { lo = 0; hi = 255; }
+        if (d < lo || d > hi) throw Error("数值溢出：值超出目标字段类型的范围。");
+        return (std::int64_t)d;
+    }
+    case JetType::Single: case JetType::Double: case JetType::Decimal: case JetType::Currency: {
+        double d;
+        if (auto i = std::get_if<std::int64_t>(&v)) d = (double)*i;
+        else if (auto r = std::get_if<double>(&v)) d = *r;
+        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(); }
+        else mismatch();
+        if (to == JetType::Single) {
+            if (std::fabs(d) > 3.402823466e38) throw Error("数值溢出：值超出目标字段类型的范围。");
+            d = (double)(float)d;
+        }
+        if (to == JetType::Currency) d = std::round(d * 10000.0) / 10000.0;
+        return d;
+    }
+    case JetType::DateTime: {
+        if (auto i = std::get_if<std::int64_t>(&v)) return (double)*i;
+        if (auto r = std::get_if<double>(&v)) return *r;
+        if (auto t = std::get_if<std::string>(&v)) {
+            double d;
+            if (parse_date_literal(trim(*t), d)) return d;
+            if (parse_number(*t, d)) return d;
+        }
+        mismatch();
+    }
+    case JetType::Bit: {
+        if (auto i = std::get_if<std::int64_t>(&v)) return (std::int64_t)(*i ? -1 : 0);
+        if (auto r = std::get_if<double>(&v)) return (std::int64_t)(*r != 0 ? -1 : 0);
+        if (auto t = std::get_if<std::string>(&v)) {
+            std::string s = trim(*t);
+            for (auto& c : s) c = (char)std::tolower((unsigned char)c);
+            if (s == "true" || s == "yes" || s == "on") return (std::int64_t)-1;
+            if (s == "false" || s == "no" || s == "off") return (std::int64_t)0;
+            double d;
+            if (parse_number(s, d)) return (std::int64_t)(d != 0 ? -1 : 0);
+        }
+        mismatch();
+    }
+    case JetType::Binary: case JetType::LongBinary: {
+        Blob b;
+        if (auto bl = std::get_if<Blob>(&v)) b = *bl;
+        else {
+            Value t = convert_value(v, JetType::Memo, 0, from);
+            auto& s = std::get<std::string>(t);
+            b.bytes.assign(s.begin(), s.end());
+        }
+        if (to == JetType::Binary && size > 0 && b.bytes.size() > (size_t)size)
+            throw Error("字段太小，不能接受所要添加的数据的数量。");
+        return b;
+    }
+    }
+    return v;
+}
+
+namespace {
+
+void result_value(sqlite3_context* ctx, const Value& v) {
+    if (is_null(v)) sqlite3_result_null(ctx);
+    else if (auto i = std::get_if<std::int64_t>(&v)) sqlite3_result_int64(ctx, *i);
+    else if (auto d = std::get_if<double>(&v)) sqlite3_result_double(ctx, *d);
+    else if (auto s = std::get_if<std::string>(&v)) sqlite3_result_text(ctx, s->data(), (int)s->size(), SQLITE_TRANSIENT);
+    else {
+        auto& b = std::get<Blob>(v).bytes;
+        sqlite3_result_blob(ctx, b.data(), (int)b.size(), SQLITE_TRANSIENT);
+    }
+}
+
+// tarnelo_convert(value, jet type, size, source jet type or -1)
+void fn_convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        std::optional<JetType> from;
+        if (argc > 3 && sqlite3_value_int(argv[3]) >= 0) from = (JetType)sqlite3_value_int(argv[3]);
+        result_value(ctx, convert_value(value_from_sqlite(argv[0]), (JetType)sqlite3_value_int(argv[1]),
+                                        sqlite3_value_int(argv[2]), from));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// tarnelo_num(value): a text operand of + - * / as a number.
+void fn_num(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0])); return;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return;
+    default: {
+        std::string s((const char*)sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+        double d;
+        if (!parse_number(s, d)) {
+            sqlite3_result_error(ctx, "类型不匹配：文本不能用于算术运算。", -1);
+            return;
+        }
+        if (d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_result_int64(ctx, (sqlite3_int64)d);
+        else sqlite3_result_double(ctx, d);
+    }
+    }
+}
+
+void fn_pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double r = std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
+    if (!std::isfinite(r)) { sqlite3_result_error(ctx, "无效的过程调用或参数（乘方）。", -1); return; }
+    sqlite3_result_double(ctx, r);
+}
+
+#ifndef TARNELO_HAVE_JET_FUNCTIONS
+// Stand-ins for the Jet function library, enough for the engine's own needs.
+
+bool like_match(const unsigned char* s, const unsigned char* se, const unsigned char* p, const unsigned char* pe) {
+    auto next_cp = [](const unsigned char*& q, const unsigned char* e) {
+        unsigned c = *q++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        for (int i = 0; i < extra && q < e; ++i) c = (c << 6) | (*q++ & 0x3F);
+        return c;
+    };
+    auto fold = [](unsigned c) { return c < 128 ? (unsigned)std::tolower((int)c) : c; };
+    while (p < pe) {
+        unsigned pc = *p;
+        if (pc == '%' || pc == '*') {
+            ++p;
+            if (p == pe) return true;
+            for (const unsigned char* t = s; ; ) {
+                if (like_match(t, se, p, pe)) return true;
+                if (t >= se) return false;
+                next_cp(t, se);
+            }
+        }
+        if (s >= se) return false;
+        if (pc == '_' || pc == '?') { ++p; next_cp(s, se); continue; }
+        if (pc == '#') { ++p; if (!std::isdigit(*s)) return false; ++s; continue; }
+        if (pc == '[') {
+            const unsigned char* q = p + 1;
+            bool neg = q < pe && *q == '!';
+            if (neg) ++q;
+            unsigned c = fold(next_cp(s, se));
+            bool hit = false, closed = false;
+            while (q < pe) {
+                if (*q == ']') { closed = true; ++q; break; }
+                unsigned a = fold(next_cp(q, pe));
+                if (q + 1 < pe && *q == '-' && q[1] != ']') {
+                    ++q;
+                    unsigned b = fold(next_cp(q, pe));
+                    if (c >= a && c <= b) hit = true;
+                } else if (c == a) hit = true;
+            }
+            if (!closed) return false;
+            if (hit == neg) return false;
+            p = q;
+            continue;
+        }
+        unsigned a = fold(next_cp(p, pe)), b = fold(next_cp(s, se));
+        if (a != b) return false;
+    }
+    return s == se;
+}
+
+void fn_like(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto s = sqlite3_value_text(argv[0]);
+    int sn = sqlite3_value_bytes(argv[0]);
+    auto p = sqlite3_value_text(argv[1]);
+    int pn = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, like_match(s, s + sn, p, p + pn) ? 1 : 0);
+}
+
+void fn_text(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    Value v = value_from_sqlite(argv[0]);
+    if (is_null(v)) { sqlite3_result_null(ctx); return; }
+    bool is_date = argc > 1 && sqlite3_value_int(argv[1]) != 0;
+    result_value(ctx, convert_value(v, JetType::Memo, 0, is_date ? std::optional(JetType::DateTime) : std::nullopt));
+}
+
+struct FirstLast { sqlite3_value* v = nullptr; bool set = false; };
+void fn_first_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* a = (FirstLast*)sqlite3_aggregate_context(ctx, sizeof(FirstLast));
+    if (a && !a->set) { a->v = sqlite3_value_dup(argv[0]); a->set = true; }
+}
+void fn_last_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* a = (FirstLast*)sqlite3_aggregate_context(ctx, sizeof(FirstLast));
+    if (!a) return;
+    sqlite3_value_free(a->v);
+    a->v = sqlite3_value_dup(argv[0]);
+    a->set = true;
+}
+void fn_fl_final(sqlite3_context* ctx) {
+    auto* a = (FirstLast*)sqlite3_aggregate_context(ctx, 0);
+    if (a && a->v) { sqlite3_result_value(ctx, a->v); sqlite3_value_free(a->v); }
+    else sqlite3_result_null(ctx);
+}
+void fn_len(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    std::string s((const char*)sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    sqlite3_result_int64(ctx, (sqlite3_int64)utf8_length(s));
+}
+#endif
+
+}  // namespace
+
+void register_engine_functions(sqlite3* db) {
+    int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "tarnelo_convert", 4, det, nullptr, fn_convert, nullptr, nullptr);
+    sqlite3_create_function(db, "tarnelo_num", 1, det, nullptr, fn_num, nullptr, nullptr);
+    sqlite3_create_function(db, "tarnelo_pow", 2, det, nullptr, fn_pow, nullptr, nullptr);
+#ifdef TARNELO_HAVE_JET_FUNCTIONS
+    tarnelo::engine::functions::register_jet_functions(db);
+#else
+    sqlite3_create_function(db, "jet_like", 2, det, nullptr, fn_like, nullptr, nullptr);
+    sqlite3_create_function(db, "jet_text", 2, det, nullptr, fn_text, nullptr, nullptr);
+    sqlite3_create_function(db, "jet_len", 1, det, nullptr, fn_len, nullptr, nullptr);
+    sqlite3_create_function(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, fn_first_step, fn_fl_final);
+    sqlite3_create_function(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, fn_last_step, fn_fl_final);
+#endif
+}
+
+}  // namespace tarnelo::engine::sql

@@ -1,0 +1,25 @@
+// SQL functions the translator itself relies on: tarnelo_convert (storing a value in a Jet column type) and
+// tarnelo_num (a text operand of arithmetic as a number). Jet's own scalar functions come from the Jet
+// function library; until it is built in, a small stand-in provides jet_like, jet_text, jet_first, jet_last.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/value.h"
+
+struct sqlite3;
+
+namespace tarnelo::engine::sql {
+
+void register_engine_functions(sqlite3* db);
+
+// The value as stored in a column of type `to`, or an Error (Chinese) when it cannot be; `from` is the
+// source's Jet type when known (a DateTime source becomes date text).
+Value convert_value(const Value& v, JetType to, int size, std::optional<JetType> from);
+
+// Jet's text for a number or a date: whole numbers without a decimal point, others in up to 15 digits.
+std::string number_text(double d);
+std::string date_text(double serial);
+
+}  // namespace tarnelo::engine::sql

@@ -1,0 +1,136 @@
+#include "engine/sql/lexer.h"
+
+#include "engine/core/value.h"
+
+namespace tarnelo::engine::sql {
+
+namespace {
+
+bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Letters, digits, '_' and every byte of a multi-byte UTF-8 character (Chinese names) make up bare names.
+bool is_name_char(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || c == '$' || c >= 0x80;
+}
+
+[[noreturn]] void fail(const std::string& what, size_t pos) {
+    throw Error("语法错误：" + what + "（位置 " + std::to_string(pos + 1) + "）");
+}
+
+}  // namespace
+
+Token Lexer::next() {
+    std::string_view s = s_;
+    size_t& i = i_;
+    size_t n = s.size();
+    auto read_bracket = [&](size_t start) {
+        size_t close = s.find(']', start + 1);
+        if (close == std::string_view::npos) fail("缺少右方括号", start);
+        return close;
+    };
+    while (i < n && is_space((unsigned char)s[i])) ++i;
+    if (i >= n) {
+        Token end;
+        end.pos = n;
+        return end;
+    }
+    {
+        unsigned char c = s[i];
+        Token t;
+        t.pos = i;
+        if (c == '[') {
+            size_t close = read_bracket(i);
+            std::string inner(s.substr(i + 1, close - i - 1));
+            i = close + 1;
+            if (inner.find(';') != std::string::npos && i < n && s[i] == '.') {
+                // External database: the object follows the dot, bracketed or bare up to a blank,
+                // a comma, a parenthesis or a semicolon ("a.csv" and "t\r\n" stand bare).
+                t.kind = Tok::External;
+                t.text = inner;
+                ++i;
+                if (i < n && s[i] == '[') {
+                    size_t oc = read_bracket(i);
+                    t.object = std::string(s.substr(i + 1, oc - i - 1));
+                    t.object_bracketed = true;
+                    i = oc + 1;
+                } else {
+                    size_t b = i;
+                    while (i < n && !is_space(s[i]) && s[i] != ',' && s[i] != '(' && s[i] != ')' && s[i] != ';') ++i;
+                    t.object = std::string(s.substr(b, i - b));
+                    if (t.object.empty()) fail("外部数据库后缺少表名", b);
+                }
+            } else if (inner.find(';') != std::string::npos) {
+                t.kind = Tok::External;  // "[;DATABASE=x]" without object: an error for the parser
+                t.text = inner;
+            } else {
+                t.kind = Tok::Bracket;
+                t.text = inner;
+            }
+        } else if (c == '\'' || c == '"') {
+            t.kind = Tok::String;
+            size_t j = i + 1;
+            for (;;) {
+                if (j >= n) fail("字符串缺少结束引号", i);
+                if ((unsigned char)s[j] == c) {
+                    if (j + 1 < n && (unsigned char)s[j + 1] == c) { t.text.push_back((char)c); j += 2; continue; }
+                    break;
+                }
+                t.text.push_back(s[j++]);
+            }
+            i = j + 1;
+        } else if (c == '#') {
+            size_t close = s.find('#', i + 1);
+            if (close == std::string_view::npos) fail("日期缺少结束的 #", i);
+            t.kind = Tok::Date;
+            t.text = std::string(s.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (is_digit(c) || (c == '.' && i + 1 < n && is_digit(s[i + 1]))) {
+            // A number unless name characters follow it: "1_1" and "2abc" are names.
+            size_t j = i;
+            while (j < n && is_digit(s[j])) ++j;
+            if (j < n && s[j] == '.') { ++j; while (j < n && is_digit(s[j])) ++j; }
+            if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+                size_t k = j + 1;
+                if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
+                if (k < n && is_digit(s[k])) { while (k < n && is_digit(s[k])) ++k; j = k; }
+            }
+            if (j < n && is_name_char(s[j]) && s[i] != '.' && s.substr(i, j - i).find('.') == std::string_view::npos) {
+                while (j < n && is_name_char(s[j])) ++j;
+                t.kind = Tok::Name;
+            } else {
+                t.kind = Tok::Number;
+            }
+            t.text = std::string(s.substr(i, j - i));
+            i = j;
+        } else if (is_name_char(c)) {
+            size_t j = i;
+            while (j < n && is_name_char(s[j])) ++j;
+            t.kind = Tok::Name;
+            t.text = std::string(s.substr(i, j - i));
+            i = j;
+        } else {
+            t.kind = Tok::Op;
+            if (i + 1 < n && ((c == '<' && (s[i + 1] == '=' || s[i + 1] == '>')) || (c == '>' && s[i + 1] == '='))) {
+                t.text = std::string(s.substr(i, 2));
+                i += 2;
+            } else if (std::string_view("(),.!;*+-/\\^&=<>?").find((char)c) != std::string_view::npos) {
+                t.text = std::string(1, (char)c);
+                ++i;
+            } else {
+                fail(std::string("无法识别的字符 '") + (char)c + "'", i);
+            }
+        }
+        return t;
+    }
+}
+
+std::vector<Token> tokenize(std::string_view sql) {
+    Lexer lx(sql);
+    std::vector<Token> out;
+    for (;;) {
+        out.push_back(lx.next());
+        if (out.back().kind == Tok::End) return out;
+    }
+}
+
+}  // namespace tarnelo::engine::sql

@@ -1,0 +1,19 @@
+// Jet SQL text to AST. Throws engine::Error (Chinese message) on any text it cannot parse; never crashes
+// on hostile input: nesting is limited and long lists are read in a loop.
+#pragma once
+
+#include <string_view>
+
+#include "engine/sql/ast.h"
+
+namespace tarnelo::engine::sql {
+
+Statement parse_statement(std::string_view sql);
+
+// "6/8/2009", "2009-06-08", "10:30:00", "6/8/2009 10:30 PM" as a day serial; false when it is no date.
+bool parse_date_literal(std::string_view text, double& serial);
+
+// Name of a statement kind for messages and tests: "select", "insert", ...
+const char* statement_kind(const Statement& st);
+
+}  // namespace tarnelo::engine::sql

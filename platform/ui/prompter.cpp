@@ -1,0 +1,92 @@
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <vector>
+
+namespace tarnelo::ui {
+namespace {
+
+Prompter* g_installed = nullptr;
+
+QtPrompter& qt_prompter() {
+    static QtPrompter p;
+    return p;
+}
+
+std::vector<std::string> split_bars(std::string_view text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = text.find('|', start);
+        parts.emplace_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+Prompter& prompter() { return g_installed ? *g_installed : qt_prompter(); }
+void set_prompter(Prompter* p) { g_installed = p; }
+
+void message_box(std::string_view text) { prompter().show_message(text); }
+int run_modal(QDialog& dialog) { return prompter().run_modal(dialog); }
+
+std::string qt_filter_of(std::string_view filter) {
+    if (filter.empty()) return {};
+    const auto parts = split_bars(filter);
+    std::string out;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        const std::string& text = parts[i];
+        const std::string pattern = i + 1 < parts.size() ? parts[i + 1] : std::string("*");
+        std::string qt_pattern = pattern;
+        for (char& c : qt_pattern)
+            if (c == ';') c = ' ';  // Windows separates patterns with ';', Qt with blanks
+        std::string entry = text;
+        const std::string tail = "(" + pattern + ")";
+        if (!(entry.size() >= tail.size() && entry.compare(entry.size() - tail.size(), tail.size(), tail) == 0) ||
+            qt_pattern != pattern)
+            entry += " (" + qt_pattern + ")";
+        if (!out.empty()) out += ";;";
+        out += entry;
+    }
+    return out;
+}
+
+std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // the callers replace the file themselves
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const std::string filter = qt_filter_of(r.filter);
+    if (!filter.empty()) dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
+    std::string ext = r.default_ext;
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    if (!ext.empty()) dialog.setDefaultSuffix(QString::fromStdString(ext));
+    if (!r.file_name.empty()) {
+        const QFileInfo info(QString::fromStdString(r.file_name));
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.first().toStdString();
+}
+
+void QtPrompter::show_message(std::string_view text) {
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+int QtPrompter::run_modal(QDialog& dialog) { return dialog.exec(); }
+
+}  // namespace tarnelo::ui

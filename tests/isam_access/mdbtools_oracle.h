@@ -1,0 +1,122 @@
+// mdbtools' command-line tools as the independent reader our Access reading is checked against.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace access_test {
+
+inline std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+inline std::string run(const std::string& command) {
+    std::string out;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// RFC 4180 records: fields quoted with '"', doubled quotes inside, line breaks inside quotes.
+// A field that was quoted is marked so an empty text can be told from a Null.
+struct Field {
+    std::string text;
+    bool quoted = false;
+};
+inline std::vector<std::vector<Field>> parse_csv(const std::string& s) {
+    std::vector<std::vector<Field>> rows;
+    std::vector<Field> row;
+    Field f;
+    std::size_t i = 0;
+    bool any = false;
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == '"') {
+            f.quoted = true;
+            any = true;
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == '"') {
+                    if (i + 1 < s.size() && s[i + 1] == '"') {
+                        f.text += '"';
+                        i += 2;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    f.text += s[i++];
+                }
+            }
+        } else if (c == ',') {
+            row.push_back(f);
+            f = {};
+            any = true;
+            ++i;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            ++i;
+            if (any || !f.text.empty()) {
+                row.push_back(f);
+                rows.push_back(row);
+            }
+            row.clear();
+            f = {};
+            any = false;
+        } else {
+            f.text += c;
+            any = true;
+            ++i;
+        }
+    }
+    if (any || !f.text.empty()) {
+        row.push_back(f);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline const char* kNull = "<<NULL>>";
+
+// mdb-export's rows with a header line, Nulls as kNull, binary data in hex, dates in ISO form.
+inline std::vector<std::vector<Field>> mdb_export(const std::string& file, const std::string& table,
+                                                   const std::string& env = {}) {
+    return parse_csv(run(env + " mdb-export -0 " + shell_quote(kNull) +
+                         " -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' " + shell_quote(file) + " " +
+                         shell_quote(table)));
+}
+
+inline std::vector<std::string> mdb_tables(const std::string& file, const std::string& env = {}) {
+    std::vector<std::string> names;
+    std::string out = run(env + " mdb-tables -1 " + shell_quote(file));
+    std::size_t b = 0;
+    while (b < out.size()) {
+        std::size_t e = out.find('\n', b);
+        if (e == std::string::npos) e = out.size();
+        if (e > b) names.push_back(out.substr(b, e - b));
+        b = e + 1;
+    }
+    return names;
+}
+
+// The folder of the real Office-made sample files: beside the checkout (CI) or beside the worktrees.
+inline std::filesystem::path real_fixtures() {
+    for (const char* rel : {"/../shared/fixtures/real", "/../../shared/fixtures/real"}) {
+        std::filesystem::path p = std::string(TARNELO_SOURCE_DIR) + rel;
+        if (std::filesystem::is_directory(p)) return std::filesystem::canonical(p);
+    }
+    return {};
+}
+
+}  // namespace access_test

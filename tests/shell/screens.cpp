@@ -1,0 +1,64 @@
+// Developer tool: grabs every page of the main window into PNG files (run under Xvfb or offscreen).
+#include "app/main_window.h"
+
+#include "platform/ui/progress_window.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QTabWidget>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSizeF(9);
+    QApplication::setFont(f);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    tarnelo::app::MainWindow w;
+    w.show();
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == "progress") {
+        // the work holds the GUI thread: the window must be on screen all the same
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        tarnelo::ui::load_progress_window();
+        QThread::sleep(4);
+        tarnelo::ui::destroy_progress_window();
+        return 0;
+    }
+    auto shot = [&](const QString& name) {
+        QApplication::processEvents();
+        w.grab().save(out + "/" + name + ".png");
+    };
+    QTabWidget* body = w.tab("选择夹1");
+    body->setCurrentIndex(0);
+    shot("page0");
+    body->setCurrentIndex(1);
+    w.tab("高级选择夹1")->setCurrentIndex(0);
+    w.tab("高级选择夹3")->setCurrentIndex(0);
+    shot("page1_oneclick");
+    w.tab("高级选择夹3")->setCurrentIndex(1);
+    shot("page1_copypaste");
+    w.tab("高级选择夹1")->setCurrentIndex(1);
+    for (int i = 0; i < 3; ++i) {
+        w.tab("高级选择夹2")->setCurrentIndex(i);
+        shot(QStringLiteral("page1_quick%1").arg(i));
+    }
+    const char* steps[] = {"高级选择夹4", "高级选择夹5", "高级选择夹6"};
+    for (int p = 0; p < 3; ++p) {
+        body->setCurrentIndex(2 + p);
+        for (int i = 0; i < 3; ++i) {
+            w.tab(steps[p])->setCurrentIndex(i);
+            shot(QStringLiteral("page%1_step%2").arg(2 + p).arg(i + 1));
+        }
+    }
+    body->setCurrentIndex(5);
+    shot("page5");
+    // the source options, all shown, to check their captions
+    body->setCurrentIndex(1);
+    w.tab("高级选择夹2")->setCurrentIndex(0);
+    for (const char* n : {"cx选择表名7", "cx选择表名8", "选择框1"}) w.findChild<QWidget*>(QString::fromUtf8(n))->show();
+    shot("options_xls");
+    for (const char* n : {"cx选择表名7", "cx选择表名8", "选择框1"}) w.findChild<QWidget*>(QString::fromUtf8(n))->hide();
+    for (const char* n : {"cx列数7", "cx列数8", "cx自定义分隔符7", "cx自定义分隔符8"}) w.findChild<QWidget*>(QString::fromUtf8(n))->show();
+    shot("options_txt");
+    return 0;
+}

@@ -1,0 +1,153 @@
+// jetsql: a shell over one working database, for developers and tests.
+//   jetsql DB            DB is a file path, or a whole connection string when it holds "Provider=".
+// Statements come from standard input and end at a ";" that ends a line. A select prints its column names and
+// then one TAB-separated line per row; other statements print "ok N" or "ok"; failures "error: " + message.
+// ".tables" lists the user tables; ".schema T" prints name, type name, ADO code, defined size per column.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "engine/ado/ado.h"
+#include "engine/isam/driver.h"
+
+using namespace tarnelo::engine;
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace((unsigned char)s[b])) ++b;
+    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::string format_value(const Value& v, JetType type) {
+    if (is_null(v)) return "NULL";
+    if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) {
+        if (type == JetType::DateTime) {
+            CivilTime c = civil_from_serial(*d);
+            char b[40];
+            if (c.hour || c.minute || c.second)
+                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+            else
+                std::snprintf(b, sizeof b, "%04d-%02d-%02d", c.year, c.month, c.day);
+            return b;
+        }
+        if (std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 1e18) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.0f", *d);
+            return b;
+        }
+        char b[64];
+        auto r = std::to_chars(b, b + sizeof b, *d);
+        return std::string(b, r.ptr);
+    }
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    static const char* hex = "0123456789abcdef";
+    std::string out = "0x";
+    for (unsigned char c : std::get<Blob>(v).bytes) {
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+    }
+    return out;
+}
+
+bool is_select(const std::string& sql) {
+    std::string head;
+    for (char c : sql) {
+        if (std::isspace((unsigned char)c) || c == '(') { if (!head.empty()) break; continue; }
+        head.push_back((char)std::tolower((unsigned char)c));
+    }
+    return head == "select";
+}
+
+void run(ado::Connection& con, const std::string& sql) {
+    if (is_select(sql)) {
+        ado::Recordset rs;
+        if (!rs.open(con, sql, ado::Source::Text)) {
+            std::cout << "error: " << rs.last_error() << "\n";
+            return;
+        }
+        if (rs.field_count() == 0) {
+            std::cout << "ok\n";
+            return;
+        }
+        std::string line;
+        for (int i = 0; i < rs.field_count(); ++i) line += (i ? "\t" : "") + rs.field(i).name;
+        std::cout << line << "\n";
+        while (!rs.eof()) {
+            line.clear();
+            for (int i = 0; i < rs.field_count(); ++i)
+                line += (i ? "\t" : "") + format_value(rs.value(i), rs.field(i).jet_type);
+            std::cout << line << "\n";
+            rs.move_next();
+        }
+        if (!rs.last_error().empty()) std::cout << "error: " << rs.last_error() << "\n";
+        return;
+    }
+    long long n = 0;
+    if (!con.execute(sql, &n)) std::cout << "error: " << con.last_error() << "\n";
+    else if (n > 0) std::cout << "ok " << n << "\n";
+    else std::cout << "ok\n";
+}
+
+void dot_command(ado::Connection& con, const std::string& line) {
+    if (line == ".tables") {
+        for (auto& t : con.tables_schema()) std::cout << t.table_name << "\n";
+        return;
+    }
+    if (line.rfind(".schema", 0) == 0) {
+        std::string t = trim(line.substr(7));
+        ado::Recordset rs;
+        if (!rs.open(con, t, ado::Source::Table)) {
+            std::cout << "error: " << rs.last_error() << "\n";
+            return;
+        }
+        for (int i = 0; i < rs.field_count(); ++i) {
+            const auto& f = rs.field(i);
+            std::cout << f.name << "\t" << ado::type_name(f.type) << "\t" << f.type << "\t" << f.defined_size << "\n";
+        }
+        return;
+    }
+    std::cout << "error: 无法识别的命令 " << line << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: jetsql DATABASE|CONNECTION-STRING\n");
+        return 2;
+    }
+    tarnelo::isam::install_builtin_drivers();
+    std::string target = argv[1];
+    if (target.find("Provider=") == std::string::npos && target.find("provider=") == std::string::npos)
+        target = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + target + ";Persist Security Info=False";
+    ado::Connection con;
+    if (!con.open(target)) {
+        std::cout << "error: " << con.last_error() << "\n";
+        return 1;
+    }
+    std::string pending, line;
+    while (std::getline(std::cin, line)) {
+        std::string t = trim(line);
+        if (pending.empty() && !t.empty() && t[0] == '.') {
+            dot_command(con, t);
+            std::cout.flush();
+            continue;
+        }
+        if (pending.empty() && t.empty()) continue;
+        pending += line;
+        pending += "\n";
+        if (!t.empty() && t.back() == ';') {
+            run(con, pending);
+            pending.clear();
+            std::cout.flush();
+        }
+    }
+    if (!trim(pending).empty()) run(con, pending);
+    return 0;
+}
