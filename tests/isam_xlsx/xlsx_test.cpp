@@ -130,8 +130,7 @@ TEST(XlsxRead, WorkbookWrittenByOpenpyxl) {
 }
 
 TEST(XlsxRead, RealFiles) {
-    std::string real = std::string(TARNELO_SOURCE_DIR) + "/../../shared/fixtures/real/";
-    if (!std::ifstream(real + "merged_cells.xlsx")) real = "/work/shared/fixtures/real/";
+    std::string real = std::string(TARNELO_REAL_FIXTURES) + "/";
     auto driver = xlsx::make_driver();
 
     auto merged = read_sheet(real + "merged_cells.xlsx", "Sheet1$");
