@@ -86,7 +86,7 @@ isam::ExternalRef ref(const std::string& file, const std::string& object) {
 const char* kPython = R"(
 import sys, time, datetime, resource
 mode, path, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
-t, c = time.perf_counter(), time.process_time()
+t, c0 = time.perf_counter(), time.process_time()
 if mode == 'write':
     import xlwt
     wb = xlwt.Workbook(encoding='utf-8')
@@ -107,7 +107,7 @@ else:
     total = 0
     for r in range(s.nrows):
         total += len(s.row_values(r))
-print(time.perf_counter() - t, time.process_time() - c, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+print(time.perf_counter() - t, time.process_time() - c0, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 )";
 
 Result python_step(const std::string& script, const std::string& mode, const std::string& path, int rows) {

@@ -22,12 +22,29 @@ enum class ExprKind {
     Binary,    // op: + - * / \ mod ^ & = <> < > <= >= and or xor eqv imp
     Like,      // args: value, pattern; negated
     Between,   // args: value, low, high; negated
-    InList,    // args[0] value, args[1..] items; negated
+    InList,    // args[0] value, args[1..] items, then literals; negated
     InSelect,  // args[0] value, sub; negated
     IsNull,    // args[0]; negated
     Exists,    // sub; negated
     Subquery,  // scalar sub
     Call,      // name(args)
+};
+
+// The literal items of an In list, packed: line operations build lists of a million items.
+struct LiteralList {
+    std::string text;             // the items' texts one after another
+    std::vector<size_t> end;      // where each item's text ends
+    std::vector<ExprKind> kind;   // String, Number or Date
+    size_t size() const { return end.size(); }
+    std::string_view item(size_t i) const {
+        size_t b = i ? end[i - 1] : 0;
+        return std::string_view(text).substr(b, end[i] - b);
+    }
+    void add(ExprKind k, std::string_view t) {
+        text.append(t);
+        end.push_back(text.size());
+        kind.push_back(k);
+    }
 };
 
 struct Expr {
@@ -40,6 +57,7 @@ struct Expr {
     int height = 1;     // depth of the tree below, for the nesting limit
     std::vector<std::unique_ptr<Expr>> args;
     std::unique_ptr<Select> sub;
+    LiteralList literals;  // InList
     explicit Expr(ExprKind k) : kind(k) {}
 };
 using ExprPtr = std::unique_ptr<Expr>;

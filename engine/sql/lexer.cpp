@@ -19,17 +19,23 @@ bool is_name_char(unsigned char c) {
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view s) {
-    std::vector<Token> out;
-    size_t i = 0, n = s.size();
+Token Lexer::next() {
+    std::string_view s = s_;
+    size_t& i = i_;
+    size_t n = s.size();
     auto read_bracket = [&](size_t start) {
         size_t close = s.find(']', start + 1);
         if (close == std::string_view::npos) fail("缺少右方括号", start);
         return close;
     };
-    while (i < n) {
+    while (i < n && is_space((unsigned char)s[i])) ++i;
+    if (i >= n) {
+        Token end;
+        end.pos = n;
+        return end;
+    }
+    {
         unsigned char c = s[i];
-        if (is_space(c)) { ++i; continue; }
         Token t;
         t.pos = i;
         if (c == '[') {
@@ -114,12 +120,17 @@ std::vector<Token> tokenize(std::string_view s) {
                 fail(std::string("无法识别的字符 '") + (char)c + "'", i);
             }
         }
-        out.push_back(std::move(t));
+        return t;
     }
-    Token end;
-    end.pos = n;
-    out.push_back(end);
-    return out;
+}
+
+std::vector<Token> tokenize(std::string_view sql) {
+    Lexer lx(sql);
+    std::vector<Token> out;
+    for (;;) {
+        out.push_back(lx.next());
+        if (out.back().kind == Tok::End) return out;
+    }
 }
 
 }  // namespace tarnelo::engine::sql

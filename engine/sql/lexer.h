@@ -27,7 +27,18 @@ struct Token {
     size_t pos = 0;
 };
 
+// Reads tokens one at a time, so that a statement of a million list items needs no token array.
 // Throws engine::Error on text that cannot be split into tokens (an unclosed quote or bracket).
+class Lexer {
+public:
+    explicit Lexer(std::string_view sql) : s_(sql) {}
+    Token next();  // Tok::End at the end, again and again
+
+private:
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
 std::vector<Token> tokenize(std::string_view sql);
 
 }  // namespace tarnelo::engine::sql

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <deque>
 
 #include "engine/sql/lexer.h"
 
@@ -37,18 +38,18 @@ bool is_reserved(std::string_view w) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view sql) : toks_(tokenize(sql)) {}
+    explicit Parser(std::string_view sql) : lex_(sql) {}
 
     Statement statement() {
         Statement st = statement_body();
-        while (is_op(";")) ++p_;
+        while (is_op(";")) skip();
         if (peek().kind != Tok::End) fail("语句末尾有多余的字符");
         return st;
     }
 
 private:
-    std::vector<Token> toks_;
-    size_t p_ = 0;
+    Lexer lex_;
+    std::deque<Token> ahead_;  // the few tokens looked at before they are taken
     int depth_ = 0;
     int select_height_ = 0;       // tallest expression of the select being read
     int last_select_height_ = 0;  // of the select just read
@@ -61,14 +62,27 @@ private:
         ~DepthGuard() { --d; }
     };
 
-    const Token& peek(size_t k = 0) const { return toks_[std::min(p_ + k, toks_.size() - 1)]; }
-    const Token& next() { const Token& t = toks_[p_]; if (p_ + 1 < toks_.size()) ++p_; return t; }
-    bool is_kw(std::string_view w, size_t k = 0) const { return peek(k).kind == Tok::Name && ieq(peek(k).text, w); }
-    bool is_op(std::string_view o, size_t k = 0) const { return peek(k).kind == Tok::Op && peek(k).text == o; }
-    bool accept_kw(std::string_view w) { if (is_kw(w)) { ++p_; return true; } return false; }
-    bool accept_op(std::string_view o) { if (is_op(o)) { ++p_; return true; } return false; }
+    const Token& peek(size_t k = 0) {
+        while (ahead_.size() <= k) {
+            if (!ahead_.empty() && ahead_.back().kind == Tok::End) return ahead_.back();
+            ahead_.push_back(lex_.next());
+        }
+        return ahead_[k];
+    }
+    Token next() {
+        peek();
+        Token t = std::move(ahead_.front());
+        if (t.kind == Tok::End) return t;
+        ahead_.pop_front();
+        return t;
+    }
+    void skip() { next(); }
+    bool is_kw(std::string_view w, size_t k = 0) { return peek(k).kind == Tok::Name && ieq(peek(k).text, w); }
+    bool is_op(std::string_view o, size_t k = 0) { return peek(k).kind == Tok::Op && peek(k).text == o; }
+    bool accept_kw(std::string_view w) { if (is_kw(w)) { skip(); return true; } return false; }
+    bool accept_op(std::string_view o) { if (is_op(o)) { skip(); return true; } return false; }
 
-    [[noreturn]] void fail(const std::string& what) const {
+    [[noreturn]] void fail(const std::string& what) {
         const Token& t = peek();
         std::string near = t.kind == Tok::End ? "语句末尾" : "“" + t.text + "”";
         throw Error("语法错误：" + what + "（在" + near + "附近）");
@@ -76,7 +90,7 @@ private:
     void expect_kw(std::string_view w) { if (!accept_kw(w)) fail("缺少 " + std::string(w)); }
     void expect_op(std::string_view o) { if (!accept_op(o)) fail("缺少 “" + std::string(o) + "”"); }
 
-    bool is_name() const { return peek().kind == Tok::Name || peek().kind == Tok::Bracket; }
+    bool is_name() { return peek().kind == Tok::Name || peek().kind == Tok::Bracket; }
     std::string name(const char* what = "名称") {
         if (!is_name()) fail(std::string("缺少") + what);
         return next().text;
@@ -170,8 +184,7 @@ private:
         } else if (w == "guid" || w == "uniqueidentifier") {
             t.type = JetType::Guid; t.size = 16;
         } else {
-            p_--;
-            fail("无法识别的数据类型");
+            fail("无法识别的数据类型“" + w + "”");
         }
         if (t.type == JetType::Text && (t.size < 1 || t.size > 255)) fail("文本字段的长度应在 1 到 255 之间");
         if (t.type == JetType::Binary && (t.size < 1 || t.size > 510)) fail("二进制字段的长度应在 1 到 510 之间");
@@ -551,7 +564,21 @@ private:
                     auto e = make(ExprKind::InList);
                     e->negated = neg;
                     e->args.push_back(std::move(a));
-                    do { e->args.push_back(expr()); } while (accept_op(","));
+                    do {
+                        const Token& t = peek();
+                        bool lit = (t.kind == Tok::String || t.kind == Tok::Number || t.kind == Tok::Date) &&
+                                   (is_op(",", 1) || is_op(")", 1));
+                        if (lit) {
+                            Token k = next();
+                            ExprKind kind = k.kind == Tok::String ? ExprKind::String
+                                            : k.kind == Tok::Number ? ExprKind::Number : ExprKind::Date;
+                            double d;
+                            if (kind == ExprKind::Date && !parse_date_literal(k.text, d)) fail("无法识别的日期");
+                            e->literals.add(kind, k.text);
+                        } else {
+                            e->args.push_back(expr());
+                        }
+                    } while (accept_op(","));
                     expect_op(")");
                     a = seal(std::move(e));
                 }

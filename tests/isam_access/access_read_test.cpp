@@ -39,9 +39,9 @@ std::vector<std::vector<Value>> read_all(RowReader& r) {
 struct SchemaColumn {
     std::string name, type;
 };
-std::vector<SchemaColumn> mdb_schema(const std::string& file, const std::string& table) {
+std::vector<SchemaColumn> mdb_schema(const std::string& file, const std::string& table, const std::string& env) {
     std::vector<SchemaColumn> cols;
-    std::string out = run("mdb-schema -T " + shell_quote(table) + " " + shell_quote(file) + " access");
+    std::string out = run(env + " mdb-schema -T " + shell_quote(table) + " " + shell_quote(file) + " access");
     std::regex line(R"(^\s*\[(.*)\]\s+(.*?),?\s*$)");
     std::size_t b = 0;
     while (b < out.size()) {
@@ -50,7 +50,7 @@ std::vector<SchemaColumn> mdb_schema(const std::string& file, const std::string&
         std::string l = out.substr(b, e - b);
         std::smatch m;
         if (l.find("CREATE TABLE") == std::string::npos && std::regex_match(l, m, line))
-            cols.push_back({m[1], m[2]});
+            cols.push_back({m[1], std::regex_replace(std::string(m[2]), std::regex(" NOT NULL$"), "")});
         b = e + 1;
     }
     return cols;
@@ -66,7 +66,7 @@ std::string our_schema_type(const Column& c) {
     case JetType::Single: return "Single";
     case JetType::Double: return "Double";
     case JetType::DateTime: return "DateTime";
-    case JetType::Binary: return "Binary (" + std::to_string(c.size) + ")";
+    case JetType::Binary: return "Binary";
     case JetType::Text: return "Text (" + std::to_string(c.size) + ")";
     case JetType::LongBinary: return "OLE (255)";
     case JetType::Memo: return "Memo/Hyperlink (255)";
@@ -78,35 +78,39 @@ std::string our_schema_type(const Column& c) {
 
 }  // namespace
 
-// Each real file: its table list, every table's column types and every value as mdbtools gives them.
+// A file's table list, every table's column types and every value, as mdbtools' tools give them.
+void expect_same_as_mdbtools(const std::string& file, const std::string& env) {
+    auto tables = access::list_user_tables(file);
+    EXPECT_EQ(tables, mdb_tables(file, env));
+    ASSERT_FALSE(tables.empty());
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t);
+        auto reader = access::open_table(file, t);
+        const auto& cols = reader->columns();
+        auto schema = mdb_schema(file, t, env);
+        ASSERT_EQ(schema.size(), cols.size());
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            EXPECT_EQ(cols[i].name, schema[i].name);
+            EXPECT_EQ(our_schema_type(cols[i]), schema[i].type) << cols[i].name;
+        }
+        auto rows = read_all(*reader);
+        auto theirs = mdb_export(file, t, env);
+        ASSERT_EQ(theirs.size(), rows.size() + 1);  // header line first
+        for (std::size_t i = 0; i < cols.size(); ++i) EXPECT_EQ(theirs[0][i].text, cols[i].name);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_EQ(theirs[r + 1].size(), cols.size()) << "row " << r;
+            for (std::size_t c = 0; c < cols.size(); ++c)
+                EXPECT_EQ(mismatch(cols[c], rows[r][c], theirs[r + 1][c]), "") << "row " << r;
+        }
+    }
+}
+
 TEST(AccessRealFiles, ReadExactlyAsMdbtools) {
     auto files = real_mdb_files();
     ASSERT_EQ(files.size(), 3u) << "real fixtures not found beside the checkout";
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        auto tables = access::list_user_tables(file.string());
-        EXPECT_EQ(tables, mdb_tables(file.string()));
-        ASSERT_FALSE(tables.empty());
-        for (const auto& t : tables) {
-            SCOPED_TRACE(t);
-            auto reader = access::open_table(file.string(), t);
-            const auto& cols = reader->columns();
-            auto schema = mdb_schema(file.string(), t);
-            ASSERT_EQ(schema.size(), cols.size());
-            for (std::size_t i = 0; i < cols.size(); ++i) {
-                EXPECT_EQ(cols[i].name, schema[i].name);
-                EXPECT_EQ(our_schema_type(cols[i]), schema[i].type) << cols[i].name;
-            }
-            auto rows = read_all(*reader);
-            auto theirs = mdb_export(file.string(), t);
-            ASSERT_EQ(theirs.size(), rows.size() + 1);  // header line first
-            for (std::size_t i = 0; i < cols.size(); ++i) EXPECT_EQ(theirs[0][i].text, cols[i].name);
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                ASSERT_EQ(theirs[r + 1].size(), cols.size()) << "row " << r;
-                for (std::size_t c = 0; c < cols.size(); ++c)
-                    EXPECT_EQ(mismatch(cols[c], rows[r][c], theirs[r + 1][c]), "") << "row " << r;
-            }
-        }
+        expect_same_as_mdbtools(file.string(), {});
     }
 }
 

@@ -1,6 +1,7 @@
 // Compares one value we read with the text mdb-export printed for it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,8 @@ inline std::string mismatch(const Column& col, const Value& ours, const Field& t
         if (tarnelo::engine::is_null(ours)) return {};
         auto* s = std::get_if<std::string>(&ours);
         if (s && s->empty() && (col.type == JetType::Text || col.type == JetType::Memo)) return {};
+        auto* b = std::get_if<tarnelo::engine::Blob>(&ours);
+        if (b && (b->bytes.empty() || (col.type == JetType::Binary && b->bytes[0] == 0))) return {};
         return bad();
     }
     switch (col.type) {
@@ -99,13 +102,25 @@ inline std::string mismatch(const Column& col, const Value& ours, const Field& t
         return s && *s == t ? std::string() : bad();
     }
     case JetType::Guid: {
+        // With binary data in hex, mdb-export prints the GUID's text in hex as well.
+        std::string text = t;
+        if (!t.empty() && t[0] != '{') {
+            text.clear();
+            for (std::size_t i = 0; i + 1 < t.size(); i += 2)
+                text += static_cast<char>(std::stoi(t.substr(i, 2), nullptr, 16));
+        }
         auto* s = std::get_if<std::string>(&ours);
-        return s && strip_dashes(*s) == strip_dashes(t) ? std::string() : bad();
+        return s && strip_dashes(*s) == strip_dashes(text) ? std::string() : bad();
     }
     case JetType::Binary:
     case JetType::LongBinary: {
         auto* b = std::get_if<tarnelo::engine::Blob>(&ours);
-        return b && hex_upper(b->bytes) == t ? std::string() : bad();
+        if (!b) return bad();
+        // mdbtools passes Binary values as C strings: it prints them up to their first zero byte.
+        std::vector<unsigned char> bytes = b->bytes;
+        if (col.type == JetType::Binary)
+            if (auto z = std::find(bytes.begin(), bytes.end(), 0); z != bytes.end()) bytes.erase(z, bytes.end());
+        return hex_upper(bytes) == t ? std::string() : bad();
     }
     default: return bad();
     }

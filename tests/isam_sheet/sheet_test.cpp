@@ -180,4 +180,19 @@ TEST(SheetText, Dates) {
     EXPECT_EQ(date_text(39972.5), "2009/6/8 12:00:00");
     EXPECT_EQ(date_text(0.25), "6:00:00");
     EXPECT_EQ(date_text(0), "1899/12/30");
+    EXPECT_EQ(date_text(1e300), "1E+300");
+}
+
+TEST(SheetReader, SpooledSecondPassGivesTheSameRows) {
+    Grid g = {{txt("a"), txt("b"), txt("c")}, {num(1.5, "1.5"), empty(), txt("表")}, {}, {boolean(true), date(39972), err("#DIV/0!")}};
+    Read plain = read(g, true);
+    Read spooled;
+    auto reader = make_sheet_reader(
+        spool_second_pass([&] { ++spooled.opens; return std::make_unique<GridRows>(g); }), true, false);
+    spooled.columns = reader->columns();
+    std::vector<Value> row;
+    while (reader->next(row)) spooled.rows.push_back(row);
+    EXPECT_EQ(spooled.opens, 1);  // the sheet itself is decoded once
+    EXPECT_EQ(names(spooled), names(plain));
+    EXPECT_EQ(spooled.rows, plain.rows);
 }

@@ -104,10 +104,10 @@ TEST(isam_xls_read, ExcelMadeFormate) {
     // Dates in Excel's 1900 system become Jet serials; before March 1900 Excel counts one day more.
     EXPECT_EQ(rows[0][1].kind, Kind::Date);
     EXPECT_DOUBLE_EQ(rows[0][1].number, 2741);
-    EXPECT_EQ(rows[0][1].shown, "1907/7/3");
+    EXPECT_EQ(tarnelo::isam::sheet::date_text(rows[0][1].number), "1907/7/3");
     EXPECT_DOUBLE_EQ(rows[1][1].number, 38406);
     EXPECT_EQ(rows[3][1].kind, Kind::Date);  // a time of day
-    EXPECT_EQ(rows[3][1].shown, "6:34:00");
+    EXPECT_EQ(tarnelo::isam::sheet::date_text(rows[3][1].number), "6:34:00");
     EXPECT_EQ(rows[6][1].kind, Kind::Number);
     EXPECT_DOUBLE_EQ(rows[6][1].number, 0.974);
     EXPECT_EQ(rows[6][1].shown, "97.4%");
@@ -202,7 +202,7 @@ TEST(isam_xls_read, RowsOutOfOrderAndDate1904) {
     EXPECT_EQ(rows[1][1].text, "late");
     EXPECT_EQ(rows[2][0].kind, Kind::Date);
     EXPECT_DOUBLE_EQ(rows[2][0].number, 1462);  // 1904-1-1
-    EXPECT_EQ(rows[2][0].shown, "1904/1/1");
+    EXPECT_EQ(tarnelo::isam::sheet::date_text(rows[2][0].number), "1904/1/1");
 }
 
 TEST(isam_xls_read, SharedStringsAcrossContinue) {

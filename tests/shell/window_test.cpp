@@ -4,6 +4,9 @@
 #include "platform/ui/progress_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
+#include "tests/shell/url_catcher.h"
+
+#include <QDesktopServices>
 
 #include <QApplication>
 #include <QLabel>
@@ -12,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 using tarnelo::app::MainWindow;
@@ -107,12 +112,11 @@ TEST_F(ShellWindow, EveryNamedControlIsThereWithItsKind) {
     for (const char* n : buttons) EXPECT_TRUE(w.findChild<QPushButton*>(QString::fromUtf8(n))) << n;
     for (const char* n : {"最小化按钮", "图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6"})
         EXPECT_TRUE(w.findChild<ui::PictureButton*>(QString::fromUtf8(n))) << n;
-    for (int page = 1; page <= 8; ++page) {
-        const QString p = QString::number(page);
-        EXPECT_TRUE(w.findChild<ui::ComboBox*>("cx选择表名" + QString::number(page % 2 == 0 ? page : page + 1)));
-        EXPECT_TRUE(w.findChild<QLabel*>("cx选择表名" + QString::number(page % 2 == 1 ? page : page - 1)));
-        (void)p;
-    }
+    for (const char* n : {"cx选择表名2", "cx选择表名4", "cx选择表名6", "cx选择表名8"})
+        EXPECT_TRUE(w.findChild<ui::ComboBox*>(QString::fromUtf8(n))) << n;
+    for (const char* n : {"cx选择表名1", "cx选择表名3", "cx选择表名5", "cx选择表名7", "cx列数1", "cx列数3", "cx列数5",
+                          "cx列数7", "cx自定义分隔符1", "cx自定义分隔符3", "cx自定义分隔符5", "cx自定义分隔符7"})
+        EXPECT_TRUE(w.findChild<QLabel*>(QString::fromUtf8(n))) << n;
     for (const char* n : {"cx列数2", "cx列数4", "cx列数6", "cx列数8", "cx自定义分隔符2", "cx自定义分隔符4",
                           "cx自定义分隔符6", "cx自定义分隔符8"}) {
         ASSERT_TRUE(w.findChild<QLineEdit*>(QString::fromUtf8(n))) << n;
@@ -138,6 +142,17 @@ TEST_F(ShellWindow, EveryNamedControlIsThereWithItsKind) {
                           "t_总说明", "t_表A", "t_表B", "t_结果表", "t_标签1", "t_标签2", "t_标签3", "t_标签4", "t_标签5",
                           "t_标签6", "t_标签7", "t_标签8"})
         EXPECT_TRUE(w.findChild<QLabel*>(QString::fromUtf8(n))) << n;
+}
+
+TEST_F(ShellWindow, ControlNamesAreUnique) {
+    std::map<QString, int> seen;
+    for (QObject* o : window_->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; }))
+            ++seen[name];  // ours all hold Chinese; Qt's own parts are ASCII
+    }
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name.toStdString();
+    EXPECT_GT(seen.size(), 180u);
 }
 
 TEST_F(ShellWindow, CaptionsAndLayout) {
@@ -347,4 +362,14 @@ TEST_F(ShellWindow, ProgressWindowIsPaintedOnLoadAndGoesOnDestroy) {
     ui::destroy_progress_window();
     EXPECT_FALSE(ui::progress_window_shown());
     EXPECT_FALSE(find());
+}
+
+TEST_F(ShellWindow, HyperlinkLabelsOpenTheReadmeBesideTheProgram) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    for (const char* link : {"超级链接框1", "超级链接框2"}) emit window_->label(link)->linkActivated("readme");
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), in_folder("README.md"));
+    EXPECT_EQ(catcher.urls[1], catcher.urls[0]);
 }

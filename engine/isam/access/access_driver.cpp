@@ -79,29 +79,11 @@ using TablePtr = std::unique_ptr<MdbTableDef, TableFree>;
 struct Opened {
     Handle mdb;
     FileShape shape;
-    std::vector<MdbCatalogEntry*> tables;  // user tables, in the catalog's order
+    std::string path;
+    // User tables, in the catalog's order. Our own entries: libmdb's catalog reader also parses every object's
+    // property blob, and damaged blobs make it loop or exhaust memory.
+    std::vector<std::unique_ptr<MdbCatalogEntry>> tables;
 };
-
-Opened open_database(const std::string& path) {
-    Opened o;
-    o.shape = check_file(path);
-    o.mdb.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
-    if (!o.mdb) fail_format(path);
-    if (o.shape.jet3) {
-        // libmdb assumes CP1252 for Jet 3 names and text; use the code page we read Jet 3 text in.
-        iconv_t cd = iconv_open("UTF-8", jet3_charset().c_str());
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            if (o.mdb->iconv_in != reinterpret_cast<iconv_t>(-1)) iconv_close(o.mdb->iconv_in);
-            o.mdb->iconv_in = cd;
-        }
-    }
-    if (!mdb_read_catalog(o.mdb.get(), MDB_TABLE)) fail_damaged(path);
-    for (unsigned i = 0; i < o.mdb->num_catalog; ++i) {
-        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(o.mdb->catalog, i));
-        if (e && mdb_is_user_table(e)) o.tables.push_back(e);
-    }
-    return o;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Values
@@ -250,10 +232,15 @@ bool names_equal_nocase(const std::string& a, const std::string& b) {
     return eq;
 }
 
-class TableReader : public RowReader {
+// The rows of one table, decoded from libmdb's cracked rows. Does not own the database handle.
+class TableCursor {
 public:
-    TableReader(Opened db, TablePtr table, std::string path)
-        : mdb_(std::move(db.mdb)), shape_(db.shape), table_(std::move(table)), path_(std::move(path)) {
+    // `wanted` limits decoding to the columns named (all when empty); the others stay Null.
+    TableCursor(MdbHandle* mdb, const FileShape& shape, MdbCatalogEntry* entry, const std::string& path,
+                const std::vector<std::string>& wanted = {})
+        : mdb_(mdb), shape_(shape), path_(path) {
+        table_.reset(mdb_read_table(entry));
+        if (!table_ || !usage_map_sound()) fail_damaged(path_);
         if (!mdb_read_columns(table_.get()) || !table_->columns || table_->columns->len != table_->num_cols ||
             table_->num_cols == 0)
             fail_damaged(path_);
@@ -262,21 +249,25 @@ public:
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
             if (!c) fail_damaged(path_);
             mcols_.push_back(c);
-            columns_.push_back(map_column(*c, shape_.jet3, path_));
+            bool want = wanted.empty();
+            for (const auto& w : wanted) want = want || names_equal_nocase(w, c->name);
+            decode_.push_back(want);
+            if (want) columns_.push_back(map_column(*c, shape_.jet3, path_));
+            else columns_.push_back(Column{c->name});
         }
         fields_.resize(table_->num_cols);
         mdb_rewind_table(table_.get());
     }
 
-    const std::vector<Column>& columns() const override { return columns_; }
+    const std::vector<Column>& columns() const { return columns_; }
 
-    bool next(std::vector<Value>& row) override {
+    bool next(std::vector<Value>& row) {
         if (done_) return false;
         if (!mdb_fetch_row(table_.get())) {
             done_ = true;
             return false;
         }
-        MdbHandle* mdb = mdb_.get();
+        MdbHandle* mdb = mdb_;
         int start = 0;
         std::size_t size = 0;
         if (table_->cur_row == 0 || mdb_find_row(mdb, static_cast<int>(table_->cur_row) - 1, &start, &size) != 0)
@@ -288,6 +279,7 @@ public:
         for (std::size_t k = 0; k < fields_.size(); ++k) {
             const MdbField& f = fields_[k];
             if (f.colnum < 0 || static_cast<std::size_t>(f.colnum) >= columns_.size()) fail_damaged(path_);
+            if (!decode_[f.colnum]) continue;
             const MdbColumn& c = *mcols_[f.colnum];
             Value& v = row[f.colnum];
             if (c.col_type == MDB_BOOL) {  // kept in the null mask: a set bit is Yes
@@ -303,6 +295,23 @@ public:
     }
 
 private:
+    // libmdb walks a table's data pages through its usage map without checking the map's size or the pages it
+    // names: an inline bitmap (type 0) needs its 5-byte head, a map of map pages (type 1) pages inside the file.
+    bool usage_map_sound() const {
+        const unsigned char* map = table_->usage_map;
+        const std::size_t size = table_->map_sz;
+        if (!map || size < 1) return false;
+        if (map[0] == 0) return size >= 5;
+        if (map[0] == 1) {
+            for (std::size_t i = 1; i + 4 <= size; i += 4) {
+                const std::uint32_t pg = le32(map + i);
+                if (pg != 0 && pg >= shape_.pages) return false;
+            }
+            return true;
+        }
+        return true;  // other kinds make libmdb scan every page in order
+    }
+
     const unsigned char* need(const unsigned char* p, std::size_t have, std::size_t want) const {
         if (have < want) fail_damaged(path_);
         return p;
@@ -361,7 +370,7 @@ private:
         void* buf = nullptr;
         int off = 0;
         std::size_t len = 0;
-        if (mdb_find_pg_row(mdb_.get(), static_cast<int>(pg_row), &buf, &off, &len) != 0 || !buf)
+        if (mdb_find_pg_row(mdb_, static_cast<int>(pg_row), &buf, &off, &len) != 0 || !buf)
             fail_damaged(path_);
         if (off < 0 || static_cast<std::size_t>(off) + len > shape_.page_size) fail_damaged(path_);
         return std::string(static_cast<const char*>(buf) + off, len);
@@ -395,15 +404,81 @@ private:
         return out;
     }
 
-    Handle mdb_;
+    MdbHandle* mdb_;
     FileShape shape_;
-    TablePtr table_;
     std::string path_;
+    TablePtr table_;
     std::string charset_;
     std::vector<MdbColumn*> mcols_;
+    std::vector<bool> decode_;
     std::vector<Column> columns_;
     std::vector<MdbField> fields_;
     bool done_ = false;
+};
+
+std::unique_ptr<MdbCatalogEntry> make_entry(MdbHandle* mdb, const std::string& name, unsigned long page, int flags) {
+    auto e = std::make_unique<MdbCatalogEntry>();
+    std::memset(e.get(), 0, sizeof(MdbCatalogEntry));
+    e->mdb = mdb;
+    std::snprintf(e->object_name, sizeof e->object_name, "%s", name.c_str());
+    e->object_type = MDB_TABLE;
+    e->table_pg = page;
+    e->flags = flags;
+    return e;
+}
+
+Opened open_database(const std::string& path) {
+    Opened o;
+    o.path = path;
+    o.shape = check_file(path);
+    o.mdb.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
+    if (!o.mdb) fail_format(path);
+    if (o.shape.jet3) {
+        // libmdb assumes CP1252 for Jet 3 names; use the code page we read Jet 3 text in.
+        iconv_t cd = iconv_open("UTF-8", jet3_charset().c_str());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            if (o.mdb->iconv_in != reinterpret_cast<iconv_t>(-1)) iconv_close(o.mdb->iconv_in);
+            o.mdb->iconv_in = cd;
+        }
+    }
+    // The catalog is the table MSysObjects, defined on page 2.
+    auto catalog = make_entry(o.mdb.get(), "MSysObjects", 2, 0);
+    TableCursor rows(o.mdb.get(), o.shape, catalog.get(), path, {"Id", "Name", "Type", "Flags"});
+    int id = -1, name = -1, type = -1, flags = -1;
+    for (std::size_t i = 0; i < rows.columns().size(); ++i) {
+        const std::string& n = rows.columns()[i].name;
+        if (names_equal_nocase(n, "Id")) id = static_cast<int>(i);
+        if (names_equal_nocase(n, "Name")) name = static_cast<int>(i);
+        if (names_equal_nocase(n, "Type")) type = static_cast<int>(i);
+        if (names_equal_nocase(n, "Flags")) flags = static_cast<int>(i);
+    }
+    if (id < 0 || name < 0 || type < 0 || flags < 0) fail_damaged(path);
+    std::vector<Value> row;
+    while (rows.next(row)) {
+        auto* t = std::get_if<std::int64_t>(&row[type]);
+        auto* i = std::get_if<std::int64_t>(&row[id]);
+        auto* n = std::get_if<std::string>(&row[name]);
+        auto* f = std::get_if<std::int64_t>(&row[flags]);
+        // Type 1 is a local table; system tables carry 0x80000000 or 0x2 in their flags.
+        if (!t || !i || !n || (*t & 0x7F) != MDB_TABLE) continue;
+        const std::int64_t fl = f ? *f : 0;
+        if (fl & 0x80000002) continue;
+        o.tables.push_back(make_entry(o.mdb.get(), *n, static_cast<unsigned long>(*i & 0x00FFFFFF),
+                                      static_cast<int>(fl)));
+    }
+    return o;
+}
+
+class TableReader : public RowReader {
+public:
+    TableReader(Opened db, MdbCatalogEntry* entry)
+        : db_(std::move(db)), cursor_(db_.mdb.get(), db_.shape, entry, db_.path) {}
+    const std::vector<Column>& columns() const override { return cursor_.columns(); }
+    bool next(std::vector<Value>& row) override { return cursor_.next(row); }
+
+private:
+    Opened db_;
+    TableCursor cursor_;
 };
 
 std::string lower_ascii(std::string s) {
@@ -456,7 +531,7 @@ std::string clean_table_name(std::string_view name) {
 std::vector<std::string> list_user_tables(const std::string& path) {
     Opened db = open_database(path);
     std::vector<std::string> names;
-    for (MdbCatalogEntry* e : db.tables) names.emplace_back(e->object_name);
+    for (const auto& e : db.tables) names.emplace_back(e->object_name);
     return names;
 }
 
@@ -464,21 +539,19 @@ std::unique_ptr<RowReader> open_table(const std::string& path, const std::string
     const std::string want = clean_table_name(table);
     Opened db = open_database(path);
     MdbCatalogEntry* found = nullptr;
-    for (MdbCatalogEntry* e : db.tables)
+    for (const auto& e : db.tables)
         if (want == e->object_name) {
-            found = e;
+            found = e.get();
             break;
         }
     if (!found)
-        for (MdbCatalogEntry* e : db.tables)
+        for (const auto& e : db.tables)
             if (names_equal_nocase(want, e->object_name)) {
-                found = e;
+                found = e.get();
                 break;
             }
     if (!found) throw Error("找不到输入表或查询 '" + want + "'。请确定它是否存在，以及它的名称拼写是否正确。");
-    TablePtr t(mdb_read_table(found));
-    if (!t) fail_damaged(path);
-    return std::make_unique<TableReader>(std::move(db), std::move(t), path);
+    return std::make_unique<TableReader>(std::move(db), found);
 }
 
 std::unique_ptr<Driver> make_driver() { return std::make_unique<AccessDriver>(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 #include <limits>
 #include <set>
 
@@ -64,12 +63,6 @@ bool place_row(std::uint8_t* page, const Bytes& row, int& row_no) {
     put16(page + 12, n + 1);
     put16(page + 2, at - (kDataHeader + 2 * (n + 1)));
     row_no = n;
-    return true;
-}
-
-bool all_zero(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i]) return false;
     return true;
 }
 
@@ -217,6 +210,7 @@ void MemoryFile::read(std::uint32_t page, std::uint8_t* buf) {
 
 void MemoryFile::write(std::uint32_t page, const std::uint8_t* buf) {
     if (page > page_count()) throw Error("Access 数据库写入位置无效");
+    if (page >= kMaxPages) throw Error("Access 数据库不能超过 2 GB");
     if (page == page_count()) bytes_.resize(bytes_.size() + kPageSize);
     std::memcpy(bytes_.data() + static_cast<std::size_t>(page) * kPageSize, buf, kPageSize);
 }
@@ -246,6 +240,7 @@ void DiskFile::read(std::uint32_t page, std::uint8_t* buf) {
 
 void DiskFile::write(std::uint32_t page, const std::uint8_t* buf) {
     if (page > pages_) throw Error("Access 数据库写入位置无效");
+    if (page >= kMaxPages) throw Error("Access 数据库不能超过 2 GB");
     if (fseeko(f_, static_cast<off_t>(page) * kPageSize, SEEK_SET) != 0 ||
         std::fwrite(buf, 1, kPageSize, f_) != kPageSize)
         throw Error("写入 Access 数据库失败（磁盘已满或无写入权限）");
@@ -675,8 +670,9 @@ Bytes LongValueStore::store(const Bytes& data) {
     Bytes field(12, 0);
     const std::uint32_t n = static_cast<std::uint32_t>(data.size());
     if (n <= kInlineLongValue) {
+        field.resize(12 + n);
         put32(&field[0], n | 0x80000000u);
-        field.insert(field.end(), data.begin(), data.end());
+        if (n) std::memcpy(&field[12], data.data(), n);
         return field;
     }
     constexpr std::uint32_t kSingle = kPageSize - kDataHeader - 2;  // one record filling a whole page
@@ -1029,7 +1025,8 @@ void TableWriter::finish() {
         const std::size_t len = std::min<std::size_t>(kPageSize - 8, def.size() - from);
         std::memcpy(pg.data() + 8, def.data() + from, len);
         from += len;
-        put16(&pg[2], static_cast<std::uint32_t>(kPageSize - 8 - len));
+        // The free-space field of a definition page leaves out 8 more bytes than the page header.
+        put16(&pg[2], static_cast<std::uint32_t>(kPageSize - 16 - std::min<std::size_t>(len, kPageSize - 16)));
         put32(&pg[4], i + 1 < tdef_pages_.size() ? tdef_pages_[i + 1] : 0);
         f_.write(tdef_pages_[i], pg.data());
     }
@@ -1204,7 +1201,6 @@ void check_header(PageFile& f) {
     if (p[0x14] != 0x01) throw Error("只能写入 Access 2000 格式（Jet 4）的数据库");
     rc4(kHeaderKey, 4, &p[kMaskedStart], kMaskedLen);
     if (get32(&p[0x3E]) != 0) throw Error("不能写入已加密的 Access 数据库");
-    (void)all_zero;
 }
 
 }  // namespace tarnelo::isam::jet4::format

@@ -18,6 +18,7 @@ using engine::Value;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kPageSize = 4096;
+constexpr std::uint32_t kMaxPages = 0x80000000u / kPageSize;  // Jet's 2 GB limit
 constexpr std::uint32_t kCatalogPage = 2;          // MSysObjects' definition always sits on page 2
 constexpr std::int32_t kRootContainerId = 0x0F000000;
 constexpr std::int32_t kTablesContainerId = 0x0F000001;

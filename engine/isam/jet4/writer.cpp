@@ -262,9 +262,10 @@ std::string temp_beside(const std::string& path) {
 
 struct FileStamp {
     off_t size = -1;
+    ino_t inode = 0;
     struct timespec mtime{};
     bool operator==(const FileStamp& o) const {
-        return size == o.size && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+        return size == o.size && inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
     }
 };
 
@@ -273,6 +274,7 @@ FileStamp stamp_of(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0) {
         s.size = st.st_size;
+        s.inode = st.st_ino;
         s.mtime = st.st_mtim;
     }
     return s;

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::sheet {
@@ -199,7 +202,112 @@ private:
     std::vector<Cell> cells_;
 };
 
+// ---- spooling ----
+
+struct Spool {
+    std::function<std::unique_ptr<SheetRows>()> open;
+    std::string path;
+    bool complete = false;
+    int passes = 0;
+    ~Spool() {
+        if (!path.empty()) fs::remove_file(path);
+    }
+};
+
+// A row is its cell count, then per cell its kind, and for a non-empty cell the number and the two texts.
+class TeeRows : public SheetRows {
+public:
+    TeeRows(std::unique_ptr<SheetRows> inner, std::shared_ptr<Spool> spool)
+        : inner_(std::move(inner)), spool_(std::move(spool)) {
+        spool_->path = fs::temp_file_name("tarnelo-sheet-spool");
+        out_ = std::fopen(spool_->path.c_str(), "wb");
+        if (out_) std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+    }
+    ~TeeRows() override {
+        if (out_) std::fclose(out_);
+    }
+    bool next_row(std::vector<Cell>& cells) override {
+        if (!inner_->next_row(cells)) {
+            if (out_) spool_->complete = std::fclose(out_) == 0 && ok_;
+            out_ = nullptr;
+            return false;
+        }
+        if (out_) {
+            put_u32(static_cast<std::uint32_t>(cells.size()));
+            for (const Cell& c : cells) {
+                auto kind = static_cast<unsigned char>(c.kind);
+                put(&kind, 1);
+                if (c.kind == Cell::Kind::Empty) continue;
+                put(&c.number, sizeof c.number);
+                put_text(c.text);
+                put_text(c.shown);
+            }
+        }
+        return true;
+    }
+private:
+    void put(const void* p, size_t n) {
+        if (std::fwrite(p, 1, n, out_) != n) ok_ = false;
+    }
+    void put_u32(std::uint32_t v) { put(&v, sizeof v); }
+    void put_text(const std::string& s) {
+        put_u32(static_cast<std::uint32_t>(s.size()));
+        put(s.data(), s.size());
+    }
+    std::unique_ptr<SheetRows> inner_;
+    std::shared_ptr<Spool> spool_;
+    std::FILE* out_ = nullptr;
+    bool ok_ = true;
+};
+
+class SpoolRows : public SheetRows {
+public:
+    explicit SpoolRows(const std::string& path) : in_(std::fopen(path.c_str(), "rb")) {
+        if (!in_) throw Error("不能读取临时文件：" + path);
+        std::setvbuf(in_, nullptr, _IOFBF, 1 << 20);
+    }
+    ~SpoolRows() override { std::fclose(in_); }
+    bool next_row(std::vector<Cell>& cells) override {
+        std::uint32_t n;
+        if (!get(&n, sizeof n)) return false;
+        cells.resize(n);
+        for (Cell& c : cells) {
+            unsigned char kind;
+            if (!get(&kind, 1)) return bad();
+            c.kind = static_cast<Cell::Kind>(kind);
+            if (c.kind == Cell::Kind::Empty) {
+                c.number = 0;
+                c.text.clear();
+                c.shown.clear();
+                continue;
+            }
+            if (!get(&c.number, sizeof c.number) || !get_text(c.text) || !get_text(c.shown)) return bad();
+        }
+        return true;
+    }
+private:
+    bool bad() { throw Error("临时文件已损坏"); }
+    bool get(void* p, size_t n) { return std::fread(p, 1, n, in_) == n; }
+    bool get_text(std::string& s) {
+        std::uint32_t n;
+        if (!get(&n, sizeof n)) return false;
+        s.resize(n);
+        return n == 0 || get(s.data(), n);
+    }
+    std::FILE* in_;
+};
+
 }  // namespace
+
+std::function<std::unique_ptr<SheetRows>()> spool_second_pass(std::function<std::unique_ptr<SheetRows>()> open) {
+    auto spool = std::make_shared<Spool>();
+    spool->open = std::move(open);
+    return [spool]() -> std::unique_ptr<SheetRows> {
+        if (spool->passes++ == 0) return std::make_unique<TeeRows>(spool->open(), spool);
+        if (spool->complete) return std::make_unique<SpoolRows>(spool->path);
+        return spool->open();
+    };
+}
 
 std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
                                              bool /*imex*/) {
@@ -218,6 +326,7 @@ std::string number_text(double value) {
 }
 
 std::string date_text(double serial) {
+    if (!(serial > -657435.0 && serial < 2958466.0)) return number_text(serial);  // no date Jet can show
     auto t = engine::civil_from_serial(serial);
     bool has_time = t.hour || t.minute || t.second;
     bool has_date = !(t.year == 1899 && t.month == 12 && t.day == 30) || !has_time;

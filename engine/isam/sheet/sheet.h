@@ -38,6 +38,11 @@ public:
 std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
                                              bool imex);
 
+// Wraps `open` for make_sheet_reader so that the first pass also copies the rows into a scratch file and
+// the second pass reads that file instead of decoding the sheet again (for formats whose decoding is the
+// expensive part). Memory stays flat; the scratch file goes when the last copy of the result does.
+std::function<std::unique_ptr<SheetRows>()> spool_second_pass(std::function<std::unique_ptr<SheetRows>()> open);
+
 // How many data rows decide a column's type.
 inline constexpr int kTypeGuessRows = 8;
 

@@ -302,13 +302,13 @@ private:
         const NumberFormat& f = wb_.xf_format(xf);
         Cell c;
         c.number = v;
+        // General numbers and dates leave `shown` to the sheet layer, which renders them the same way.
         if (f.kind == NumberFormat::Kind::Date) {
             c.kind = Cell::Kind::Date;
             c.number = jet_serial(v, wb_.date1904());
-            c.shown = format_number(c.number, f, wb_.date1904());
         } else {
             c.kind = f.kind == NumberFormat::Kind::Currency ? Cell::Kind::Currency : Cell::Kind::Number;
-            c.shown = format_number(v, f, wb_.date1904());
+            if (f.kind != NumberFormat::Kind::General) c.shown = format_number(v, f, wb_.date1904());
         }
         return c;
     }

@@ -37,7 +37,7 @@ std::vector<RawRec> global_records(const std::string& s) {
     }
 }
 
-// Moves the stream positions an old sheet's INDEX record holds by delta.
+// Moves the stream positions an old sheet's INDEX record holds by delta, and cuts the sheet after its EOF.
 std::string moved_substream(std::string sub, int64_t delta) {
     size_t pos = 0;
     int depth = 0;
@@ -46,7 +46,13 @@ std::string moved_substream(std::string sub, int64_t delta) {
         uint16_t type = rec::u16(ub(sub) + pos), len = rec::u16(ub(sub) + pos + 2);
         if (sub.size() - pos - 4 < len) break;
         if (type == rec::kBof && !first) ++depth;
-        if (type == rec::kEof && depth > 0) --depth;
+        if (type == rec::kEof) {
+            if (depth == 0) {  // the sheet ends here; what follows is padding
+                sub.resize(pos + 4 + len);
+                break;
+            }
+            --depth;
+        }
         if (type == rec::kIndex && depth == 0 && len >= 16) {
             for (size_t at = 12; at + 4 <= len; at += 4) {
                 uint32_t v = rec::u32(ub(sub) + pos + 4 + at);
@@ -333,6 +339,8 @@ void SheetWriter::put_number(uint32_t row, uint32_t col, uint16_t xf_index, doub
 
 void SheetWriter::write_row(const std::vector<Value>& row) {
     if (committed_) throw Error("工作表已写完");
+    if (cells_.capacity() - cells_.size() < 32 * columns_.size())
+        cells_.reserve(std::max<size_t>(cells_.capacity() * 2, 1 << 20));
     if (rows_ >= kMaxRows)
         throw Error("表的行数超过了 Excel 97-2003 工作表最多 65536 行（含表头）的限制，无法导出");
     const uint32_t r = rows_;
@@ -397,6 +405,7 @@ std::string SheetWriter::build_stream() {
     }
 
     std::string out;
+    out.reserve(old_stream_.size() + cells_.size() + 64 * (new_strings_.size() + 64) + 4096);
     std::vector<size_t> bound_pos;  // where each BOUNDSHEET's offset stands in out
     auto put_bound = [&](std::string data) {
         bound_pos.push_back(out.size() + 4);
@@ -475,6 +484,8 @@ std::string SheetWriter::build_stream() {
     for (int i = 0; i < 5; ++i) rec::put16(w2, 0);
     rec::put_record(out, rec::kWindow2, w2);
     rec::put_record(out, rec::kEof, {});
+    // Excel wants a workbook stream of at least 4096 bytes, out of the compound file's small-block area.
+    if (out.size() < 4096) out.resize(4096, '\0');
     return out;
 }
 

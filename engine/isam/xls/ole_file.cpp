@@ -33,13 +33,16 @@ std::string gerror_text(GError* err) {
     return s;
 }
 
-void read_node(GsfInput* input, OleNode& node, int depth) {
+// budget: bytes the streams may still take; no stream of a sound file is larger than the file itself,
+// so a broken directory that claims more is refused instead of filling the memory.
+void read_node(GsfInput* input, OleNode& node, int depth, gsf_off_t& budget) {
     if (depth > 32) throw Error("Excel 文件的存储结构嵌套过深，文件已损坏");
     int n = GSF_IS_INFILE(input) ? gsf_infile_num_children(GSF_INFILE(input)) : -1;
     if (n >= 0 && depth > 0) node.storage = true;
     if (n < 0) {
         gsf_off_t size = gsf_input_size(input);
-        if (size < 0) throw Error("Excel 文件已损坏，无法读取");
+        if (size < 0 || size > budget) throw Error("Excel 文件已损坏，无法读取");
+        budget -= size;
         node.data.resize(static_cast<size_t>(size));
         if (size > 0 && !gsf_input_read(input, static_cast<size_t>(size),
                                         reinterpret_cast<guint8*>(node.data.data())))
@@ -53,7 +56,7 @@ void read_node(GsfInput* input, OleNode& node, int depth) {
         OleNode c;
         const char* name = gsf_infile_name_by_index(GSF_INFILE(input), i);
         c.name = name ? name : "";
-        read_node(child, c, depth + 1);
+        read_node(child, c, depth + 1, budget);
         node.children.push_back(std::move(c));
     }
 }
@@ -101,7 +104,8 @@ OleFile read_ole(const std::string& path) {
     OleFile file;
     file.root.storage = true;
     file.has_clsid = gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), file.clsid);
-    read_node(GSF_INPUT(ole), file.root, 0);
+    gsf_off_t budget = gsf_input_size(in);
+    read_node(GSF_INPUT(ole), file.root, 0, budget);
     return file;
 }
 

@@ -165,7 +165,9 @@ bool parse_iso_date(std::string_view s, double& serial) {
     if (!date.empty() && date.find(':') != std::string_view::npos) { time = date; date = {}; }
     if (!date.empty() && std::sscanf(std::string(date).c_str(), "%d-%d-%d", &y, &mo, &d) != 3) return false;
     if (!time.empty() && std::sscanf(std::string(time).c_str(), "%d:%d:%lf", &h, &mi, &sec) < 2) return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59) return false;
+    if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
+        !(sec >= 0 && sec < 61))
+        return false;
     serial = engine::date_serial(y, mo, d, h, mi, sec);
     return true;
 }
@@ -311,7 +313,8 @@ private:
                                      : NumberStyle::Plain;
                 c.number = v;
                 c.kind = Kind::Number;
-                if (st == NumberStyle::Date && std::isfinite(v)) {
+                // Outside Jet's dates (years 100 to 9999) a date-styled cell is kept as its number.
+                if (st == NumberStyle::Date && v > -657435.0 && v < 2958466.0) {
                     c.kind = Kind::Date;
                     c.number = jet_serial_from_excel(v, date1904_);
                 } else if (st == NumberStyle::Currency) {

@@ -42,7 +42,9 @@ public:
         bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
         bool imex = ref.connect.get("IMEX") == "1";
         Workbook::SheetEntry sheet = *entry;
-        return sheet::make_sheet_reader([book, sheet] { return book->open_rows(sheet); }, header, imex);
+        // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
+        return sheet::make_sheet_reader(sheet::spool_second_pass([book, sheet] { return book->open_rows(sheet); }),
+                                        header, imex);
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {

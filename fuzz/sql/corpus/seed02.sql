@@ -1,0 +1,1 @@
+select [1_1].F1 into 表一中不含表二数 from 1_1 where ([1_1].F1 not in ( select [2_1].F1 from 2_1 where ([1_1].F1=[2_1].F1)))

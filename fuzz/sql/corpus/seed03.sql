@@ -1,0 +1,1 @@
+alter table 1_1 add id int identity(1,1)

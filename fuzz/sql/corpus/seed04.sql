@@ -1,0 +1,1 @@
+select min(ID) as ID into 临时1 from 1_1 group by F1

@@ -1,0 +1,1 @@
+select * into r from 1_1 where F2 in(select F2 from 1_1)

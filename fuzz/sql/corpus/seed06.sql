@@ -1,0 +1,1 @@
+alter table 1_1 drop column F6

@@ -1,0 +1,1 @@
+create unique index u on 2_1(F1, F2)

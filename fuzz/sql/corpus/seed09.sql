@@ -1,0 +1,1 @@
+DROP INDEX idx1 ON 1_1

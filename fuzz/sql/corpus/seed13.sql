@@ -1,0 +1,1 @@
+delete from 1_1 where F2 between 1 and 2

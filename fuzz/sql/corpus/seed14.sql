@@ -1,0 +1,1 @@
+insert into 2_1 (F1) select F1 from 1_1

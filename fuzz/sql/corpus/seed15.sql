@@ -1,0 +1,1 @@
+insert into 2_1 values ('x', 1.5)

@@ -1,0 +1,1 @@
+select [1_1].f1 into 高级查询 from ((1_1  left join 2_1 on [1_1].F2 = [2_1].F2) left join 1_1 as c on c.F2 = [2_1].F2) where (  [1_1].F1 like 'a%' or [1_1].F3 > #6/8/2009# )

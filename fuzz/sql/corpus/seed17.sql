@@ -1,0 +1,1 @@
+select iif(F5, 'y', 'n'), F1 & F2, len(F1), format(F3, 'yyyy-mm-dd'), 2^-1, 7 \ 2 mod 3 from 1_1 where not exists (select * from 2_1 where [2_1].F1 = [1_1].F1)

@@ -1,0 +1,1 @@
+select count(*), sum(F2), avg(F4), first(F1), last(F3) from 1_1 group by F5 having count(*) > 0 order by 1 desc

@@ -1,0 +1,1 @@
+SELECT * INTO 1_2 FROM [Excel 8.0;HDR=NO;IMEX=1;DATABASE=/x/a.xls].[Sheet1$] 

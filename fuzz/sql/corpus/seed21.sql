@@ -1,0 +1,1 @@
+SELECT * INTO [Text;DATABASE=/x/].a.csv FROM 1_1

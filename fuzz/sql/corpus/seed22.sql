@@ -1,0 +1,1 @@
+select F1 from 1_1 where F1 like '[!a-c]#*?%_'

@@ -1,0 +1,1 @@
+create table t (a counter primary key, b text(10) not null, c Binary(4), d Single, e Byte, f Short, g money, h yesno, i memo)

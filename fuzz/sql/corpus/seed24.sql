@@ -1,0 +1,1 @@
+select top 1 * from (select F1 as x from 1_1) as q order by q.x

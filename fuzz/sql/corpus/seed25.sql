@@ -1,0 +1,1 @@
+select * from 1_1 where F1 = 5

@@ -1,0 +1,1 @@
+update 1_1 set F2 = F2 + '1'

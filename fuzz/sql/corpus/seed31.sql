@@ -1,0 +1,1 @@
+select * from 1_1; drop table 1_1

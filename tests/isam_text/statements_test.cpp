@@ -1,0 +1,106 @@
+// The statements the program builds for text and dBASE files, run by the SQL engine over these drivers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <sqlite3.h>
+
+#include "engine/isam/dbase/dbase_driver.h"
+#include "engine/isam/text/text_driver.h"
+#include "engine/sql/engine.h"
+#include "platform/fs/fs.h"
+
+using namespace tarnelo;
+
+namespace {
+
+class isam_text_Statements : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = ::testing::TempDir() + "isam_text_stmt_XXXXXX";
+        dir_ = ::mkdtemp(t.data());
+        isam::register_driver(isam::text::make_text_driver());
+        isam::register_driver(isam::dbase::make_dbase_driver());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/work.db").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "vacuum", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        src_ = dir_ + "/src";
+        ASSERT_EQ(std::system(("mkdir '" + src_ + "'").c_str()), 0);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string file(const std::string& name) const { return src_ + "/" + name; }
+    std::string get(const std::string& name) const {
+        std::string s;
+        fs::read_file(file(name), s);
+        return s;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        if (DIR* d = ::opendir(src_.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.') out.push_back(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> rows(engine::sql::Engine& e, const std::string& select) {
+        auto c = e.query(select);
+        std::vector<std::string> out;
+        std::vector<engine::Value> row;
+        while (c->next(row)) {
+            std::string line;
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (i) line += "|";
+                const auto& v = row[i];
+                if (engine::is_null(v)) line += "∅";
+                else if (auto s = std::get_if<std::string>(&v)) line += *s;
+                else if (auto n = std::get_if<std::int64_t>(&v)) line += std::to_string(*n);
+                else if (auto d = std::get_if<double>(&v)) line += isam::text::format_number(*d);
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    std::string dir_, src_;
+};
+
+TEST_F(isam_text_Statements, ImportOfCsvWithTheTextImportSchemaAndExportsBack) {
+    fs::write_file(file("名单.csv"), "\xD6\xD0,1,extra\r\n\"a,\"\"b\"\"\",2\r\nshort\r\n");  // GBK 中
+    const std::string schema =
+        "[名单.csv]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\n";
+    fs::write_file(file("schema.ini"), schema);
+    auto e = engine::sql::Engine::open_file(dir_ + "/work.db");
+    e->execute("SELECT * INTO 1_1 FROM [Text;FMT=Delimited;DATABASE=" + src_ + "/].[名单.csv]");
+    EXPECT_EQ(rows(*e, "select * from 1_1"), (std::vector<std::string>{"中|1", "a,\"b\"|2", "short|∅"}));
+    EXPECT_EQ(get("schema.ini"), schema) << "reading writes nothing beside the source";
+
+    e->execute("SELECT * INTO [Text;DATABASE=" + src_ + "/].结果.txt FROM 1_1");
+    EXPECT_EQ(get("结果.txt"), "\"F1\",\"F2\"\r\n\"中\",\"1\"\r\n\"a,\"\"b\"\"\",\"2\"\r\n\"short\",\r\n");
+    EXPECT_THROW(e->execute("SELECT * INTO [Text;DATABASE=" + src_ + "/].结果.txt FROM 1_1"), engine::Error);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"schema.ini", "名单.csv", "结果.txt"}));
+
+    e->execute("SELECT * INTO [DBASE III;DATABASE=" + src_ + "].结果.dbf FROM 1_1");
+    e->execute("SELECT * INTO 2_1 FROM [dBASE III;DATABASE=" + src_ + "].结果.dbf");
+    EXPECT_EQ(rows(*e, "select * from 2_1"), (std::vector<std::string>{"中|1", "a,\"b\"|2", "short|∅"}));
+}
+
+TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
+    fs::write_file(file("名单.2023.txt"), "a,b\r\n\"q\"\r\n\r\nO'Brien\r\na,b\r\nx");
+    fs::write_file(file("schema.ini"), "[名单.2023.txt]\r\nColNameHeader=false\r\nCol1=\"text1\" Text\r\nDestTableName=名单.\r\n");
+    auto folder = isam::parse_connect("text;HDR=NO;FMT=Delimited");
+    folder.props["DATABASE"] = src_ + "/";
+    auto e = engine::sql::Engine::open_folder(folder);
+    e->execute("Select text1 into [名单.2023去重复#txt] FROM [名单.2023#txt] group by text1");
+    std::string distinct = get("名单.2023去重复.txt");
+    for (const char* line : {"\"a,b\"\r\n", "\"\"\"q\"\"\"\r\n", "\"\"\r\n", "\"O'Brien\"\r\n", "\"x\"\r\n"})
+        EXPECT_NE(distinct.find(line), std::string::npos) << line;
+    EXPECT_EQ(std::count(distinct.begin(), distinct.end(), '\n'), 5);
+    e->execute("Select text1 into [名单.2023结果#txt] FROM [名单.2023#txt] where text1 not in ('x',\r\n'O''Brien')");
+    EXPECT_EQ(get("名单.2023结果.txt"), "\"a,b\"\r\n\"\"\"q\"\"\"\r\n\"\"\r\n\"a,b\"\r\n");
+}
+
+}  // namespace
