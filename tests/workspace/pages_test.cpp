@@ -88,7 +88,7 @@ protected:
         ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/make_fixtures.py " +
                                quoted(src(""))).c_str()),
                   0);
-        std::filesystem::copy_file("/work/shared/fixtures/real/delColTestV2000.mdb", src("源表.mdb"));
+        std::filesystem::copy_file(TARNELO_REAL_FIXTURES "/delColTestV2000.mdb", src("源表.mdb"));
         std::filesystem::permissions(src("源表.mdb"), std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
         window_ = std::make_unique<MainWindow>();
@@ -351,7 +351,11 @@ TEST_F(WorkspacePages, QuickPageStructureAndResultColumns) {
     EXPECT_EQ(w().list_box(p.status)->current_index(), 0);
     EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
     EXPECT_EQ(grid_column(p.grid, 0), (Strings{"编号", "名称", "金额"}));
-
+    // For a look at the page as a user sees it: TARNELO_SCREENSHOTS=<folder>.
+    if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
+        w().tab("高级选择夹2")->setCurrentIndex(0);
+        w().grab().save(QString::fromUtf8(shots) + "/quick_after_read.png");
+    }
 
     auto* grid = w().grid(p.grid);
     EXPECT_FALSE(grid->begin_edit(1, 2));  // size cells are refused
