@@ -33,7 +33,8 @@ function(tarnelo_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TARNELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TARNELO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    TARNELO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TARNELO_REAL_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures/real")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,5 +1,6 @@
 #include "workspace/working_database.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/ado/ado.h"
@@ -14,9 +15,12 @@ namespace tarnelo::workspace {
 namespace {
 
 bool is_sqlite_file(const std::string& path) {
-    std::string bytes;
-    if (!fs::read_file(path, bytes)) return false;
-    return bytes.size() >= 16 && std::memcmp(bytes.data(), "SQLite format 3", 16) == 0;
+    char head[16] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/isam/text/text_driver.h"
+#include "engine/sql/engine.h"
 #include "platform/fs/fs.h"
 
 using namespace tarnelo;
@@ -43,6 +44,7 @@ long read_through_driver(const std::string& folder, const std::string& name) {
 long import_through_driver(const std::string& folder, const std::string& name, const std::string& db_path) {
     auto driver = text::make_text_driver();
     auto r = driver->open_source(ExternalRef{parse_connect("Text;FMT=Delimited;DATABASE=" + folder + "/"), name});
+    fs::remove_file(db_path);
     sqlite3* db = nullptr;
     sqlite3_open(db_path.c_str(), &db);
     sqlite3_exec(db, "create table t(id integer, name text, amount real, day real, code text)", nullptr, nullptr, nullptr);
@@ -70,13 +72,47 @@ long import_through_driver(const std::string& folder, const std::string& name, c
     return n;
 }
 
+// The import statement the program runs, into a working database, with or without the text import schema.
+long import_by_statement(const std::string& folder, const std::string& name, const std::string& db_path, bool schema) {
+    isam::register_driver(text::make_text_driver());
+    if (schema)
+        fs::write_file(folder + "/schema.ini", "[" + name + "]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\n"
+                       "Format=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\nCol4=F4 text\r\nCol5=F5 text\r\n");
+    else
+        fs::remove_file(folder + "/schema.ini");
+    fs::remove_file(db_path);
+    sqlite3* db = nullptr;
+    sqlite3_open(db_path.c_str(), &db);
+    sqlite3_exec(db, "vacuum", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto e = engine::sql::Engine::open_file(db_path);
+    e->execute("SELECT * INTO 1_1 FROM [Text;FMT=Delimited;DATABASE=" + folder + "/].[" + name + "]");
+    auto c = e->query("select count(*) from 1_1");
+    std::vector<Value> row;
+    c->next(row);
+    fs::remove_file(folder + "/schema.ini");
+    return static_cast<long>(std::get<std::int64_t>(row[0]));
+}
+
 struct Result {
     double seconds;
     long peak_kb;
     int status;
 };
 
+Result once(const std::function<int()>& work);
+
+// The best of three runs: the machine is shared, and the least disturbed run tells the cost.
 Result in_child(const std::function<int()>& work) {
+    Result best = once(work);
+    for (int i = 0; i < 2; ++i) {
+        Result r = once(work);
+        if (r.seconds < best.seconds) best = r;
+    }
+    return best;
+}
+
+Result once(const std::function<int()>& work) {
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -114,8 +150,14 @@ int main(int argc, char** argv) {
         std::string db1 = dir + "/ours" + std::to_string(n) + ".db";
         report("text driver -> sqlite insert", n,
                in_child([&] { return import_through_driver(dir, name, db1) == n ? 0 : 1; }));
+        std::string db3 = dir + "/engine" + std::to_string(n) + ".db";
+        report("SELECT INTO, types guessed", n,
+               in_child([&] { return import_by_statement(dir, name, db3 + "a", false) == n ? 0 : 1; }));
+        report("SELECT INTO, text import schema", n,
+               in_child([&] { return import_by_statement(dir, name, db3 + "b", true) == n + 1 ? 0 : 1; }));
         std::string db2 = dir + "/shell" + std::to_string(n) + ".db";
         report("sqlite3 .import", n, in_child([&] {
+                   fs::remove_file(db2);
                    execlp("sqlite3", "sqlite3", db2.c_str(), ".mode csv", (".import " + dir + "/" + name + " t").c_str(),
                           static_cast<char*>(nullptr));
                    return 127;

@@ -122,39 +122,32 @@ const FuncInfo kFuncs[] = {
     {"instr", "jet_instr", 2, 4, (int)JetType::Long, true, false},
     {"replace", "jet_replace", 3, 6, -2, true, false},
     {"val", "jet_val", 1, 1, (int)JetType::Double, true, false},
-    {"str", "jet_str", 1, 1, (int)JetType::Text, false, true},
+    {"str", "jet_str", 1, 1, (int)JetType::Text, false, false},
     {"cstr", "jet_cstr", 1, 1, (int)JetType::Text, false, true},
     {"clng", "jet_clng", 1, 1, (int)JetType::Long, false, false},
     {"cint", "jet_cint", 1, 1, (int)JetType::Integer, false, false},
     {"cdbl", "jet_cdbl", 1, 1, (int)JetType::Double, false, false},
-    {"csng", "jet_csng", 1, 1, (int)JetType::Single, false, false},
     {"cdate", "jet_cdate", 1, 1, (int)JetType::DateTime, false, false},
     {"cvdate", "jet_cdate", 1, 1, (int)JetType::DateTime, false, false},
     {"ccur", "jet_ccur", 1, 1, (int)JetType::Currency, false, false},
     {"cbool", "jet_cbool", 1, 1, (int)JetType::Bit, false, false},
-    {"cbyte", "jet_cbyte", 1, 1, (int)JetType::Byte, false, false},
     {"year", "jet_year", 1, 1, (int)JetType::Integer, false, false},
     {"month", "jet_month", 1, 1, (int)JetType::Integer, false, false},
     {"day", "jet_day", 1, 1, (int)JetType::Integer, false, false},
     {"hour", "jet_hour", 1, 1, (int)JetType::Integer, false, false},
     {"minute", "jet_minute", 1, 1, (int)JetType::Integer, false, false},
     {"second", "jet_second", 1, 1, (int)JetType::Integer, false, false},
-    {"weekday", "jet_weekday", 1, 2, (int)JetType::Integer, false, false},
     {"now", "jet_now", 0, 0, (int)JetType::DateTime, false, false},
     {"date", "jet_date", 0, 0, (int)JetType::DateTime, false, false},
-    {"time", "jet_time", 0, 0, (int)JetType::DateTime, false, false},
     {"dateadd", "jet_dateadd", 3, 3, (int)JetType::DateTime, false, false},
     {"datediff", "jet_datediff", 3, 5, (int)JetType::Long, false, false},
-    {"datepart", "jet_datepart", 2, 4, (int)JetType::Integer, false, false},
     {"dateserial", "jet_dateserial", 3, 3, (int)JetType::DateTime, false, false},
-    {"datevalue", "jet_datevalue", 1, 1, (int)JetType::DateTime, false, false},
     {"format", "jet_format", 1, 2, (int)JetType::Text, false, true},
     {"abs", "jet_abs", 1, 1, -1, false, false},
     {"int", "jet_int", 1, 1, -1, false, false},
     {"fix", "jet_fix", 1, 1, -1, false, false},
     {"round", "jet_round", 1, 2, -1, false, false},
     {"sgn", "jet_sgn", 1, 1, (int)JetType::Integer, false, false},
-    {"sqr", "jet_sqr", 1, 1, (int)JetType::Double, false, false},
     {"space", "jet_space", 1, 1, (int)JetType::Text, false, false},
     {"string", "jet_string", 2, 2, (int)JetType::Text, false, false},
     {"strcomp", "jet_strcomp", 2, 3, (int)JetType::Integer, true, false},
@@ -495,9 +488,8 @@ struct Engine::Impl {
             if (a.cls == Cls::Null && b.cls == Cls::Null) return typed("NULL", JetType::Text);
             std::string ta = text_operand(a), tb = text_operand(b);
             JetType t = (a.type == JetType::Memo || b.type == JetType::Memo) ? JetType::Memo : JetType::Text;
-            TExpr r = typed("(CASE WHEN " + ta + " IS NULL AND " + tb + " IS NULL THEN NULL ELSE coalesce(" + ta +
-                                ", '') || coalesce(" + tb + ", '') END)",
-                            t, t == JetType::Text ? 255 : 0);
+            // One call, so that each operand is written once: chains of & stay linear in size.
+            TExpr r = typed("tarnelo_concat(" + ta + ", " + tb + ")", t, t == JetType::Text ? 255 : 0);
             return r;
         }
         if (a.cls == Cls::Null || b.cls == Cls::Null) {
@@ -551,6 +543,12 @@ struct Engine::Impl {
         }
         if (is_aggregate(n)) {
             if (e.args.size() != 1) throw Error("聚合函数 " + e.text + " 的参数个数不正确。");
+            if (in_aggregate) throw Error("不能在聚合函数“" + e.text + "”的参数中使用聚合函数。");
+            struct Flag {
+                bool& f;
+                explicit Flag(bool& f_) : f(f_) { f = true; }
+                ~Flag() { f = false; }
+            } flag(in_aggregate);
             if (e.args[0]->kind == ExprKind::Star) {
                 if (n != "count") throw Error("只有 Count 可以使用 *。");
                 return typed("count(*)", JetType::Long);
@@ -600,7 +598,10 @@ struct Engine::Impl {
             if (i) sql += ", ";
             sql += (f->text_args && args[i].cls == Cls::Date) ? text_operand(args[i]) : value_sql(args[i]);
         }
-        if (f->date_flag) sql += std::string(args.empty() ? "" : ", ") + (args[0].cls == Cls::Date ? "1" : "0");
+        if (f->date_flag) {
+            if (n == "format" && args.size() == 1) sql += ", NULL";
+            sql += std::string(", ") + (args[0].cls == Cls::Date ? "1" : "0");
+        }
         sql += ")";
         if (f->result == -1) {
             JetType t = args[0].cls == Cls::Num || args[0].cls == Cls::Date || args[0].cls == Cls::Bool
@@ -752,7 +753,17 @@ struct Engine::Impl {
         }
     }
 
+    bool in_aggregate = false;
+
     TSelect select_sql(const Select& s, const Scope* parent, bool /*top*/) {
+        // A subquery inside an aggregate's argument may hold aggregates of its own.
+        bool outer_aggregate = in_aggregate;
+        in_aggregate = false;
+        struct Restore {
+            bool& f;
+            bool v;
+            ~Restore() { f = v; }
+        } restore{in_aggregate, outer_aggregate};
         Scope sc;
         sc.parent = parent;
         std::string from = from_sql(s.from, sc);
@@ -832,6 +843,7 @@ struct Engine::Impl {
             }
         }
         if (s.top >= 0) sql += " LIMIT " + std::to_string(s.top);
+        if (sql.size() > (size_t)400 * 1024 * 1024) throw Error("语句太长或太复杂。");
         out.sql = std::move(sql);
         return out;
     }

@@ -199,6 +199,16 @@ void fn_num(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
+// tarnelo_concat(a, b): Jet's &, Null only when both sides are Null.
+void fn_concat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool na = sqlite3_value_type(argv[0]) == SQLITE_NULL, nb = sqlite3_value_type(argv[1]) == SQLITE_NULL;
+    if (na && nb) { sqlite3_result_null(ctx); return; }
+    std::string out;
+    if (!na) out.append((const char*)sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    if (!nb) out.append((const char*)sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+    sqlite3_result_text(ctx, out.data(), (int)out.size(), SQLITE_TRANSIENT);
+}
+
 void fn_pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -310,6 +320,7 @@ void register_engine_functions(sqlite3* db) {
     sqlite3_create_function(db, "tarnelo_convert", 4, det, nullptr, fn_convert, nullptr, nullptr);
     sqlite3_create_function(db, "tarnelo_num", 1, det, nullptr, fn_num, nullptr, nullptr);
     sqlite3_create_function(db, "tarnelo_pow", 2, det, nullptr, fn_pow, nullptr, nullptr);
+    sqlite3_create_function(db, "tarnelo_concat", 2, det, nullptr, fn_concat, nullptr, nullptr);
 #ifdef TARNELO_HAVE_JET_FUNCTIONS
     tarnelo::engine::functions::register_jet_functions(db);
 #else

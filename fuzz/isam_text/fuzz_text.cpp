@@ -1,4 +1,4 @@
-// Fuzz entry for the text reader: the first byte picks a format, the rest is the file.
+// Fuzz entry for the text reader: the first byte picks a format (or the schema.ini parser), the rest is the file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,8 +23,15 @@ const std::string& scratch_file() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    if (data[0] % 7 == 6) {  // the rest is a schema.ini
+        try {
+            text::parse_schema_section(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "a.txt");
+        } catch (const Error&) {
+        }
+        return 0;
+    }
     text::TextFormat f;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: break;  // header line, comma, guessed types
     case 1: f.header = false; f.line_schema = true; f.columns = {{"text1", JetType::Text, 255}}; break;
     case 2: f.delimiter = ";"; f.header = false; f.max_scan_rows = 0; break;

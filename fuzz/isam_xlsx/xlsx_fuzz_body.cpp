@@ -7,6 +7,7 @@
 
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xlsx/workbook_reader.h"
+#include "engine/isam/xlsx/workbook_writer.h"
 
 void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/tarnelo-xlsx-fuzz-" + std::to_string(::getpid()) + ".xlsx";
@@ -29,6 +30,13 @@ void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
                 }
             }
         }
+        book.reset();
+        // Adding a sheet edits the package's parts; whatever they hold, only Error may come out.
+        using tarnelo::engine::JetType;
+        auto w = tarnelo::isam::xlsx::create_sheet_writer(
+            path, "R", {{"a", JetType::Text}, {"d", JetType::DateTime}, {"n", JetType::Currency}});
+        w->write({std::string("x"), 39972.5, 1.5});
+        w->commit();
     } catch (const tarnelo::engine::Error&) {
     }
     std::remove(path.c_str());

@@ -62,7 +62,7 @@ std::string qt_filter_of(std::string_view filter) {
 std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // the callers replace the file themselves
+    // A save dialog asks before the user picks an existing file; the callers then replace it.
     dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const std::string filter = qt_filter_of(r.filter);

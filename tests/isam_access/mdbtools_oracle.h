@@ -110,13 +110,7 @@ inline std::vector<std::string> mdb_tables(const std::string& file, const std::s
     return names;
 }
 
-// The folder of the real Office-made sample files: beside the checkout (CI) or beside the worktrees.
-inline std::filesystem::path real_fixtures() {
-    for (const char* rel : {"/../shared/fixtures/real", "/../../shared/fixtures/real"}) {
-        std::filesystem::path p = std::string(TARNELO_SOURCE_DIR) + rel;
-        if (std::filesystem::is_directory(p)) return std::filesystem::canonical(p);
-    }
-    return {};
-}
+// The folder of the real Office-made sample files kept with the tests.
+inline std::filesystem::path real_fixtures() { return std::filesystem::path(TARNELO_REAL_FIXTURES); }
 
 }  // namespace access_test

@@ -19,7 +19,7 @@ namespace rec = tarnelo::isam::xls::rec;
 #define B(lit) std::string(lit, sizeof(lit) - 1)
 
 namespace {
-const std::string kReal = "/work/shared/fixtures/real/";
+const std::string kReal = TARNELO_REAL_FIXTURES "/";
 
 std::vector<std::vector<Cell>> all_rows(const Workbook& wb, int sheet) {
     auto rows = wb.rows(sheet);

@@ -37,7 +37,7 @@ TEST(isam_xls_fuzz, CutsAndFlipsOfWorkbooks) {
     std::vector<std::string> seeds;
     for (const char* f : {"Formate.xls", "ragged.xls"}) {
         std::string b;
-        ASSERT_TRUE(fs::read_file(std::string("/work/shared/fixtures/real/") + f, b));
+        ASSERT_TRUE(fs::read_file(std::string(TARNELO_REAL_FIXTURES "/") + f, b));
         seeds.push_back(b);
     }
     {

@@ -116,7 +116,7 @@ TEST(isam_xls_driver, ReadsWorkbookWrittenByXlwt) {
 }
 
 TEST(isam_xls_driver, ReadsExcelMadeFixtures) {
-    const std::string f = "/work/shared/fixtures/real/Formate.xls";
+    const std::string f = TARNELO_REAL_FIXTURES "/Formate.xls";
     EXPECT_EQ(driver()->list_tables(isam::parse_connect("Excel 8.0;DATABASE=" + f)),
               (std::vector<std::string>{"Blätt1$", "ÖÄÜ$", "Blätt3$", "Formate$"}));
     auto r = driver()->open_source(ref("Excel 8.0;HDR=NO;IMEX=1;DATABASE=" + f, "Blätt1$"));
@@ -128,7 +128,7 @@ TEST(isam_xls_driver, ReadsExcelMadeFixtures) {
     EXPECT_EQ(std::get<std::string>(rows[6][1]), "97.4%");
 
     auto ragged = driver()->open_source(
-        ref("Excel 8.0;DATABASE=/work/shared/fixtures/real/ragged.xls", "Sheet1$"));
+        ref("Excel 8.0;DATABASE=" TARNELO_REAL_FIXTURES "/ragged.xls", "Sheet1$"));
     EXPECT_EQ(ragged->columns().size(), 4u);
     auto rr = read_all(*ragged);
     ASSERT_EQ(rr.size(), 4u);
@@ -254,7 +254,7 @@ wb.add_sheet('Sheet2').write(0, 0, 'x')
 wb.save(sys.argv[1])
 )", quote(xlwt_file));
     std::string formate = dir.file("Formate.xls");
-    ASSERT_TRUE(fs::copy_file("/work/shared/fixtures/real/Formate.xls", formate));
+    ASSERT_TRUE(fs::copy_file(TARNELO_REAL_FIXTURES "/Formate.xls", formate));
     for (const auto& [file, sheets] : {std::pair{xlwt_file, std::string("旧表|Sheet2")},
                                        std::pair{formate, std::string("Blätt1|ÖÄÜ|Blätt3|Formate")}}) {
         std::string before = dir.file("before.xls");

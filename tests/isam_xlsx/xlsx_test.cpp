@@ -130,8 +130,7 @@ TEST(XlsxRead, WorkbookWrittenByOpenpyxl) {
 }
 
 TEST(XlsxRead, RealFiles) {
-    std::string real = std::string(TARNELO_SOURCE_DIR) + "/../../shared/fixtures/real/";
-    if (!std::ifstream(real + "merged_cells.xlsx")) real = "/work/shared/fixtures/real/";
+    std::string real = std::string(TARNELO_REAL_FIXTURES) + "/";
     auto driver = xlsx::make_driver();
 
     auto merged = read_sheet(real + "merged_cells.xlsx", "Sheet1$");
@@ -348,4 +347,27 @@ TEST(XlsxWrite, LimitsFailWithoutWriting) {
     std::string huge(32768, 'x');
     EXPECT_NE(error_of([&] { write_rows(f, "R", {{null, null, S(huge.c_str())}}); }).find("32767"), std::string::npos);
     EXPECT_FALSE(std::ifstream(f).good());
+}
+
+TEST(XlsxWrite, IntoA1904WorkbookAndIntoAFileThatIsNone) {
+    TempDir dir;
+    std::string f = dir.path("mac.xlsx");
+    run_python(dir, R"PY(
+import sys, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook()
+wb.epoch = CALENDAR_MAC_1904
+wb.save(sys.argv[1])
+)PY",
+               {f});
+    write_rows(f, "R", {kRows[1]});
+    EXPECT_EQ(run_python(dir, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['R']['E2'].value)\n", {f}),
+              "2009-06-08 12:30:15\n");
+    auto t = read_sheet(f, "R$");
+    EXPECT_NEAR(std::get<double>(t.rows[0][4]), date_serial(2009, 6, 8, 12, 30, 15), 1e-9);
+
+    std::string junk = dir.path("junk.xlsx");
+    std::ofstream(junk, std::ios::binary) << "not a workbook";
+    EXPECT_NE(error_of([&] { write_rows(junk, "R", {}); }).find("不是 Excel 2007 工作簿"), std::string::npos);
+    EXPECT_EQ(file_bytes(junk), "not a workbook");
 }

@@ -51,7 +51,9 @@ TEST(Jet4AccessSource, ReadsBackEveryTypeAndTheNulls) {
     ASSERT_EQ(got_cols.size(), cols.size());
     for (std::size_t i = 0; i < cols.size(); ++i) {
         EXPECT_EQ(got_cols[i].name, cols[i].name);
-        if (cols[i].type != JetType::AutoNumber) EXPECT_EQ(got_cols[i].type, cols[i].type) << cols[i].name;
+        if (cols[i].type != JetType::AutoNumber) {
+            EXPECT_EQ(got_cols[i].type, cols[i].type) << cols[i].name;
+        }
     }
     EXPECT_EQ(got_cols[0].size, 20);
     EXPECT_EQ(got_cols[10].size, 8);

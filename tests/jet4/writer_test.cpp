@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/isam/jet4/writer.h"
+#include "tests/jet4/layout_check.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ TEST_F(Jet4Writer, EmptyDatabaseIsAJet4FileWithTheSystemTablesOnly) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(run("mdb-tables -S -1 " + quote(f)),
               "MSysObjects\nMSysACEs\nMSysQueries\nMSysRelationships\nMSysAccessObjects\n");
+    EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
     const auto catalog = export_table(f, "MSysObjects", "-H -d '|' -Q");
     EXPECT_NE(catalog.find("251658241|251658240|Tables|3|"), std::string::npos) << catalog;
     EXPECT_NE(catalog.find("|MSysDb|2|"), std::string::npos) << catalog;
@@ -141,6 +144,7 @@ TEST_F(Jet4Writer, EveryTypeReadsBackAsWritten) {
     write_table(f, "全部类型", cols, rows);
 
     EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "全部类型\n");
+    EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
     const std::string schema = run("mdb-schema -T " + quote("全部类型") + " " + quote(f));
     for (const char* want : {"[文本]\t\t\tText (20)", "[备注]\t\t\tMemo/Hyperlink", "[长整]\t\t\tLong Integer",
                              "[整数]\t\t\tInteger", "[字节]\t\t\tByte", "[单精度]\t\t\tSingle", "[双精度]\t\t\tDouble",
@@ -179,6 +183,7 @@ TEST_F(Jet4Writer, LongValuesInlineOnOnePageAndAcrossPages) {
                  {std::int64_t{3}, small, Value{}},
                  {std::int64_t{4}, latin, Blob{std::vector<unsigned char>(5000, 0xAB)}}});
 
+    EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
     const auto got = lines(export_table(f, "备注表", "-H -d '|' -Q -b hex"));
     ASSERT_EQ(got.size(), 4u);
     std::string ole_hex;
@@ -206,6 +211,7 @@ TEST_F(Jet4Writer, ManyRowsSpanManyPagesAndMapPages) {
     }
     // Far more than the 512 pages a map inside the definition can list.
     EXPECT_GT(fs::file_size(f), 4096u * 2000);
+    EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
     const auto got = lines(export_table(f, "大表", "-H -d '|' -Q -T '%Y-%m-%d %H:%M:%S'"));
     ASSERT_EQ(got.size(), 200000u);
     EXPECT_EQ(got[0], "0|名字0|2009-07-06 00:00:00|0.0000");
@@ -228,6 +234,7 @@ TEST_F(Jet4Writer, WideTableDefinitionSpansPages) {
         values += (i ? "," : "") + (i % 2 ? std::to_string(i) : "\"" + std::to_string(i) + "\"");
     }
     write_table(f, "宽表", cols, {row, row});
+    EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
     EXPECT_EQ(export_table(f, "宽表"), header + "\n" + values + "\n" + values + "\n");
 }
 
@@ -238,6 +245,7 @@ TEST_F(Jet4Writer, TwoTablesInOneFile) {
     EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "表一\n表二\n");
     EXPECT_EQ(export_table(f, "表一", "-H"), "\"一\"\n\"二\"\n");
     EXPECT_EQ(export_table(f, "表二", "-H"), "5,1\n");
+    EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
 }
 
 TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
@@ -308,7 +316,7 @@ TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {
 }
 
 TEST_F(Jet4Writer, RefusesFilesWhoseCatalogAccessIndexes) {
-    const std::string real = "/work/shared/fixtures/real/delColTestV2000.mdb";
+    const std::string real = std::string(TARNELO_REAL_FIXTURES) + "/delColTestV2000.mdb";
     if (!fs::exists(real)) GTEST_SKIP() << "no Access-made sample";
     const std::string f = path("access.mdb");
     fs::copy_file(real, f);

@@ -181,3 +181,24 @@ TEST(SqlParser, MalformedTextGivesAnError) {
     for (int i = 0; i < 100000; ++i) chain += " or a=1";
     EXPECT_THROW(tarnelo::engine::sql::parse_statement(chain), tarnelo::engine::Error);
 }
+
+TEST(SqlSemantics, JetFunctionsReachTheFunctionLibrary) {
+    WorkDb db;
+    db.ok("create table t (s varchar, n Double, d DateTime)");
+    db.ok("insert into t values ('  Ab c ', -2.5, #2009-06-08 13:05:09#)");
+    const Case cases[] = {
+        {"select len(s), left(s, 3), right(s, 2), mid(s, 3, 2), trim(s), ltrim(s), rtrim(s) from t",
+         {"7|  A|c |Ab|Ab c|Ab c |  Ab c"}},
+        {"select ucase(s), lcase(s), instr(s, 'b'), instr(4, s, 'c'), replace(s, ' ', '_') from t",
+         {"  AB C |  ab c |4|6|__Ab_c_"}},
+        {"select val('12.5abc'), str(n), cstr(n), cstr(d), clng(n), cint(2.5), cdbl('3.25'), ccur(n), cbool(n) from t",
+         {"12.5|-2.5|-2.5|2009/6/8 13:05:09|-2|2|3.25|-2.5|-1"}},
+        {"select cdate('2009-06-08'), year(d), month(d), day(d), hour(d), minute(d), second(d) from t",
+         {"2009-06-08|2009|6|8|13|5|9"}},
+        {"select dateadd('d', 1, d), datediff('d', #6/1/2009#, d), dateserial(2009, 6, 8), format(d, 'yyyy-mm-dd') from t",
+         {"2009-06-09 13:05:09|7|2009-06-08|2009-06-08"}},
+        {"select abs(n), int(n), fix(n), round(n), sgn(n), format(n) from t", {"2.5|-3|-2|-2|-1|-2.5"}},
+        {"select year(now()) >= 2024, date() <= now(), iif(isnull(s), 1, 2) from t", {"-1|-1|2"}},
+    };
+    for (auto& c : cases) EXPECT_EQ(db.rows(c.sql), c.rows) << c.sql;
+}

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 #include <limits>
 #include <set>
 
@@ -64,12 +63,6 @@ bool place_row(std::uint8_t* page, const Bytes& row, int& row_no) {
     put16(page + 12, n + 1);
     put16(page + 2, at - (kDataHeader + 2 * (n + 1)));
     row_no = n;
-    return true;
-}
-
-bool all_zero(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i]) return false;
     return true;
 }
 
@@ -677,8 +670,9 @@ Bytes LongValueStore::store(const Bytes& data) {
     Bytes field(12, 0);
     const std::uint32_t n = static_cast<std::uint32_t>(data.size());
     if (n <= kInlineLongValue) {
+        field.resize(12 + n);
         put32(&field[0], n | 0x80000000u);
-        field.insert(field.end(), data.begin(), data.end());
+        if (n) std::memcpy(&field[12], data.data(), n);
         return field;
     }
     constexpr std::uint32_t kSingle = kPageSize - kDataHeader - 2;  // one record filling a whole page
@@ -1207,7 +1201,6 @@ void check_header(PageFile& f) {
     if (p[0x14] != 0x01) throw Error("只能写入 Access 2000 格式（Jet 4）的数据库");
     rc4(kHeaderKey, 4, &p[kMaskedStart], kMaskedLen);
     if (get32(&p[0x3E]) != 0) throw Error("不能写入已加密的 Access 数据库");
-    (void)all_zero;
 }
 
 }  // namespace tarnelo::isam::jet4::format

@@ -61,6 +61,8 @@ public:
     RecordParser(const std::string& path, const TextFormat& format);
     // False at the end of the file. Throws Error on a quote left open at the end or a field beyond the size limit.
     bool next(Record& r);
+    // The encoding the file is read in (decided once, so that a second reader can skip the scan).
+    const std::string& encoding() const { return in_.encoding(); }
 
 private:
     bool next_line(Record& r);

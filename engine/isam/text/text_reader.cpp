@@ -156,7 +156,13 @@ public:
                     names.push_back(rec_.fields[i].empty() ? "F" + std::to_string(i + 1) : rec_.fields[i]);
         }
         // The types (and, without a header, the column count) come from the first rows, read by a second parser.
-        RecordParser scan(path, format);
+        TextFormat known = format;
+        if (format.charset == Charset::Detect) {
+            const std::string& enc = parser_.encoding();
+            known.charset = enc.rfind("UTF-16", 0) == 0 ? Charset::Utf16 : Charset::Named;
+            known.code_page = enc;
+        }
+        RecordParser scan(path, known);
         Record r;
         if (format.header) scan.next(r);
         std::vector<Guess> guesses(names.size());

@@ -176,9 +176,12 @@ long add_cell_styles(std::string& styles, const std::string& path) {
     std::smatch open;
     if (!std::regex_search(styles, open, std::regex("<([A-Za-z_][\\w.-]*:)?cellXfs\\b([^>]*)>")))
         bad_part(path, "styles.xml");
-    std::string prefix = open[1].str();
+    // Copied out now: the match points into `styles`, which the inserts below reallocate.
+    const std::string prefix = open[1].str();
+    const std::string tag = open[0].str();
+    const size_t tag_pos = static_cast<size_t>(open.position(0));
     if (!open[2].str().empty() && open[2].str().back() == '/') bad_part(path, "styles.xml");
-    size_t body = static_cast<size_t>(open.position(0) + open.length(0));
+    size_t body = tag_pos + tag.size();
     size_t close = styles.find("</" + prefix + "cellXfs", body);
     if (close == std::string::npos) bad_part(path, "styles.xml");
     std::string inside = styles.substr(body, close - body);
@@ -192,10 +195,9 @@ long add_cell_styles(std::string& styles, const std::string& path) {
     }
     styles.insert(close, added);
     // Keep the count attribute true.
-    std::string tag = open[0].str();
     std::string new_tag = std::regex_replace(tag, std::regex("\\bcount\\s*=\\s*\"\\d*\""),
                                              "count=\"" + std::to_string(count + 3) + "\"");
-    styles.replace(static_cast<size_t>(open.position(0)), tag.size(), new_tag);
+    styles.replace(tag_pos, tag.size(), new_tag);
     return count;
 }
 
@@ -205,7 +207,10 @@ void add_app_title(std::string& app, const std::string& name) {
     size_t hp = app.find("<vt:vector", app.find("HeadingPairs"));
     size_t hp_end = app.find("</HeadingPairs>");
     size_t tp = app.find("TitlesOfParts");
-    if (hp == std::string::npos || hp_end == std::string::npos || tp == std::string::npos || hp > hp_end) return;
+    // The edits below go from the back to the front, so they need HeadingPairs before TitlesOfParts.
+    if (hp == std::string::npos || hp_end == std::string::npos || tp == std::string::npos || hp > hp_end ||
+        hp_end > tp)
+        return;
     // Walk the pairs: label, count.
     long before = 0;
     size_t count_pos = std::string::npos, count_end = 0;
@@ -346,6 +351,7 @@ public:
 private:
     void load_existing() {
         Workbook wb(path_);  // throws a clear Error for a file that is no workbook
+        date1904_ = wb.date1904();
         if (wb.find_sheet(name_)) throw Error("工作簿“" + file_label(path_) + "”中已有工作表“" + name_ + "”");
         const auto& pkg = wb.package();
         for (const auto& p : pkg.part_names()) taken_parts_.insert(lower_ascii(p));
@@ -437,7 +443,9 @@ private:
         } else if (auto d = std::get_if<double>(&v)) {
             if (type == JetType::DateTime) {
                 bool whole = *d == std::floor(*d);
-                number_cell(col, excel_serial_from_jet(*d), first_style_ + (whole ? kDate : kDateTime));
+                // A workbook in the 1904 date system counts its days from 1904-01-01.
+                double serial = date1904_ ? *d - 1462 : excel_serial_from_jet(*d);
+                number_cell(col, serial, first_style_ + (whole ? kDate : kDateTime));
             } else if (type == JetType::Currency) {
                 number_cell(col, *d, first_style_ + kCurrency);
             } else if (type == JetType::Bit) {
@@ -485,6 +493,7 @@ private:
     std::string workbook_ = kBlankWorkbook, wb_rels_ = kBlankWorkbookRels, content_types_ = kBlankContentTypes;
     std::string styles_ = kBlankStyles, app_ = kBlankApp;
     long first_style_ = 1;
+    bool date1904_ = false;
 };
 
 }  // namespace

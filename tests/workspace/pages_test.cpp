@@ -1,0 +1,481 @@
+// The workspace pages driven as a user drives them: the open dialog answered by the scripted prompter,
+// buttons clicked, lists double-clicked and grid cells edited by control name. Sources are written by
+// independent writers (openpyxl, xlwt, a plain dBASE III writer, an Access-made .mdb); exports are read back
+// by openpyxl, xlrd, csv, dbfread and mdbtools.
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "engine/ado/ado.h"
+#include "platform/fs/fs.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_application.h"
+#include "workspace/export_writer.h"
+#include "workspace/open_source.h"
+#include "workspace/result_columns.h"
+#include "workspace/structure.h"
+#include "workspace/wiring.h"
+#include "workspace/working_database.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+using tarnelo::app::MainWindow;
+namespace fs = tarnelo::fs;
+namespace ws = tarnelo::workspace;
+namespace ado = tarnelo::engine::ado;
+
+namespace {
+
+struct PageNames {
+    int tab;
+    const char* open;
+    const char* read;
+    const char* opened;
+    const char* status;
+    const char* temp;
+    const char* columns;
+    const char* grid;
+    const char* change;
+    const char* combo;
+    const char* count;
+    const char* delimiter;
+    const char* header;
+};
+const PageNames kPages[] = {
+    {1, "按钮5", "按钮4", "列表框1", "列表框4", "隐藏列表框3", "列表框3", "超级表格9", "按钮3", "cx选择表名8", "cx列数8",
+     "cx自定义分隔符8", "选择框1"},
+    {2, "按钮13", "按钮14", "列表框8", "列表框11", "隐藏列表框", "列表框9", "超级表格1", "按钮15", "cx选择表名2", "cx列数2",
+     "cx自定义分隔符2", "选择框3"},
+    {3, "按钮19", "按钮18", "列表框12", "列表框15", "隐藏列表框1", "列表框14", "超级表格3", "按钮17", "cx选择表名4", "cx列数4",
+     "cx自定义分隔符4", "选择框5"},
+    {4, "按钮23", "按钮22", "列表框13", "列表框18", "隐藏列表框2", "列表框17", "超级表格6", "按钮21", "cx选择表名6", "cx列数6",
+     "cx自定义分隔符6", "选择框7"},
+};
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+class WorkspacePages : public testing::Test {
+protected:
+    void SetUp() override {
+        tarnelo::test::test_application();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tarnelo_ws_" + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "src");
+        std::filesystem::create_directories(folder_ / "out");
+        fs::set_program_folder_override(folder_.string());
+        ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/make_fixtures.py " +
+                               quoted(src(""))).c_str()),
+                  0);
+        std::filesystem::copy_file(TARNELO_REAL_FIXTURES "/delColTestV2000.mdb", src("源表.mdb"));
+        std::filesystem::permissions(src("源表.mdb"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        window_ = std::make_unique<MainWindow>();
+        ws::wire_main_window(*window_);
+        tarnelo::app::reset_workspace(*window_);
+    }
+    void TearDown() override {
+        window_.reset();
+        fs::set_program_folder_override("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::string src(const std::string& name) const { return (folder_ / "src" / name).string(); }
+    std::string out(const std::string& name) const { return (folder_ / "out" / name).string(); }
+    MainWindow& w() { return *window_; }
+
+    void show_page(const PageNames& p) {
+        w().tab("选择夹1")->setCurrentIndex(p.tab);
+        if (p.tab == 1) w().tab("高级选择夹1")->setCurrentIndex(1);
+    }
+    void open(const PageNames& p, const std::string& path) {
+        prompter_.answer_file(path);
+        w().button(p.open)->click();
+    }
+    void read(const PageNames& p) { w().button(p.read)->click(); }
+    // Open and read a workbook or Access file, picking the drop-down entry `entry`.
+    void open_pick_read(const PageNames& p, const std::string& path, int entry) {
+        open(p, path);
+        w().combo_box(p.combo)->set_current_index(entry);
+        read(p);
+    }
+    std::vector<std::string> items(const char* list) { return w().list_box(list)->items(); }
+    std::vector<std::string> grid_column(const char* grid, int column) {
+        std::vector<std::string> v;
+        auto* g = w().grid(grid);
+        for (int r = 1; r < g->row_count(); ++r) v.push_back(g->cell_text(r, column));
+        return v;
+    }
+    long long row_count(const std::string& table, bool ace = false) {
+        ado::Connection con;
+        if (!con.open(ws::work_connection_string(ace))) return -1;
+        ado::Recordset rs;
+        if (!rs.open(con, "select count(*) from " + table, ado::Source::Text) || rs.eof()) return -1;
+        const auto& v = rs.value(0);
+        long long n = std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : -1;
+        rs.close();
+        con.close();
+        return n;
+    }
+    // Exports a working table through the save dialog, as the operations do.
+    bool export_to(const std::string& table, const std::string& target, bool ace, bool* written) {
+        auto* save = w().common_dialog("通用对话框8");
+        save->set_file_name(target);
+        ws::delete_export_target(*save);
+        ado::Connection con;
+        con.open(ws::work_connection_string(ace));
+        bool r = ws::export_work_table(con, table, *save, ace, written);
+        con.close();
+        return r;
+    }
+    std::string read_back(const std::string& file, const std::string& sheet = {}) {
+        return run("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " + quoted(file) + " " +
+                   quoted(sheet) + " 2>&1");
+    }
+
+    std::filesystem::path folder_;
+    tarnelo::test::ScriptedPrompter prompter_;
+    tarnelo::test::ScopedPrompter scoped_{prompter_};
+    std::unique_ptr<MainWindow> window_;
+};
+
+using Strings = std::vector<std::string>;
+
+// Every page reads the five formats of the Jet mode, one after the other, each under its file number.
+TEST_F(WorkspacePages, EachPageReadsTheFiveJetFormats) {
+    for (const PageNames& p : kPages) {
+        SCOPED_TRACE(p.open);
+        tarnelo::app::reset_workspace(w());
+        show_page(p);
+        w().check_box(p.header)->set_checked(true);
+        open_pick_read(p, src("源表.xls"), 0);
+        EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
+        EXPECT_EQ(grid_column(p.grid, 0), (Strings{"编号", "名称", "金额"}));
+        EXPECT_EQ(grid_column(p.grid, 1), (Strings{"双精度型数字", "文本", "双精度型数字"}));
+        EXPECT_EQ(row_count("1_1"), 3);
+        EXPECT_FALSE(w().button(p.read)->isEnabled());
+
+        open(p, src("源表.csv"));
+        EXPECT_TRUE(w().button(p.read)->isEnabled());
+        w().edit_box(p.count)->setText("3");
+        read(p);
+        EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
+        EXPECT_EQ(row_count("2_1"), 3);
+
+        open(p, src("源表.txt"));
+        w().edit_box(p.delimiter)->setText(";");
+        read(p);
+        EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
+        EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本", "文本"}));
+        EXPECT_EQ(row_count("3_1"), 3);
+
+        open(p, src("源表.dbf"));
+        read(p);
+        EXPECT_EQ(items(p.columns), (Strings{"BH", "MC", "JE"}));
+        EXPECT_EQ(row_count("4_1"), 3);
+
+        open(p, src("源表.mdb"));
+        EXPECT_EQ(w().combo_box(p.combo)->items(), (Strings{"Table1\r\n"}));
+        w().combo_box(p.combo)->set_current_index(0);
+        read(p);
+        EXPECT_EQ(items(p.columns), (Strings{"id", "id2", "data", "data2"}));
+        EXPECT_EQ(row_count("5_1"), 2);
+
+        EXPECT_EQ(items(p.opened), (Strings{"源表.xls", "源表.csv", "源表.txt", "源表.dbf", "源表.mdb"}));
+        EXPECT_EQ(items(p.status), items(p.opened));
+        EXPECT_EQ(items(p.temp), (Strings{"1_1", "2_1", "3_1", "4_1", "5_1"}));
+        EXPECT_EQ(w().common_dialog("通用对话框7")->filter(), ws::kFiveFormatFilter);
+        EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    }
+}
+
+// The .xlsx sheets go into the ACE-mode working database; the header box decides the first row.
+TEST_F(WorkspacePages, EachPageReadsAWorkbookSheetWithBothHeaderSettings) {
+    for (const PageNames& p : kPages) {
+        SCOPED_TRACE(p.open);
+        tarnelo::app::reset_workspace(w());
+        show_page(p);
+        open(p, src("源表.xlsx"));
+        EXPECT_EQ(w().common_dialog("通用对话框7")->filter(), ws::kExcel2007Filter);
+        EXPECT_EQ(w().combo_box(p.combo)->items(), (Strings{"数据", "其他"}));
+        EXPECT_EQ(w().combo_box(p.combo)->current_index(), -1);
+        w().combo_box(p.combo)->set_current_index(0);
+        read(p);  // header box unchecked: the captions are data
+        EXPECT_TRUE(fs::exists(ws::work_database_path(true)));
+        EXPECT_FALSE(fs::exists(ws::work_database_path(false)));
+        EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
+        EXPECT_EQ(row_count("1_1", true), 4);
+        w().check_box(p.header)->set_checked(true);
+        open_pick_read(p, src("源表.xlsx"), 0);
+        EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
+        EXPECT_EQ(row_count("2_1", true), 3);
+        open_pick_read(p, src("源表.xlsx"), 1);
+        EXPECT_EQ(items(p.temp), (Strings{"1_1", "2_1", "3_2"}));
+        EXPECT_TRUE(prompter_.messages().empty());
+    }
+}
+
+TEST_F(WorkspacePages, SourceOptionsFollowTheFileType) {
+    const PageNames& q = kPages[1];
+    show_page(q);
+    auto visible = [&](const char* n) { return w().findChild<QWidget*>(QString::fromUtf8(n))->isVisibleTo(&w()); };
+    open(q, src("源表.xls"));
+    EXPECT_TRUE(visible("cx选择表名2"));
+    EXPECT_TRUE(visible("选择框3"));
+    EXPECT_FALSE(visible("cx列数2"));
+    open(q, src("源表.txt"));
+    EXPECT_FALSE(visible("cx选择表名2"));
+    EXPECT_TRUE(visible("cx列数2"));
+    EXPECT_TRUE(visible("cx自定义分隔符2"));
+    EXPECT_EQ(w().combo_box("cx选择表名2")->items(), (Strings{"数据", "其他"}));  // kept while hidden
+    open(q, src("源表.mdb"));
+    EXPECT_TRUE(visible("cx选择表名2"));
+    EXPECT_FALSE(visible("选择框3"));
+    open(q, src("源表.dbf"));
+    for (const char* n : {"cx选择表名1", "cx选择表名2", "cx列数1", "cx列数2", "cx自定义分隔符1", "cx自定义分隔符2", "选择框3"})
+        EXPECT_FALSE(visible(n)) << n;
+    EXPECT_FALSE(visible("cx列数4"));  // other pages keep theirs
+    // a cancelled dialog changes nothing
+    w().button("按钮14")->setEnabled(false);
+    prompter_.answer_cancel();
+    w().button("按钮13")->click();
+    EXPECT_FALSE(w().button("按钮14")->isEnabled());
+    EXPECT_EQ(items("列表框8").size(), 4u);
+}
+
+TEST_F(WorkspacePages, Refusals) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    // no sheet chosen
+    open(p, src("源表.xls"));
+    read(p);
+    EXPECT_EQ(prompter_.messages(), (Strings{"还没有在下拉菜单中选择表名"}));
+    EXPECT_TRUE(items(p.temp).empty());
+    EXPECT_FALSE(w().button(p.read)->isEnabled());
+    prompter_.clear_messages();
+
+    // no delimiter for a .txt of three columns: the name is registered all the same
+    open(p, src("源表.txt"));
+    w().edit_box(p.count)->setText("3");
+    w().edit_box(p.delimiter)->setText("");
+    read(p);
+    EXPECT_EQ(prompter_.messages(), (Strings{"您还未在右上角编辑框中设置自定义分隔符符号"}));
+    EXPECT_EQ(items(p.temp), (Strings{"2_1"}));
+    EXPECT_TRUE(items(p.columns).empty());
+    EXPECT_EQ(w().grid(p.grid)->row_count(), 1);
+    prompter_.clear_messages();
+
+    // a source that is gone by the time of the read
+    open(p, src("源表.csv"));
+    std::filesystem::remove(src("源表.csv"));
+    read(p);
+    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
+    EXPECT_EQ(items(p.temp), (Strings{"2_1", "3_1"}));
+    prompter_.clear_messages();
+
+    // a header with a special character: message, then the full reset (after a reset: the refused read
+    // above left the three lists out of step)
+    tarnelo::app::reset_workspace(w());
+    w().check_box(p.header)->set_checked(true);
+    open_pick_read(p, src("special.xlsx"), 0);
+    EXPECT_EQ(prompter_.messages(), (Strings{"你读入的表头中含有特殊符号，请先行处理后，再重新操作。"}));
+    EXPECT_TRUE(items(p.temp).empty());
+    EXPECT_TRUE(items(p.opened).empty());
+    EXPECT_FALSE(fs::exists(ws::work_database_path(true)));
+    EXPECT_EQ(w().grid(p.grid)->row_count(), 1);
+}
+
+TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
+    const PageNames& p = kPages[2];
+    show_page(p);
+    open(p, src("源表.txt"));
+    w().edit_box(p.count)->setText("3");
+    w().edit_box(p.delimiter)->setText(";");
+    read(p);
+    std::string schema;
+    ASSERT_TRUE(fs::read_file(src("schema.ini"), schema));
+    EXPECT_EQ(schema, "[源表.txt]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=Delimited(;)\r\n"
+                      "Col1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\n");
+    // an earlier schema.ini comes back byte for byte, after a success and after a failure
+    const std::string earlier("[other.csv]\r\nFormat=TabDelimited\r\n\xB1\xED\x00\x01 no newline", 46);
+    ASSERT_TRUE(fs::write_file(src("schema.ini"), earlier));
+    open(p, src("源表.csv"));
+    w().edit_box(p.count)->setText("3");
+    read(p);
+    EXPECT_EQ(row_count("2_1"), 3);
+    std::string now;
+    ASSERT_TRUE(fs::read_file(src("schema.ini"), now));
+    EXPECT_EQ(now, earlier);
+    open(p, src("源表.csv"));
+    w().list_box(p.opened)->set_current_index(1);  // file number 2 again: the table exists, the import fails
+    read(p);
+    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
+    ASSERT_TRUE(fs::read_file(src("schema.ini"), now));
+    EXPECT_EQ(now, earlier);
+}
+
+// Table picks, the structure grid's cells, a type change and the result-column list on the quick page.
+TEST_F(WorkspacePages, QuickPageStructureAndResultColumns) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    w().check_box(p.header)->set_checked(true);
+    open_pick_read(p, src("源表.xls"), 0);
+    open(p, src("源表.dbf"));
+    read(p);
+    EXPECT_EQ(items(p.columns), (Strings{"BH", "MC", "JE"}));
+
+    // a double-click on the first temp table makes it current in all three lists
+    w().list_box(p.temp)->double_click(0);
+    EXPECT_EQ(w().list_box(p.opened)->current_index(), 0);
+    EXPECT_EQ(w().list_box(p.status)->current_index(), 0);
+    EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
+    EXPECT_EQ(grid_column(p.grid, 0), (Strings{"编号", "名称", "金额"}));
+    // For a look at the page as a user sees it: TARNELO_SCREENSHOTS=<folder>.
+    if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
+        w().tab("高级选择夹2")->setCurrentIndex(0);
+        w().grab().save(QString::fromUtf8(shots) + "/quick_after_read.png");
+    }
+
+    auto* grid = w().grid(p.grid);
+    EXPECT_FALSE(grid->begin_edit(1, 2));  // size cells are refused
+    EXPECT_FALSE(grid->begin_edit(2, 0));  // a name cell picks the column
+    EXPECT_EQ(items("列表框2"), (Strings{"1_1.名称"}));
+    ASSERT_TRUE(grid->edit_cell(1, 1, "文本"));
+    EXPECT_EQ(grid->column_dropdown_items(1).size(), 12u);
+    w().button(p.change)->click();
+    EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本", "双精度型数字"}));
+    {
+        ado::Connection con;
+        ASSERT_TRUE(con.open(ws::work_connection_string(false)));
+        ado::Recordset rs;
+        ASSERT_TRUE(rs.open(con, "select 编号 from 1_1 where 编号='2'", ado::Source::Text));
+        EXPECT_FALSE(rs.eof());
+    }
+
+    // result columns: all added twice, one removed, the select list, the clear button
+    w().button("按钮6")->click();
+    EXPECT_EQ(w().list_box(p.columns)->current_index(), 2);
+    w().list_box(p.temp)->double_click(1);
+    w().list_box(p.columns)->set_current_index(2);
+    w().button("按钮6")->click();
+    EXPECT_EQ(items("列表框2"), (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
+    w().list_box("列表框2")->double_click(1);
+    EXPECT_EQ(ws::build_select_list(*w().list_box("列表框2")),
+              "[1_1].名称,[1_1].名称,[1_1].金额,[2_1].BH,[2_1].MC,[2_1].JE");
+    w().list_box("列表框10")->add_item("1_1.x");
+    w().button("按钮2")->click();
+    EXPECT_TRUE(items("列表框2").empty());
+    EXPECT_EQ(items("列表框10").size(), 1u);
+    EXPECT_EQ(ws::build_select_list(*w().list_box("列表框2")), "");
+}
+
+TEST_F(WorkspacePages, StructurePicksOnTheOtherPages) {
+    // query: the name cell goes to 列表框10; update: into the update-values grid's current cell; delete: nowhere
+    for (int i : {1, 2, 3}) {
+        const PageNames& p = kPages[i];
+        tarnelo::app::reset_workspace(w());
+        show_page(p);
+        open(p, src("源表.dbf"));
+        read(p);
+        auto* grid = w().grid(p.grid);
+        if (i == 2) w().grid("超级表格5")->set_current_cell(1, 1);
+        EXPECT_FALSE(grid->begin_edit(3, 0));
+        if (i == 1) EXPECT_EQ(items("列表框10"), (Strings{"1_1.JE"}));
+        if (i == 2) EXPECT_EQ(w().grid("超级表格5")->cell_text(1, 1), "[1_1].JE");
+        EXPECT_TRUE(items("列表框2").empty());
+        ASSERT_TRUE(grid->edit_cell(1, 1, "文本"));
+        w().button(p.change)->click();
+        EXPECT_EQ(grid_column(p.grid, 1)[0], "文本");
+    }
+    w().button("按钮7")->click();
+    EXPECT_TRUE(items("列表框10").empty());  // the query page was reset by the loop; its column list is empty
+}
+
+// An export to each target of the Jet mode, read back by the independent readers.
+TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    w().check_box(p.header)->set_checked(true);
+    open_pick_read(p, src("源表.xls"), 0);
+    bool written = false;
+    struct Case { const char* file; const char* sheet; const char* expect; };
+    const Case cases[] = {
+        {"r.xls", "1_1", "sheets:1_1\n编号|名称|金额\n1|甲|3.5\n2|乙|4\n3|丙|5.25\n"},
+        {"r.csv", "", "1|甲|3.5\n"},
+        {"r.TXT", "", "3|丙|5.25\n"},
+        {"r.dbf", "", "1|甲|3.5\n"},
+        {"r.mdb", "1_1", "tables:1_1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(export_to("1_1", out(c.file), false, &written));
+        EXPECT_TRUE(written);
+        std::string back = read_back(out(c.file), c.sheet);
+        EXPECT_NE(back.find(c.expect), std::string::npos) << back;
+    }
+    EXPECT_NE(read_back(out("r.mdb"), "1_1").find("2|乙|4"), std::string::npos);
+    // an extension the mode does not offer writes nothing
+    EXPECT_FALSE(export_to("1_1", out("r.xlsx"), false, &written));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(fs::exists(out("r.xlsx")));
+    // a failed statement leaves no bare template behind
+    EXPECT_TRUE(export_to("无此表", out("bad.mdb"), false, &written));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(fs::exists(out("bad.mdb")));
+    // the save filters of the mode
+    EXPECT_EQ(ws::quick_save_filter(src("源表.xls")), ws::kQuickSaveFilterJet);
+    EXPECT_EQ(ws::advanced_save_filter(src("源表.XLSX")), ws::kAdvancedSaveFilterAce);
+}
+
+TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {
+    const PageNames& p = kPages[1];
+    show_page(p);
+    w().check_box(p.header)->set_checked(true);
+    open_pick_read(p, src("源表.xlsx"), 0);
+    bool written = false;
+    for (const char* f : {"r.xlsx", "typed.xls"}) {
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(export_to("1_1", out(f), true, &written));
+        EXPECT_TRUE(written);
+    }
+    std::string back = read_back(out("r.xlsx"), "1_1");
+    EXPECT_NE(back.find("sheets:结果见表二,1_1\n编号|名称|金额\n1|甲|3.5\n"), std::string::npos) << back;
+    // an .xls name in the ACE mode still holds an Excel 2007 workbook
+    std::string bytes;
+    ASSERT_TRUE(fs::read_file(out("typed.xls"), bytes));
+    EXPECT_EQ(bytes.substr(0, 2), "PK");
+    EXPECT_TRUE(export_to("无此表", out("bad.xlsx"), true, &written));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(fs::exists(out("bad.xlsx")));
+}
+
+TEST(WorkspaceSpecialChars, ByCharacters) {
+    for (const char* s : {"(", ")", "*", "&", "^", "%", "$", "#", "@", "!", "~", "`", "-", "+", "=", "|", "\\", "{", "}",
+                          ":", ";", "'", "\"", "<", ">", "?", "/", "金#额"})
+        EXPECT_EQ(ws::has_special_chars(s), 1) << s;
+    for (const char* s : {"", "a b", "a.b", "a,b", "a_b", "[a]", "（金额）", "编号名称", "12", "表一表二共有数"})
+        EXPECT_EQ(ws::has_special_chars(s), 0) << s;
+}
+
+}  // namespace
