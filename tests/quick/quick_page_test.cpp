@@ -245,3 +245,39 @@ TEST_F(QuickPage, DuplicateRemovalsAndTheFourDialogs) {
     });
     w().button("快捷合并相同行值相加")->click();
 }
+
+TEST_F(QuickPage, FailedStatementIsReportedWithTheDatabaseText) {
+    read_csv("a.csv", "k1,x\n", 2);
+    read_csv("b.csv", "k1,p\n", 2);
+    set_compare("1_1.F1", "2_1.F1");
+    // a result column of a table that is not loaded: the statement fails
+    set_result({"9_9.F1"});
+    prompter_.answer_file(path("bad.xls"));
+    w().button("取交集")->click();
+    ASSERT_EQ(last_message().rfind("保存失败\n", 0), 0u) << last_message();
+    EXPECT_GT(last_message().size(), std::string("保存失败\n").size());
+    EXPECT_FALSE(std::filesystem::exists(path("bad.xls")));
+}
+
+TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
+    const std::string src = path("src/s.xlsx");
+    std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+                      "[ws.append(r) for r in [['k','v'],['a',1],['b',2],['a',1]]]\nwb.save(sys.argv[1])\" '" + src + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    prompter_.answer_file(src);
+    w().button("按钮5")->click();
+    w().combo_box("cx选择表名8")->set_current_index(0);
+    w().check_box("选择框1")->set_checked(true);
+    w().button("按钮4")->click();
+    ASSERT_EQ(w().list_box("隐藏列表框3")->items(), std::vector<std::string>{"1_1"});
+    prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
+    w().button("去完全重复")->click();
+    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
+    std::string read = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+                       "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" + path("out.xls") + "'";
+    FILE* p = popen(read.c_str(), "r");
+    char buf[256] = {0};
+    ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
+    pclose(p);
+    EXPECT_EQ(std::string(buf), "去完全重复 3\n");  // header and the two distinct rows
+}
