@@ -1,6 +1,8 @@
 // Pieces shared by the function library's sources (not part of the translator's contract).
 #pragma once
 
+#include "platform/text/text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@ namespace tarnelo::engine::functions::detail {
 char32_t next_char(std::string_view s, std::size_t& pos);
 std::size_t char_count(std::string_view s);
 std::size_t byte_offset_of_char(std::string_view s, std::size_t index);  // s.size() when past the end
-void append_utf8(std::string& out, char32_t c);
+using tarnelo::text::append_utf8;
 
 inline unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 char32_t upper_char(char32_t c);

@@ -39,6 +39,9 @@ Decoded decode_text_file(std::string_view bytes);
 // The bytes of a text for a file in an encoding, with a UTF-8 byte-order mark when asked.
 std::string encode_text_file(std::string_view utf8, const std::string& encoding, bool bom = false);
 
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 // Number of characters (code points) of a UTF-8 text.
 size_t utf8_length(std::string_view utf8);
 

@@ -1,4 +1,5 @@
 #include "engine/isam/xlsx/package.h"
+#include "platform/text/text.h"
 
 #include <expat.h>
 #include <zip.h>
@@ -162,17 +163,6 @@ bool is_hex4(std::string_view s, size_t at) {
         if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
     return true;
 }
-void append_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) out += static_cast<char>(cp);
-    else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12)); out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18)); out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 }  // namespace
 
 void append_xml_text(std::string& out, std::string_view s) {
@@ -225,7 +215,7 @@ std::string unescape_ooxml(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         if (is_hex4(s, i)) {
             unsigned cp = static_cast<unsigned>(std::stoul(std::string(s.substr(i + 2, 4)), nullptr, 16));
-            append_utf8(out, cp);
+            tarnelo::text::append_utf8(out, static_cast<char32_t>(cp));
             i += 7;
         } else {
             out += s[i++];
