@@ -170,7 +170,7 @@ std::unique_ptr<QuickDialog> make_length_condition_dialog(app::MainWindow& w) {
     d->add_label("标签2", QStringLiteral("2.选择需要的条件"), 152, 8, 104, 24);
     d->add_combo(151, 30, 100, 20);
     d->add_label("标签3", QStringLiteral("3.输入字符长度（如5）"), 135, 58, 129, 24);
-    d->add_label("标签4", QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 85, 104, 64);
+    d->add_label("标签4", QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 82, 104, 72);  // 72 high: five lines of the CJK font
     d->add_edit(153, 155, 80, 20);
     d->add_ok(151, 184, 80, 32);
     bind_ok(*d, on_length_condition_dialog_确定按钮_clicked);
