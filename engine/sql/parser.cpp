@@ -90,7 +90,11 @@ private:
     void expect_kw(std::string_view w) { if (!accept_kw(w)) fail("缺少 " + std::string(w)); }
     void expect_op(std::string_view o) { if (!accept_op(o)) fail("缺少 “" + std::string(o) + "”"); }
 
-    bool is_name() { return peek().kind == Tok::Name || peek().kind == Tok::Bracket; }
+    // A bracketed name holding ';' that no dot follows is a name all the same ("[a;b]" after "[t].").
+    bool is_name(size_t k = 0) {
+        const Token& t = peek(k);
+        return t.kind == Tok::Name || t.kind == Tok::Bracket || (t.kind == Tok::External && t.object.empty());
+    }
     std::string name(const char* what = "名称") {
         if (!is_name()) fail(std::string("缺少") + what);
         return next().text;
@@ -724,6 +728,7 @@ private:
             if (t.text == "?") fail("不支持参数");
             fail("缺少表达式");
         case Tok::External:
+            if (t.object.empty()) return column_ref();
             fail("此处不能使用外部数据库");
         case Tok::End:
             fail("语句不完整");
@@ -823,4 +828,8 @@ const char* statement_kind(const Statement& st) {
     }
 }
 
+}  // namespace tarnelo::engine::sql
+
+namespace tarnelo::engine::sql {
+bool is_reserved_word(std::string_view word) { return is_reserved(word); }
 }  // namespace tarnelo::engine::sql
