@@ -171,7 +171,7 @@ std::string guid_text(const unsigned char* p) {
 
 Column map_column(const MdbColumn& c, bool jet3, const std::string& path) {
     Column col;
-    col.name = c.name;
+    col.name = jet_column_name(c.name);
     switch (c.col_type) {
     case MDB_BOOL: col.type = JetType::Bit; break;
     case MDB_BYTE: col.type = JetType::Byte; break;

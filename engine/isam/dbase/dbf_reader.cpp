@@ -102,7 +102,7 @@ public:
             auto& f = fields_[i];
             if (!names.convert(raw_names[i], f.name)) bad("字段名含有无法识别的字符");
             Column c;
-            c.name = f.name;
+            c.name = jet_column_name(f.name);
             switch (f.type) {
             case 'C': c.type = JetType::Text; c.size = static_cast<int>(f.length); break;
             case 'N':

@@ -1,4 +1,5 @@
 // Rows of a text file: declared columns or columns taken from the header line and the scanned rows.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -146,6 +147,7 @@ public:
         if (!format.columns.empty()) {
             columns_ = format.columns;
             declared_ = true;
+            parser_.keep_fields(columns_.size());
             if (format.header) parser_.next(rec_);
             return;
         }
@@ -153,7 +155,7 @@ public:
         if (format.header) {
             if (parser_.next(rec_))
                 for (size_t i = 0; i < rec_.count; ++i)
-                    names.push_back(rec_.fields[i].empty() ? "F" + std::to_string(i + 1) : rec_.fields[i]);
+                    names.push_back(rec_.fields[i].empty() ? "F" + std::to_string(i + 1) : jet_column_name(rec_.fields[i]));
         }
         // The types (and, without a header, the column count) come from the first rows, read by a second parser.
         TextFormat known = format;
@@ -164,7 +166,12 @@ public:
         }
         RecordParser scan(path, known);
         Record r;
-        if (format.header) scan.next(r);
+        if (format.header) {
+            scan.next(r);
+            // Fields beyond the header's names are not read.
+            scan.keep_fields(std::max<size_t>(names.size(), 1));
+            parser_.keep_fields(std::max<size_t>(names.size(), 1));
+        }
         std::vector<Guess> guesses(names.size());
         for (long long n = 0; format.max_scan_rows == 0 || n < format.max_scan_rows; ++n) {
             if (!scan.next(r)) break;
@@ -175,7 +182,7 @@ public:
         if (!format.header) {
             for (size_t i = 0; i < guesses.size(); ++i) names.push_back("F" + std::to_string(i + 1));
         }
-        if (names.empty()) throw Error("文本文件中没有任何列");
+        if (names.empty()) throw Error(parser_.label() + "中没有任何列");
         for (size_t i = 0; i < names.size(); ++i) columns_.push_back(guesses[i].column(names[i]));
         guessed_count_ = !format.header;
     }
@@ -192,7 +199,7 @@ public:
         if (guessed_count_)
             for (size_t i = columns_.size(); i < rec_.count; ++i)
                 if (!rec_.fields[i].empty())
-                    throw Error("文本文件第 " + std::to_string(rec_.line) + " 行的字段多于由前面各行推断出的 " +
+                    throw Error(parser_.label() + "第 " + std::to_string(rec_.line) + " 行的字段多于由前面各行推断出的 " +
                                 std::to_string(columns_.size()) + " 列");
         return true;
     }
@@ -244,7 +251,7 @@ private:
             return std::move(s);
         }
         // Jet would read a Null here; the value is refused instead, so that none is lost.
-        throw Error("文本文件第 " + std::to_string(rec_.line) + " 行第 " + std::to_string(i + 1) + " 列的值“" +
+        throw Error(parser_.label() + "第 " + std::to_string(rec_.line) + " 行第 " + std::to_string(i + 1) + " 列的值“" +
                     s.substr(0, 100) + "”不是" + type_word(col.type) + "，该列" +
                     (declared_ ? "在 schema.ini 中声明为" : "由前面各行推断为") + type_word(col.type));
     }

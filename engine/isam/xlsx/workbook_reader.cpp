@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/text/text.h"
+
 namespace tarnelo::isam::xlsx {
 
 using sheet::Cell;
@@ -99,6 +101,11 @@ struct WorkbookHandler : XmlParser::Handler {
     void text(std::string_view) override {}
 };
 
+// Excel holds at most 65,490 cell formats and format codes of at most 255 characters; what a file claims beyond
+// that no cell can use, and is not kept.
+constexpr size_t kMaxCellFormats = 65536;
+constexpr size_t kMaxFormatCode = 255;
+
 struct StylesHandler : XmlParser::Handler {
     std::map<int, std::string> codes;
     std::vector<int> xf_formats;
@@ -106,10 +113,11 @@ struct StylesHandler : XmlParser::Handler {
     void start(std::string_view name, const char** a) override {
         if (name == "numFmt") {
             const char* code = attr(a, "formatCode");
-            codes[static_cast<int>(parse_long(attr(a, "numFmtId"), -1))] = code ? code : "";
+            if (codes.size() < kMaxCellFormats && (!code || std::strlen(code) <= kMaxFormatCode))
+                codes[static_cast<int>(parse_long(attr(a, "numFmtId"), -1))] = code ? code : "";
         } else if (name == "cellXfs") {
             ++depth_in_cell_xfs;
-        } else if (name == "xf" && depth_in_cell_xfs > 0) {
+        } else if (name == "xf" && depth_in_cell_xfs > 0 && xf_formats.size() < kMaxCellFormats) {
             xf_formats.push_back(static_cast<int>(parse_long(attr(a, "numFmtId"), 0)));
         }
     }
@@ -119,25 +127,56 @@ struct StylesHandler : XmlParser::Handler {
     void text(std::string_view) override {}
 };
 
+[[noreturn]] void cell_too_long(const std::string& book, const std::string& where, size_t characters) {
+    throw Error("工作簿“" + book + "”" + where + "的文本有 " + std::to_string(characters) + " 个字符，超过了单元格的上限 " +
+                std::to_string(kMaxCellCharacters) + " 个字符");
+}
+
+// A character takes at most seven bytes in a cell's XML text (written _xHHHH_): a text longer than this is too
+// long whatever it holds, and is not gathered further.
+constexpr size_t kMaxEscapedCellBytes = 7 * kMaxCellCharacters;
+
+// "A1" style name of a cell, 0-based row and column.
+std::string cell_name(long row, long col) {
+    std::string letters;
+    for (long c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
 // Texts of <si> items: the <t> runs, without the phonetic runs <rPh>.
 struct SharedStringsHandler : XmlParser::Handler {
-    std::vector<std::string>& out;
+    SharedStrings& out;
+    std::string book;
     std::string cur;
     bool in_si = false, in_t = false;
     int in_rph = 0;
-    explicit SharedStringsHandler(std::vector<std::string>& o) : out(o) {}
+    SharedStringsHandler(SharedStrings& o, std::string b) : out(o), book(std::move(b)) {}
     void start(std::string_view name, const char**) override {
         if (name == "si") { in_si = true; cur.clear(); }
         else if (name == "rPh") ++in_rph;
         else if (name == "t" && in_si && in_rph == 0) in_t = true;
     }
     void end(std::string_view name) override {
-        if (name == "si") { out.push_back(unescape_ooxml(cur)); in_si = false; }
-        else if (name == "rPh") --in_rph;
-        else if (name == "t") in_t = false;
+        if (name == "si") {
+            std::string t = unescape_ooxml(cur);
+            const size_t chars = tarnelo::text::utf8_length(t);
+            if (chars > kMaxCellCharacters) too_long(chars);
+            out.text += t;
+            out.end.push_back(out.text.size());
+            in_si = false;
+        } else if (name == "rPh") {
+            --in_rph;
+        } else if (name == "t") {
+            in_t = false;
+        }
     }
     void text(std::string_view s) override {
-        if (in_t) cur.append(s);
+        if (!in_t) return;
+        cur.append(s);
+        if (cur.size() > kMaxEscapedCellBytes) too_long(tarnelo::text::utf8_length(unescape_ooxml(cur)));
+    }
+    [[noreturn]] void too_long(size_t chars) {
+        cell_too_long(book, "共享字符串表第 " + std::to_string(out.size() + 1) + " 项", chars);
     }
 };
 
@@ -174,10 +213,10 @@ bool parse_iso_date(std::string_view s, double& serial) {
 
 class XlsxRows : public sheet::SheetRows, XmlParser::Handler {
 public:
-    XlsxRows(const PackageReader& pkg, const std::string& part, std::shared_ptr<std::vector<std::string>> shared,
-             const std::vector<NumberStyle>& styles, bool date1904)
-        : stream_(pkg, part), part_(part), parser_(*this), shared_(std::move(shared)), styles_(styles),
-          date1904_(date1904), buf_(1 << 16) {}
+    XlsxRows(const PackageReader& pkg, const std::string& part, const std::string& sheet_name,
+             std::shared_ptr<SharedStrings> shared, const std::vector<NumberStyle>& styles, bool date1904)
+        : stream_(pkg, part), part_(part), book_(pkg.label()), sheet_(sheet_name), parser_(*this),
+          shared_(std::move(shared)), styles_(styles), date1904_(date1904), buf_(1 << 16) {}
 
     bool next_row(std::vector<Cell>& cells) override {
         while (ready_.empty() && !eof_) pump();
@@ -265,8 +304,14 @@ private:
     }
 
     void text(std::string_view s) override {
-        if (in_v_) value_.append(s);
-        else if (in_t_) inline_.append(s);
+        std::string* into = in_v_ ? &value_ : in_t_ ? &inline_ : nullptr;
+        if (!into) return;
+        into->append(s);
+        if (into->size() > kMaxEscapedCellBytes) too_long(tarnelo::text::utf8_length(unescape_ooxml(*into)));
+    }
+
+    [[noreturn]] void too_long(size_t chars) {
+        cell_too_long(book_, "的工作表“" + sheet_ + "”中单元格 " + cell_name(last_row_, col_), chars);
     }
 
     void finish_cell() {
@@ -275,7 +320,7 @@ private:
             double idx;
             if (parse_double(value_, idx) && idx >= 0 && idx < static_cast<double>(shared_->size())) {
                 c.kind = Kind::Text;
-                c.text = (*shared_)[static_cast<size_t>(idx)];
+                c.text = shared_->item(static_cast<size_t>(idx));
             }
         } else if (type_ == "inlineStr") {
             c.kind = Kind::Text;
@@ -323,15 +368,23 @@ private:
             }
         }
         if (c.kind == Kind::Empty) return;
+        if ((c.kind == Kind::Text || c.kind == Kind::Error) && c.text.size() > kMaxCellCharacters) {
+            const size_t chars = tarnelo::text::utf8_length(c.text);
+            if (chars > kMaxCellCharacters) too_long(chars);
+        }
+        if (static_cast<size_t>(col_) >= sheet::kMaxColumns)
+            throw Error("工作簿“" + book_ + "”的工作表“" + sheet_ + "”在单元格 " + cell_name(last_row_, col_) +
+                        " 有值，超过了 " + std::to_string(sheet::kMaxColumns) + " 列：Jet 读取工作表最多 " +
+                        std::to_string(sheet::kMaxColumns) + " 列");
         auto col = static_cast<size_t>(col_);
         if (row_.size() <= col) row_.resize(col + 1);
         row_[col] = std::move(c);
     }
 
     PackageReader::Stream stream_;
-    std::string part_;
+    std::string part_, book_, sheet_;
     XmlParser parser_;
-    std::shared_ptr<std::vector<std::string>> shared_;
+    std::shared_ptr<SharedStrings> shared_;
     const std::vector<NumberStyle>& styles_;
     bool date1904_;
     std::vector<char> buf_;
@@ -497,16 +550,16 @@ const Workbook::SheetEntry* Workbook::find_sheet(const std::string& name) const 
 
 void Workbook::load_shared_strings() {
     shared_loaded_ = true;
-    shared_ = std::make_shared<std::vector<std::string>>();
+    shared_ = std::make_shared<SharedStrings>();
     if (shared_strings_part_.empty() || !pkg_->has(shared_strings_part_)) return;
-    SharedStringsHandler h(*shared_);
+    SharedStringsHandler h(*shared_, pkg_->label());
     parse_part(*pkg_, shared_strings_part_, h);
 }
 
 std::unique_ptr<sheet::SheetRows> Workbook::open_rows(const SheetEntry& sheet) {
     if (!shared_loaded_) load_shared_strings();
     if (!pkg_->has(sheet.part)) throw Error("工作簿已损坏：缺少工作表“" + sheet.name + "”的数据");
-    return std::make_unique<XlsxRows>(*pkg_, sheet.part, shared_, xf_styles_, date1904_);
+    return std::make_unique<XlsxRows>(*pkg_, sheet.part, sheet.name, shared_, xf_styles_, date1904_);
 }
 
 }  // namespace tarnelo::isam::xlsx

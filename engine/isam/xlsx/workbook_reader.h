@@ -1,7 +1,9 @@
 // Reading an .xlsx workbook: its sheet list, and one sheet's rows streamed from the package.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,21 @@ NumberStyle classify_number_format(int id, const std::string& code);
 // Jet date serial from an Excel serial, in the 1900 or the 1904 date system, and back (1900 system).
 double jet_serial_from_excel(double excel, bool date1904);
 double excel_serial_from_jet(double jet);
+
+// The texts of the shared-string table, kept one after another: a table of millions of short texts costs
+// little more than the texts themselves.
+struct SharedStrings {
+    std::string text;
+    std::vector<std::uint64_t> end;  // where each item's text ends
+    size_t size() const { return end.size(); }
+    std::string_view item(size_t i) const {
+        const std::uint64_t b = i ? end[i - 1] : 0;
+        return std::string_view(text).substr(b, end[i] - b);
+    }
+};
+
+// The most characters a cell holds, as Excel has it.
+inline constexpr size_t kMaxCellCharacters = 32767;
 
 class Workbook {
 public:
@@ -52,7 +69,7 @@ private:
     std::vector<NumberStyle> xf_styles_;  // by cell style index
     std::string shared_strings_part_, styles_part_, app_part_;
     bool shared_loaded_ = false;
-    std::shared_ptr<std::vector<std::string>> shared_;
+    std::shared_ptr<SharedStrings> shared_;
 };
 
 // Resolves a relationship target against the folder of the part that names it ("xl/" + "worksheets/a.xml").
