@@ -26,10 +26,11 @@ int main(int argc, char** argv) {
     if (!d) return 1;
     const std::string dir = d;
     auto t0 = Clock::now();
-    const auto bombs = bombs::make_bombs(dir);
+    bombs::write_bombs(dir);
+    const auto& all = bombs::bombs();
     std::printf("bombs made in %.2f s\n\n", std::chrono::duration<double>(Clock::now() - t0).count());
     std::printf("%-22s %9s %8s %9s %9s  %s\n", "file", "file KB", "seconds", "peak MB", "db MB", "outcome");
-    for (const auto& b : bombs) {
+    for (const auto& b : all) {
         if (argc > 1) {
             bool wanted = false;
             for (int i = 1; i < argc; ++i) wanted = wanted || b.name == argv[i];
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
             std::string outcome;
             if (!con.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db + ";Persist Security Info=False")) {
                 outcome = "cannot open: " + con.last_error();
-            } else if (!con.execute("SELECT * INTO 1_1 FROM " + b.source)) {
+            } else if (!con.execute("SELECT * INTO 1_1 FROM " + b.source(dir))) {
                 outcome = "refused: " + con.last_error();
             } else {
                 engine::ado::Recordset rs;
@@ -77,7 +78,11 @@ int main(int argc, char** argv) {
         std::string outcome = nl == std::string::npos ? "child ended without a result (status " +
                                                             std::to_string(status) + ")"
                                                       : msg.substr(nl + 1);
-        if (outcome.size() > 160) outcome = outcome.substr(0, 160) + "…";
+        if (outcome.size() > 240) {
+            size_t cut = 240;
+            while (cut > 0 && (static_cast<unsigned char>(outcome[cut]) & 0xC0) == 0x80) --cut;  // a whole character
+            outcome = outcome.substr(0, cut) + "…";
+        }
         std::printf("%-22s %9lld %8.2f %9.1f %9.1f  %s\n", b.name.c_str(),
                     static_cast<long long>(fs::file_size(dir + "/" + b.name) / 1024), seconds, ru.ru_maxrss / 1024.0,
                     fs::file_size(db) / 1048576.0, outcome.c_str());

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -219,68 +218,85 @@ std::vector<Piece> join(std::vector<Piece> a, const std::vector<Piece>& b) {
 
 }  // namespace
 
-std::vector<Bomb> make_bombs(const std::string& folder) {
-    std::vector<Bomb> out;
-    auto book = [&](const std::string& name) {
-        return "[Excel 12.0;HDR=NO;IMEX=1;DATABASE=" + folder + "/" + name + "].[Sheet1$]";
+const std::vector<Bomb>& bombs() {
+    static const std::vector<Bomb> all = {
+        {"far_cell.xlsx", "one cell at BXX1048576", "BXX1048576", 0},
+        {"last_row.xlsx", "one cell at IU1048576 (the 255th column)", "", 1048576},
+        {"trailing_rows.xlsx", "one value, then rows without values up to row 1048576", "", 1},
+        {"attribute_64mb.xlsx", "an attribute of 64 MB", "MB 的标记", 0},
+        {"attribute_1gb.xlsx", "an attribute of 1 GB", "MB 的标记", 0},
+        {"nested.xlsx", "10 million nested elements", "嵌套", 0},
+        {"shared_strings.xlsx", "2 GB of shared strings (120 million items)", "压缩炸弹", 0},
+        {"cell_3gb.xlsx", "one cell of 3 GB", "32767", 0},
+        {"commas.csv", "a line of 100 MB of commas", "255", 0},
+        {"declared/commas.csv", "the same line, one column declared in schema.ini", "", 1},
     };
+    return all;
+}
 
-    write_book(folder + "/far_cell.xlsx", {{"<row r=\"1048576\"><c r=\"BXX1048576\"><v>1</v></c></row>"}});
-    out.push_back({"far_cell.xlsx", book("far_cell.xlsx"), "BXX1048576", 0, "one cell at BXX1048576"});
+std::string Bomb::source(const std::string& folder) const {
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".xlsx") == 0)
+        return "[Excel 12.0;HDR=NO;IMEX=1;DATABASE=" + folder + "/" + name + "].[Sheet1$]";
+    const auto slash = name.rfind('/');
+    const std::string dir = slash == std::string::npos ? folder + "/" : folder + "/" + name.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    return std::string("[Text;") + (slash == std::string::npos ? "HDR=NO;" : "") + "FMT=Delimited;DATABASE=" + dir +
+           "].[" + file + "]";
+}
 
-    write_book(folder + "/last_row.xlsx", {{"<row r=\"1048576\"><c r=\"IU1048576\"><v>1</v></c></row>"}});
-    out.push_back({"last_row.xlsx", book("last_row.xlsx"), "", 1048576, "one cell at IU1048576 (the 255th column)"});
+namespace {
 
-    write_book(folder + "/trailing_rows.xlsx",
-               join({{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}},
-                    join(repeated("<row><c s=\"0\"/><c/></row>", 1048574 * 25), {{"<row r=\"1048576\"/>"}})));
-    out.push_back({"trailing_rows.xlsx", book("trailing_rows.xlsx"), "", 1,
-                   "one value, then rows without values up to row 1048576"});
+void write_commas(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    const std::string chunk(kMB, ',');
+    for (int i = 0; i < 100; ++i) std::fwrite(chunk.data(), 1, chunk.size(), f);
+    std::fputs("\n", f);
+    if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
+}
 
-    write_book(folder + "/attribute_64mb.xlsx",
-               join({{"<row r=\"1\"><c r=\"A1\" x=\""}}, join(repeated("a", 64 * kMB), {{"\"><v>1</v></c></row>"}})));
-    out.push_back({"attribute_64mb.xlsx", book("attribute_64mb.xlsx"), "MB 的标记", 0, "an attribute of 64 MB"});
+}  // namespace
 
-    write_book(folder + "/attribute_1gb.xlsx",
-               join({{"<row r=\"1\"><c r=\"A1\" x=\""}}, join(repeated("a", 1024 * kMB), {{"\"><v>1</v></c></row>"}})));
-    out.push_back({"attribute_1gb.xlsx", book("attribute_1gb.xlsx"), "MB 的标记", 0, "an attribute of 1 GB"});
-
-    write_book(folder + "/nested.xlsx", join(repeated("<a>", 30 * kMB), repeated("</a>", 40 * kMB)));
-    out.push_back({"nested.xlsx", book("nested.xlsx"), "嵌套", 0, "10 million nested elements"});
-
-    write_book(folder + "/shared_strings.xlsx", {{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"}},
-               repeated("<si><t>a</t></si>", 2048 * kMB));
-    out.push_back({"shared_strings.xlsx", book("shared_strings.xlsx"), "压缩炸弹", 0,
-                   "2 GB of shared strings (120 million items)"});
-
-    write_book(folder + "/cell_3gb.xlsx",
-               join({{"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"}},
-                    join(repeated("a", 3072 * kMB), {{"</t></is></c></row>"}})));
-    out.push_back({"cell_3gb.xlsx", book("cell_3gb.xlsx"), "32767", 0, "one cell of 3 GB"});
-
-    {
-        std::FILE* f = std::fopen((folder + "/commas.csv").c_str(), "wb");
-        if (!f) throw std::runtime_error("cannot write commas.csv");
-        const std::string chunk(kMB, ',');
-        for (int i = 0; i < 100; ++i) std::fwrite(chunk.data(), 1, chunk.size(), f);
-        std::fputs("\n", f);
-        std::fclose(f);
+void write_bomb(const Bomb& bomb, const std::string& folder) {
+    const std::string path = folder + "/" + bomb.name;
+    const std::string& n = bomb.name;
+    if (n == "far_cell.xlsx") {
+        write_book(path, {{"<row r=\"1048576\"><c r=\"BXX1048576\"><v>1</v></c></row>"}});
+    } else if (n == "last_row.xlsx") {
+        write_book(path, {{"<row r=\"1048576\"><c r=\"IU1048576\"><v>1</v></c></row>"}});
+    } else if (n == "trailing_rows.xlsx") {
+        write_book(path, join({{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}},
+                              join(repeated("<row><c s=\"0\"/><c/></row>", 1048574 * 25), {{"<row r=\"1048576\"/>"}})));
+    } else if (n == "attribute_64mb.xlsx" || n == "attribute_1gb.xlsx") {
+        const std::uint64_t size = n == "attribute_64mb.xlsx" ? 64 * kMB : 1024 * kMB;
+        write_book(path, join({{"<row r=\"1\"><c r=\"A1\" x=\""}}, join(repeated("a", size), {{"\"><v>1</v></c></row>"}})));
+    } else if (n == "nested.xlsx") {
+        write_book(path, join(repeated("<a>", 30 * kMB), repeated("</a>", 40 * kMB)));
+    } else if (n == "shared_strings.xlsx") {
+        write_book(path, {{"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"}},
+                   repeated("<si><t>a</t></si>", 2048 * kMB));
+    } else if (n == "cell_3gb.xlsx") {
+        write_book(path, join({{"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"}},
+                              join(repeated("a", 3072 * kMB), {{"</t></is></c></row>"}})));
+    } else if (n == "commas.csv") {
+        write_commas(path);
+    } else if (n == "declared/commas.csv") {
+        // The same line where schema.ini declares one column, as an import writes it.
+        const std::string dir = folder + "/declared";
+        ::mkdir(dir.c_str(), 0700);
+        write_commas(path);
+        std::FILE* ini = std::fopen((dir + "/schema.ini").c_str(), "wb");
+        if (!ini) throw std::runtime_error("cannot write schema.ini");
+        std::fputs("[commas.csv]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n",
+                   ini);
+        std::fclose(ini);
+    } else {
+        throw std::runtime_error("no bomb " + n);
     }
-    out.push_back({"commas.csv", "[Text;HDR=NO;FMT=Delimited;DATABASE=" + folder + "/].[commas.csv]", "255", 0,
-                   "a line of 100 MB of commas"});
-    // The same line where schema.ini declares one column, as an import writes it: what lies beyond is not read.
-    const std::string declared = folder + "/declared";
-    ::mkdir(declared.c_str(), 0700);
-    ::unlink((declared + "/commas.csv").c_str());
-    if (::link((folder + "/commas.csv").c_str(), (declared + "/commas.csv").c_str()) != 0)
-        throw std::runtime_error("cannot link commas.csv");
-    std::FILE* ini = std::fopen((declared + "/schema.ini").c_str(), "wb");
-    if (!ini) throw std::runtime_error("cannot write schema.ini");
-    std::fputs("[commas.csv]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n", ini);
-    std::fclose(ini);
-    out.push_back({"declared/commas.csv", "[Text;FMT=Delimited;DATABASE=" + declared + "/].[commas.csv]", "", 1,
-                   "the same line, one column declared in schema.ini"});
-    return out;
+}
+
+void write_bombs(const std::string& folder) {
+    for (const Bomb& b : bombs()) write_bomb(b, folder);
 }
 
 }  // namespace tarnelo::bombs

@@ -10,16 +10,21 @@
 namespace tarnelo::bombs {
 
 struct Bomb {
-    std::string name;    // file name in the folder, also the case's name
-    std::string source;  // the FROM part of the import statement that reads it
+    std::string name;  // file name, also the case's name ("declared/commas.csv" lies in a folder of its own)
+    std::string what;  // one line for the bench's table
     // A text the refusal holds; empty when the file is to be read (its rows are then `rows`).
     std::string refusal;
     long long rows = 0;
-    std::string what;    // one line for the bench's table
+    // The FROM part of the import statement that reads the bomb written into `folder`.
+    std::string source(const std::string& folder) const;
 };
 
-// Writes every bomb into `folder` (which must exist) and describes them, in a fixed order.
-std::vector<Bomb> make_bombs(const std::string& folder);
+// Every bomb, in a fixed order.
+const std::vector<Bomb>& bombs();
+// Writes one bomb into `folder`, which must exist.
+void write_bomb(const Bomb& bomb, const std::string& folder);
+// Writes every bomb into `folder`.
+void write_bombs(const std::string& folder);
 
 // The pieces of a zip part: each piece's bytes `repeat` times, one piece after another.
 struct Piece {

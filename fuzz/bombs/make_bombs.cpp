@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_bombs DIR\n");
         return 2;
     }
-    for (const auto& b : tarnelo::bombs::make_bombs(argv[1])) std::printf("%s: %s\n", b.name.c_str(), b.what.c_str());
+    for (const auto& b : tarnelo::bombs::bombs()) {
+        tarnelo::bombs::write_bomb(b, argv[1]);
+        std::printf("%s: %s\n", b.name.c_str(), b.what.c_str());
+    }
     return 0;
 }

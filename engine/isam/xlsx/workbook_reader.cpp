@@ -161,8 +161,7 @@ struct SharedStringsHandler : XmlParser::Handler {
             std::string t = unescape_ooxml(cur);
             const size_t chars = tarnelo::text::utf8_length(t);
             if (chars > kMaxCellCharacters) too_long(chars);
-            out.text += t;
-            out.end.push_back(out.text.size());
+            out.add(t);
             in_si = false;
         } else if (name == "rPh") {
             --in_rph;
@@ -176,7 +175,7 @@ struct SharedStringsHandler : XmlParser::Handler {
         if (cur.size() > kMaxEscapedCellBytes) too_long(tarnelo::text::utf8_length(unescape_ooxml(cur)));
     }
     [[noreturn]] void too_long(size_t chars) {
-        cell_too_long(book, "共享字符串表第 " + std::to_string(out.size() + 1) + " 项", chars);
+        cell_too_long(book, "的共享字符串表第 " + std::to_string(out.size() + 1) + " 项", chars);
     }
 };
 
@@ -311,7 +310,7 @@ private:
     }
 
     [[noreturn]] void too_long(size_t chars) {
-        cell_too_long(book_, "的工作表“" + sheet_ + "”中单元格 " + cell_name(last_row_, col_), chars);
+        cell_too_long(book_, "的工作表“" + sheet_ + "”中单元格 " + cell_name(last_row_, col_) + " ", chars);
     }
 
     void finish_cell() {

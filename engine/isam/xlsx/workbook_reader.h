@@ -22,16 +22,27 @@ NumberStyle classify_number_format(int id, const std::string& code);
 double jet_serial_from_excel(double excel, bool date1904);
 double excel_serial_from_jet(double jet);
 
-// The texts of the shared-string table, kept one after another: a table of millions of short texts costs
-// little more than the texts themselves.
-struct SharedStrings {
-    std::string text;
-    std::vector<std::uint64_t> end;  // where each item's text ends
-    size_t size() const { return end.size(); }
+// The texts of the shared-string table, kept one after another with their lengths: a table of millions of short
+// texts costs little more than the texts themselves (four bytes an item).
+class SharedStrings {
+public:
+    size_t size() const { return length_.size(); }
     std::string_view item(size_t i) const {
-        const std::uint64_t b = i ? end[i - 1] : 0;
-        return std::string_view(text).substr(b, end[i] - b);
+        std::uint64_t at = start_[i / kStep];
+        for (size_t k = i - i % kStep; k < i; ++k) at += length_[k];
+        return std::string_view(text_).substr(at, length_[i]);
     }
+    void add(std::string_view s) {
+        if (length_.size() % kStep == 0) start_.push_back(text_.size());
+        text_.append(s);
+        length_.push_back(static_cast<std::uint32_t>(s.size()));
+    }
+
+private:
+    static constexpr size_t kStep = 32;  // an item's start is summed from the last kept start
+    std::string text_;
+    std::vector<std::uint32_t> length_;
+    std::vector<std::uint64_t> start_;
 };
 
 // The most characters a cell holds, as Excel has it.
