@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 
 namespace tarnelo::app {
@@ -29,7 +30,7 @@ void reset_workspace() {
 
 void reset_workspace(MainWindow& w) {
     // 1. working database files; a file that cannot be deleted stays and the reset goes on
-    const std::string folder = fs::program_folder();
+    const std::string folder = fs::data_folder();
     for (const char* name : kWorkingDatabaseFiles) {
         const std::string path = folder + name;
         if (fs::exists(path)) fs::remove_file(path);

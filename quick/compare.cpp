@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/prompter.h"
 #include "quick/run.h"
 #include "workspace/paths.h"
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace tarnelo::quick {
+
+namespace sql = engine::sql;
 
 namespace ado = engine::ado;
 using workspace::qualified_column_part;
@@ -126,25 +129,27 @@ void create_compare_indexes(const std::string& c1, const std::string& c2, const 
     ado::Connection con;
     con.open(workspace::work_connection_string_for(open_dialog.file_name()));
     // On a second run the indexes stand already; the statements then fail and that is as it should be.
-    con.execute("create index idx1 on " + sql_name(qualified_table_part(c1)) + "(" + sql_name(qualified_column_part(c1)) + ")");
-    con.execute("create index idx2 on " + sql_name(qualified_table_part(c2)) + "(" + sql_name(qualified_column_part(c2)) + ")");
+    auto index = [&](const char* name, const std::string& qualified) {
+        con.execute(std::string("create index ") + name + " on " + sql::statement_name(qualified_table_part(qualified)) +
+                    "(" + sql::statement_name(qualified_column_part(qualified)) + ")");
+    };
+    index("idx1", c1);
+    index("idx2", c2);
     con.close();
 }
 
 std::string common_rows_statement(const std::string& l, const std::string& c1, const std::string& c2) {
-    const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
-    return "select " + l + " into " + kCommonRowsTable + " from " + sql_name(t1) + "," + sql_name(t2) + " where (" +
-           column_ref(t1, qualified_column_part(c1)) + "=" + column_ref(t2, qualified_column_part(c2)) + ")";
+    return "select " + l + " into " + kCommonRowsTable + " from " + sql::statement_name(qualified_table_part(c1)) + "," +
+           sql::statement_name(qualified_table_part(c2)) + " where (" + workspace::qualified_column_sql(c1) + "=" +
+           workspace::qualified_column_sql(c2) + ")";
 }
 
 std::string minus_statement(const std::string& l, const std::string& result, const std::string& outer,
                             const std::string& inner, const std::string& c1, const std::string& c2) {
-    const std::string to = qualified_table_part(outer), ti = qualified_table_part(inner);
-    return "select " + l + " into " + result + " from " + sql_name(to) + " where (" +
-           column_ref(to, qualified_column_part(outer)) + " not in ( select " +
-           column_ref(ti, qualified_column_part(inner)) + " from " + sql_name(ti) + " where (" +
-           column_ref(qualified_table_part(c1), qualified_column_part(c1)) + "=" +
-           column_ref(qualified_table_part(c2), qualified_column_part(c2)) + ")))";
+    return "select " + l + " into " + result + " from " + sql::statement_name(qualified_table_part(outer)) +
+           " where (" + workspace::qualified_column_sql(outer) + " not in ( select " +
+           workspace::qualified_column_sql(inner) + " from " + sql::statement_name(qualified_table_part(inner)) +
+           " where (" + workspace::qualified_column_sql(c1) + "=" + workspace::qualified_column_sql(c2) + ")))";
 }
 
 void save_common_rows(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2) {
@@ -193,8 +198,9 @@ std::vector<std::pair<std::string, std::string>> fold_replacements() {
 
 std::vector<std::string> fold_statements(const std::string& table, const std::string& column,
                                          const std::string& key) {
-    const std::string t = sql_name(table), k = column_ref(table, key);
-    std::vector<std::string> out{"update " + t + " set " + key + " = ucase(" + column_ref(table, column) + ")"};
+    const std::string t = sql::statement_name(table), k = sql::qualified_name(table, key);
+    std::vector<std::string> out{"update " + t + " set " + key + " = ucase(" + sql::qualified_name(table, column) +
+                                 ")"};
     // The replacements go in several statements: the database's parser takes only so much nesting.
     constexpr size_t kPerStatement = 10;
     auto r = fold_replacements();
@@ -218,7 +224,7 @@ void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::
     // Each side gets its folded compare value as an indexed column for the run, so the match is an index
     // lookup and no pair of rows is compared one by one.
     auto add_key = [&](const std::string& t, const std::string& c, const std::string& key, const std::string& index) {
-        const std::string tn = sql_name(t);
+        const std::string tn = sql::statement_name(t);
         job.steps.push_back({"alter table " + tn + " add " + key + " varchar(255)", "alter table " + tn + " drop column " + key});
         for (auto& u : fold_statements(t, c, key)) job.steps.push_back({u});
         job.steps.push_back({"create index " + index + " on " + tn + "(" + key + ")", "drop index " + index + " on " + tn});
@@ -228,8 +234,9 @@ void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::
     add_key(t1, qualified_column_part(c1), kFoldColumn, "idx相似1");
     add_key(t2, qualified_column_part(c2), key2, "idx相似2");
     job.steps.push_back({"select " + workspace::build_select_list(result_list) + " into " + kSimilarRowsTable +
-                         " from " + sql_name(t1) + "," + sql_name(t2) + " where (" + column_ref(t1, kFoldColumn) +
-                         "=" + column_ref(t2, key2) + " and " + column_ref(t1, kFoldColumn) + "<>'')"});
+                         " from " + sql::statement_name(t1) + "," + sql::statement_name(t2) + " where (" +
+                         sql::qualified_name(t1, kFoldColumn) + "=" + sql::qualified_name(t2, key2) + " and " +
+                         sql::qualified_name(t1, kFoldColumn) + "<>'')"});
     job.result_table = kSimilarRowsTable;
     job.done_message = "对比完毕，保存完毕！";
     run_and_save(w, job);

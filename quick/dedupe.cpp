@@ -1,12 +1,15 @@
 #include "quick/dedupe.h"
 
 #include "app/main_window.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/prompter.h"
 #include "quick/run.h"
 #include "workspace/export_writer.h"
 #include "workspace/structure.h"
 
 namespace tarnelo::quick {
+
+namespace sql = engine::sql;
 
 namespace {
 
@@ -40,7 +43,7 @@ void on_去完全重复_clicked(app::MainWindow& w) {
     job.ace = ace;
     const ui::CommonDialog* save_dialog = w.common_dialog("通用对话框8");
     job.write = [&, save_dialog](engine::ado::Connection& con, bool* written) {
-        return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql_name(table), *save_dialog, ace,
+        return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql::statement_name(table), *save_dialog, ace,
                                       written);
     };
     job.done_message = kRemovedMessage;
@@ -61,12 +64,12 @@ void save_first_rows_by_column(app::MainWindow& w, ui::ListBox& dialog_list) {
     drop_quick_table(w, kFirstRowsTable);
     bool ace = quick_ace_mode(w);
     if (!choose_quick_target(w)) return;
-    const std::string t = sql_name(table);
+    const std::string t = sql::statement_name(table);
     SaveJob job;
     job.ace = ace;
     job.steps.push_back({"alter table " + t + " add id int identity(1,1)", "alter table " + t + " drop column id"});
     job.steps.push_back({"select min(ID) as ID into " + std::string(kFirstRowsWorkTable) + " from " + t +
-                         " group by " + sql_name(column)});
+                         " group by " + sql::statement_name(column)});
     job.steps.push_back({"select * into " + std::string(kFirstRowsTable) + " from " + t +
                          " where ID in(select ID from " + kFirstRowsWorkTable + ")"});
     job.steps.push_back({"alter table " + std::string(kFirstRowsTable) + " drop column id", "", false});

@@ -11,18 +11,6 @@ namespace tarnelo::quick {
 
 namespace ado = engine::ado;
 
-std::string sql_name(const std::string& name) {
-    bool plain = !name.empty();
-    for (unsigned char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
-            plain = false;
-    return plain ? name : "[" + name + "]";
-}
-
-std::string column_ref(const std::string& table, const std::string& column) {
-    return "[" + table + "]." + sql_name(column);
-}
-
 bool refused_by_guard(app::MainWindow& w) {
     if (!w.button("按钮4")->isEnabled()) return false;
     ui::message_box("还没有完成初始化");

@@ -1,5 +1,5 @@
-// What every quick operation shares: the guard of the single-table buttons, names in statements, and the
-// run that builds a result in the working database and saves it to the file chosen in the save dialog.
+// What every quick operation shares: the guard of the single-table buttons, and the run that builds a result in
+// the working database and saves it to the file chosen in the save dialog.
 #pragma once
 
 #include <functional>
@@ -16,12 +16,6 @@ class Connection;
 namespace tarnelo::quick {
 
 inline constexpr const char* kSaveFailed = "保存失败";
-
-// A table or column name as it stands in a statement: bare when it is a plain name (letters, digits, "_",
-// non-ASCII), otherwise bracketed, so that a name always names that table or column and nothing else.
-std::string sql_name(const std::string& name);
-// "[" + table + "]." + column.
-std::string column_ref(const std::string& table, const std::string& column);
 
 // The single-table buttons refuse while the quick page's "2.读入数据" is enabled (a file opened, not read).
 // True when refused; the message has been shown.

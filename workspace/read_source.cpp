@@ -2,6 +2,8 @@
 
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
+#include "engine/sql/quoting.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/ui/progress_window.h"
@@ -19,18 +21,18 @@
 namespace tarnelo::workspace {
 
 namespace ado = engine::ado;
+namespace sql = engine::sql;
 
 namespace {
 
 // An Access table name stands bare after "]."; the listing's CR LF is only trailing white space there. A name
-// that would not end where it should (a blank inside it, a comma, a parenthesis, a semicolon) is bracketed,
-// so that the name read from the source file names the table and nothing else.
+// that would not stand bare there is bracketed without the CR LF, so that the name read from the source file
+// names the table and nothing else.
 std::string access_table_name(const std::string& listed) {
     std::string name = listed;
-    while (!name.empty() && (name.back() == '\r' || name.back() == '\n' || name.back() == ' ')) name.pop_back();
-    for (char c : name)
-        if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')' || c == ';' || c == '[') return "[" + name + "]";
-    return listed;
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, "\r\n") == 0) name.resize(name.size() - 2);
+    const std::string object = sql::external_object(name);
+    return object == name ? listed : object;
 }
 
 // The integer a typed text gives: leading digits after an optional sign, 0 for no number.
@@ -88,13 +90,21 @@ void load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBo
 std::string import_statement(const std::string& t, const std::string& type, const std::string& path,
                              const std::string& table, bool header) {
     const std::string head = "SELECT * INTO " + t + " FROM ";
-    if (type == "xlsx")
-        return head + (header ? "[Excel 12.0;DATABASE=" : "[Excel 12.0;HDR=NO;IMEX=1;DATABASE=") + path + "].[" + table + "$] ";
-    if (type == "xls")
-        return head + (header ? "[Excel 8.0;DATABASE=" : "[Excel 8.0;HDR=NO;IMEX=1;DATABASE=") + path + "].[" + table + "$] ";
-    if (type == "mdb") return head + "[;DATABASE=" + path + "]." + access_table_name(table);
-    if (type == "dbf") return head + "[dBASE III;DATABASE=" + path_folder_no_slash(path) + "]." + path_file_name(path);
+    const char* hdr = header ? ";" : ";HDR=NO;IMEX=1;";
+    if (type == "xlsx") return head + sql::external_database(std::string("Excel 12.0") + hdr, path) + "." +
+                               sql::bracketed(table + "$") + " ";
+    if (type == "xls") return head + sql::external_database(std::string("Excel 8.0") + hdr, path) + "." +
+                              sql::bracketed(table + "$") + " ";
+    if (type == "mdb") return head + sql::external_database(";", path) + "." + access_table_name(table);
+    if (type == "dbf")
+        return head + sql::external_database("dBASE III;", path_folder_no_slash(path)) + "." +
+               sql::external_object(path_file_name(path));
     return {};
+}
+
+std::string text_import_statement(const std::string& t, const std::string& folder, const std::string& name) {
+    return "SELECT * INTO " + t + " FROM " + sql::external_database("Text;FMT=Delimited;", folder) + "." +
+           sql::bracketed(name);
 }
 
 bool import_table_by_select_into(app::MainWindow& w, const std::string& t, const ui::ComboBox* table_combo,
@@ -109,7 +119,7 @@ bool import_table_by_select_into(app::MainWindow& w, const std::string& t, const
     const std::string sql = import_statement(t, type, open_dialog.file_name(), table, header);
     const bool ok = con.is_open() && con.execute(sql);
     ui::destroy_progress_window();
-    if (!ok) ui::message_box("读入失败！");
+    if (!ok) ui::message_box(read_failure_text(con.last_error()));
     con.close();
     if (ok) compact_database(work_database_path(ace));
     return ok;
@@ -137,13 +147,20 @@ std::string text_import_schema_text(const std::string& file_name, const std::str
     return s;
 }
 
-void write_text_import_schema(const std::string& file_name, const std::string& column_count,
+bool write_text_import_schema(const std::string& file_name, const std::string& column_count,
                               const std::string& folder, const std::string& extension,
-                              const QLineEdit& delimiter_box, std::string& kept_aside, bool& has_kept) {
+                              const QLineEdit& delimiter_box, std::unique_ptr<fs::KeptFile>& kept) {
     const std::string path = folder + "schema.ini";
-    has_kept = false;
+    kept.reset();
     if (fs::exists(path)) {
-        has_kept = fs::read_file(path, kept_aside);
+        // The user's own schema.ini stays on disk, in the data folder, until it is back in its place.
+        kept = std::make_unique<fs::KeptFile>(path);
+        if (!kept->ok()) {
+            kept.reset();
+            ui::message_box("不能先为“" + path + "”保存一份副本，为了不丢失它，没有读入数据。请检查用户数据文件夹“" +
+                            fs::data_folder() + "”是否可写");
+            return false;
+        }
         fs::remove_file(path);
     }
     const std::string text =
@@ -153,6 +170,11 @@ void write_text_import_schema(const std::string& file_name, const std::string& c
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
     if (!fs::write_file(path, bytes))
         ui::message_box("写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
+    return true;
+}
+
+std::string read_failure_text(const std::string& error) {
+    return error.empty() ? std::string("读入失败！") : "读入失败！\n" + error;
 }
 
 bool import_text_file(const std::string& t, const std::string& column_count, const ui::CommonDialog& open_dialog,
@@ -166,18 +188,19 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     }
     const std::string folder = path_folder(path);
     const std::string name = path_file_name(path);
-    std::string kept;
-    bool has_kept = false;
-    write_text_import_schema(name, column_count, folder, ext, delimiter_box, kept, has_kept);
+    std::unique_ptr<fs::KeptFile> kept;
+    if (!write_text_import_schema(name, column_count, folder, ext, delimiter_box, kept)) return false;
     create_work_database_if_missing(false);
     ui::load_progress_window();
     ado::Connection con;
-    con.open(work_connection_string(false));
-    const bool ok =
-        con.is_open() && con.execute("SELECT * INTO " + t + " FROM [Text;FMT=Delimited;DATABASE=" + folder + "].[" + name + "]");
-    if (has_kept) fs::write_file(folder + "schema.ini", kept);
+    const bool ok = con.open(work_connection_string(false)) && con.execute(text_import_statement(t, folder, name));
+    const std::string error = con.last_error();
+    const bool put_back = !kept || kept->put_back();
     ui::destroy_progress_window();
-    if (!ok) ui::message_box("读入失败！");
+    if (!ok) ui::message_box(read_failure_text(error));
+    if (!put_back)
+        ui::message_box("原有的“" + folder + "schema.ini”没能放回原处，它的副本保存在用户数据文件夹“" + fs::data_folder() +
+                        "”中，下次启动 Tarnelo 时会再放回");
     con.close();
     if (ok) compact_database(work_database_path(false));
     return ok;

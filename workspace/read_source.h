@@ -2,10 +2,14 @@
 // one "SELECT * INTO" statement, a text import schema beside a text source, compaction after success.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QLineEdit;
 
+namespace tarnelo::fs {
+class KeptFile;
+}
 namespace tarnelo::app {
 class MainWindow;
 }
@@ -36,11 +40,14 @@ int first_row_is_header(app::MainWindow& w);
 bool import_text_file(const std::string& temp_table, const std::string& column_count,
                       const ui::CommonDialog& open_dialog, const QLineEdit& delimiter_box);
 
-// Writes folder + "schema.ini" for the text source. An earlier schema.ini's bytes go into `kept_aside`
-// (has_kept tells whether there was one) for the caller to put back after the statement.
-void write_text_import_schema(const std::string& file_name, const std::string& column_count,
+// Writes folder + "schema.ini" for the text source. An earlier schema.ini is first kept in the data folder
+// (`kept`, for the caller to put back after the statement); when it cannot be kept there, nothing is written,
+// the user is told, and the result is false.
+bool write_text_import_schema(const std::string& file_name, const std::string& column_count,
                               const std::string& folder, const std::string& extension,
-                              const QLineEdit& delimiter_box, std::string& kept_aside, bool& has_kept);
+                              const QLineEdit& delimiter_box, std::unique_ptr<fs::KeptFile>& kept);
+// "读入失败！", with the database's text on a second line when there is one.
+std::string read_failure_text(const std::string& error);
 // The schema's text (UTF-8) as written.
 std::string text_import_schema_text(const std::string& file_name, const std::string& column_count,
                                     const std::string& extension, const std::string& delimiter);
@@ -48,5 +55,7 @@ std::string text_import_schema_text(const std::string& file_name, const std::str
 // The import statement of a workbook, Access or dBASE source.
 std::string import_statement(const std::string& temp_table, const std::string& type, const std::string& path,
                              const std::string& table, bool header);
+// The import statement of a .csv or .txt file `name` in `folder` (with its trailing '/').
+std::string text_import_statement(const std::string& temp_table, const std::string& folder, const std::string& name);
 
 }  // namespace tarnelo::workspace

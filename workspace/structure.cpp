@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "engine/ado/ado.h"
+#include "engine/sql/quoting.h"
 #include "platform/regex/regex.h"
 #include "platform/ui/progress_window.h"
 #include "platform/ui/prompter.h"
@@ -12,23 +13,12 @@
 namespace tarnelo::workspace {
 
 namespace ado = engine::ado;
+namespace sql = engine::sql;
 
 namespace {
 
 // Twips to pixels at 96 dpi.
 int twips(int t) { return t / 15; }
-
-bool plain_name(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
-            return false;
-    return true;
-}
-
-// A name stands bare in ALTER TABLE; one that is not a plain name is bracketed so that it names the column
-// and nothing else.
-std::string sql_name(const std::string& name) { return plain_name(name) ? name : "[" + name + "]"; }
 
 const char kSpecialClass[] = "[\\(\\)\\*\\&\\^\\%\\$\\#\\@\\!\\~\\`\\-\\+\\=\\|\\\\\\{\\}\\:\\;\\'\\\"\\<\\>\\?\\/]";
 
@@ -118,8 +108,7 @@ void apply_structure_changes(ui::Grid& grid, ui::ListBox& temp_list, ui::ListBox
         con.open(work_connection_string_for(deciding));
         for (int r = 1; r < grid.row_count(); ++r) {
             const std::string name = grid.cell_text(r, 0);
-            if (name.find(']') != std::string::npos) continue;  // no SQL name can spell it
-            con.execute("ALTER TABLE " + sql_name(t) + " ALTER COLUMN " + sql_name(name) + " " +
+            con.execute("ALTER TABLE " + sql::statement_name(t) + " ALTER COLUMN " + sql::statement_name(name) + " " +
                         sql_type_of(grid.cell_text(r, 1)));
         }
         con.close();
@@ -160,7 +149,7 @@ void structure_edit_begin(app::MainWindow& w, Page page, int row, int column, bo
         case Page::Query: w.list_box("列表框10")->add_item(t + "." + n); break;
         case Page::Update: {
             ui::Grid* values = w.grid("超级表格5");
-            values->set_cell_text(values->current_row(), values->current_column(), "[" + t + "]." + n);
+            values->set_cell_text(values->current_row(), values->current_column(), sql::qualified_name(t, n));
             break;
         }
         case Page::Delete: break;

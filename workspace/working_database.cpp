@@ -5,6 +5,8 @@
 
 #include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
+#include "engine/sql/quoting.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/progress_window.h"
 #include "resources/workdb/workdb_images.h"
@@ -27,13 +29,13 @@ bool is_sqlite_file(const std::string& path) {
 
 bool is_ace_mode(const std::string& deciding_file_name) { return path_extension_lower(deciding_file_name) == "xlsx"; }
 
-std::string work_database_path(bool ace) { return fs::program_folder() + (ace ? "/结果表.accdb" : "/结果表.mdb"); }
+std::string work_database_path(bool ace) { return fs::data_folder() + (ace ? "/结果表.accdb" : "/结果表.mdb"); }
 
 std::string work_connection_string(bool ace) {
-    if (ace)
-        return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + fs::program_folder() +
-               "/结果表.accdb;Persist Security Info=False";
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fs::program_folder() + "/结果表.mdb;Persist Security Info=False";
+    // The path as a connect value: a data folder whose name holds ';' or a quote stays one path.
+    const std::string source = isam::connect_value(work_database_path(ace));
+    if (ace) return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + source + ";Persist Security Info=False";
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + source + ";Persist Security Info=False";
 }
 
 std::string work_connection_string_for(const std::string& deciding_file_name) {
@@ -55,7 +57,7 @@ void drop_work_table_if_exists(const std::string& table, const std::string& sele
         engine::ado::Connection con;
         con.open(work_connection_string(ace));
         // The name reaches the engine bracketed, so that any name the listing gave can be dropped.
-        con.execute("DROP TABLE [" + n + "]");
+        con.execute("DROP TABLE " + engine::sql::bracketed(n));
         con.close();
         return;
     }
@@ -68,7 +70,7 @@ bool list_access_tables(const std::string& file, std::vector<std::string>& names
         engine::ado::Connection con;
         bool ace = path_extension_lower(file) == "accdb";
         std::string cs = std::string("Provider=") + (ace ? "Microsoft.ACE.OLEDB.12.0" : "Microsoft.Jet.OLEDB.4.0") +
-                         ";Data Source=" + file + ";";
+                         ";Data Source=" + isam::connect_value(file) + ";";
         if (!con.open(cs)) return false;
         for (auto& row : con.tables_schema())
             if (row.table_type == "TABLE") names.push_back(row.table_name);
@@ -77,7 +79,7 @@ bool list_access_tables(const std::string& file, std::vector<std::string>& names
     }
     // An Access file made by Access: its driver lists the plain tables.
     try {
-        isam::ConnectInfo ci = isam::parse_connect(";DATABASE=" + file);
+        isam::ConnectInfo ci = isam::parse_connect(";DATABASE=" + isam::connect_value(file));
         auto driver = isam::find_driver(ci);
         names = driver->list_tables(ci);
         return true;

@@ -57,10 +57,19 @@ ConnectionTarget parse_connection_string(const std::string& s) {
         while (v < s.size() && s[v] == ' ') ++v;
         std::string value;
         if (v < s.size() && (s[v] == '\'' || s[v] == '"')) {
+            // A quoted value, its quote doubled inside it.
             char q = s[v];
-            size_t end = s.find(q, v + 1);
-            if (end == std::string::npos) end = s.size();
-            value = s.substr(v + 1, end - v - 1);
+            size_t end = v + 1;
+            for (; end < s.size(); ++end) {
+                if (s[end] != q) {
+                    value.push_back(s[end]);
+                } else if (end + 1 < s.size() && s[end + 1] == q) {
+                    value.push_back(q);
+                    ++end;
+                } else {
+                    break;
+                }
+            }
             i = s.find(';', end);
             i = i == std::string::npos ? s.size() : i + 1;
         } else {

@@ -290,7 +290,8 @@ TEST_F(WorkspacePages, Refusals) {
     open(p, src("源表.csv"));
     std::filesystem::remove(src("源表.csv"));
     read(p);
-    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
+    // the database's reason follows on a second line, naming the file
+    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！\n找不到文本文件：" + src("源表.csv")}));
     EXPECT_EQ(items(p.temp), (Strings{"2_1", "3_1"}));
     prompter_.clear_messages();
 
@@ -330,7 +331,7 @@ TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
     open(p, src("源表.csv"));
     w().list_box(p.opened)->set_current_index(1);  // file number 2 again: the table exists, the import fails
     read(p);
-    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
+    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！\n表“2_1”已存在。"}));
     ASSERT_TRUE(fs::read_file(src("schema.ini"), now));
     EXPECT_EQ(now, earlier);
 }
