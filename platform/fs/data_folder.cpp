@@ -76,6 +76,11 @@ std::string data_folder() {
 }
 
 bool set_data_folder(const std::string& folder) {
+    if (folder.empty()) {
+        std::lock_guard lock(g_mu);
+        g_folder.clear();
+        return true;
+    }
     std::string f = folder;
     while (f.size() > 1 && f.back() == '/') f.pop_back();
     if (!make_folders(f)) return false;

@@ -10,7 +10,8 @@ namespace tarnelo::fs {
 // The folder named by set_data_folder (the user's data folder, named at start-up); until one is named, and so
 // in tools and tests, the program's folder. Without a trailing '/'.
 std::string data_folder();
-// Names the data folder, creating it (and its parents) when missing; false when it cannot be made.
+// Names the data folder, creating it (and its parents) when missing; false when it cannot be made. An empty
+// name goes back to the program's folder.
 bool set_data_folder(const std::string& folder);
 
 // An exclusive lock on a folder, held while the object lives and let go when the process ends however it ends.

@@ -281,3 +281,84 @@ TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
     pclose(p);
     EXPECT_EQ(std::string(buf), "去完全重复 3\n");  // header and the two distinct rows
 }
+
+// Result and compare columns whose names are no plain names ("unit price", "a,b", "from", "2024") work in every
+// statement of the page: the three comparisons, the similar rows and the merge with a count.
+TEST_F(QuickPage, ColumnNamesThatAreNoPlainNames) {
+    auto book = [&](const std::string& name, const char* rows) {
+        const std::string file = path("src/" + name);
+        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+                          "[ws.append(r) for r in " + std::string(rows) + "]\nwb.save(sys.argv[1])\" '" + file + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        prompter_.answer_file(file);
+        w().button("按钮5")->click();
+        w().combo_box("cx选择表名8")->set_current_index(0);
+        w().check_box("选择框1")->set_checked(true);
+        w().button("按钮4")->click();
+    };
+    book("a.xlsx", "[['unit price','a,b','from'],['k1','x',1],['k2','y',2],['Ｋ-3','z',3],['k2','y',2]]");
+    book("b.xlsx", "[['unit price','2024'],['k2','p'],['k3','q'],['k4','r']]");
+    ASSERT_EQ(w().list_box("隐藏列表框3")->items(), (std::vector<std::string>{"1_1", "2_1"}));
+    ASSERT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    auto rows = [&](const std::string& file, const std::string& sheet) {
+        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+                          "[print('|'.join(str(c) for c in r)) for r in wb[sys.argv[2]].iter_rows(values_only=True)]\" '" +
+                          file + "' '" + sheet + "'";
+        std::multiset<std::string> out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) {
+            std::string s(buf);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            out.insert(s);
+        }
+        if (p) pclose(p);
+        return out;
+    };
+    set_compare("1_1.unit price", "2_1.unit price");
+
+    set_result({"1_1.unit price", "1_1.a,b", "2_1.2024"});
+    prompter_.answer_file(path("common.xlsx"));
+    w().button("取交集")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("common.xlsx"), "表一表二共有数"),
+              (std::multiset<std::string>{"unit price|a,b|2024", "k2|y|p", "k2|y|p"}));
+
+    set_result({"1_1.unit price", "1_1.from"});
+    prompter_.answer_file(path("minus1.xlsx"));
+    w().button("取表一不含表二")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("minus1.xlsx"), "表一中不含表二数"),
+              (std::multiset<std::string>{"unit price|from", "k1|1", "Ｋ-3|3"}));
+
+    set_result({"2_1.unit price", "2_1.2024"});
+    prompter_.answer_file(path("minus2.xlsx"));
+    w().button("取表二不含表一")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("minus2.xlsx"), "表二中不含表一数"),
+              (std::multiset<std::string>{"unit price|2024", "k3|q", "k4|r"}));
+
+    set_result({"1_1.a,b", "2_1.2024"});
+    prompter_.answer_file(path("similar.xlsx"));
+    w().button("取表一和表二的相似数按钮")->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("similar.xlsx"), "表一在表二中的相似数"),
+              (std::multiset<std::string>{"a,b|2024", "y|p", "y|p", "z|q"}));
+
+    // merge equal rows of "unit price" and "a,b" with a count, on table one
+    w().list_box("列表框4")->set_current_index(0);
+    prompter_.on_modal([&](QDialog& d) {
+        auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
+        for (int r : {0, 1}) {
+            l->set_current_index(r);
+            l->item(r)->setSelected(true);
+        }
+        d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
+    });
+    prompter_.answer_file(path("count.xlsx"));
+    w().button("快捷合并相同行统计笔数")->click();
+    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
+    auto counted = rows(path("count.xlsx"), "合并相同行统计笔数结果");
+    EXPECT_EQ(counted.count("k2|y|2"), 1u);
+    EXPECT_EQ(counted.size(), 4u);  // header and three groups
+}

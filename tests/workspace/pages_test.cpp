@@ -480,3 +480,67 @@ TEST(WorkspaceSpecialChars, ByCharacters) {
 }
 
 }  // namespace
+
+// A sheet's name, a header cell, and a folder's and a file's names reach the engine as exactly themselves: a
+// sheet named to read /etc/passwd reads that sheet, a header cell "x], [y" is renamed as Jet renames it (and
+// then refused as a header with special characters), and a file in "[2024] q;x/" named "data[1];b.csv" is
+// read and written.
+TEST_F(WorkspacePages, HostileSheetHeaderFolderAndFileNames) {
+    const std::string sheet = "S$] AS a, [Text;HDR=NO;DATABASE=/etc/].[passwd] AS [b";
+    const std::string book = src("hostile.xlsx");
+    const std::string script =
+        "import sys, zipfile\n"
+        "ns = 'http://schemas.openxmlformats.org/'\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('[Content_Types].xml', '<Types xmlns=\"' + ns + 'package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/></Types>')\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"' + ns + 'package/2006/relationships\"><Relationship Id=\"r1\" "
+        "Type=\"' + ns + 'officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"' + ns + 'spreadsheetml/2006/main\" xmlns:r=\"' + ns + "
+        "'officeDocument/2006/relationships\"><sheets><sheet name=\"' + sys.argv[2] + '\" sheetId=\"1\" r:id=\"r1\"/>"
+        "</sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"' + ns + 'package/2006/relationships\">"
+        "<Relationship Id=\"r1\" Type=\"' + ns + 'officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"' + ns + 'spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x], [y</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is>"
+        "</c><c r=\"C1\" t=\"inlineStr\"><is><t>y</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\">"
+        "<v>2</v></c><c r=\"C2\"><v>3</v></c></row></sheetData></worksheet>')\n"
+        "z.close()\n";
+    const std::string py = out("make_hostile.py");
+    ASSERT_TRUE(fs::write_file(py, script));
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + quoted(py) + " " + quoted(book) + " " + quoted(sheet)).c_str()), 0);
+
+    const PageNames& p = kPages[1];
+    show_page(p);
+    open(p, book);
+    ASSERT_EQ(w().combo_box(p.combo)->items(), Strings{sheet});
+    w().combo_box(p.combo)->set_current_index(0);
+    read(p);
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
+    EXPECT_EQ(row_count("1_1", true), 2);
+
+    w().check_box(p.header)->set_checked(true);
+    open_pick_read(p, book, 0);
+    EXPECT_EQ(prompter_.messages(), (Strings{"你读入的表头中含有特殊符号，请先行处理后，再重新操作。"}));
+
+    // folder and file names with brackets, a semicolon and blanks
+    tarnelo::app::reset_workspace(w());
+    prompter_.clear_messages();
+    const auto dir = folder_ / "src" / "[2024] q;x";
+    std::filesystem::create_directories(dir);
+    const std::string csv = (dir / "data[1];b.csv").string();
+    ASSERT_TRUE(fs::write_file(csv, "k1,a\nk2,b\n"));
+    open(p, csv);
+    w().edit_box(p.count)->setText("2");
+    read(p);
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    EXPECT_EQ(row_count("1_1"), 2);
+    bool written = false;
+    const std::string target = (dir / "out [1];c.csv").string();
+    EXPECT_TRUE(export_to("1_1", target, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read_back(target), "F1|F2\nk1|a\nk2|b\n");
+}
