@@ -224,7 +224,7 @@ public:
                 const std::vector<std::string>& wanted = {})
         : mdb_(mdb), shape_(shape), path_(path) {
         table_.reset(mdb_read_table(entry));
-        if (!table_ || !usage_map_sound()) fail_damaged(path_);
+        if (!table_ || !usage_map_sound() || !data_pages_sound(entry->table_pg)) fail_damaged(path_);
         if (!mdb_read_columns(table_.get()) || !table_->columns || table_->columns->len != table_->num_cols ||
             table_->num_cols == 0)
             fail_damaged(path_);
@@ -249,8 +249,12 @@ public:
         if (done_) return false;
         if (!mdb_fetch_row(table_.get())) {
             done_ = true;
+            // The definition counts the table's rows: a row that libmdb passed over (a flag bit or a page
+            // header damaged) shows here, and is an error, never a row less.
+            if (emitted_ != table_->num_rows) fail_damaged(path_);
             return false;
         }
+        ++emitted_;
         MdbHandle* mdb = mdb_;
         int start = 0;
         std::size_t size = 0;
@@ -294,6 +298,47 @@ private:
             return true;
         }
         return true;  // other kinds make libmdb scan every page in order
+    }
+
+    // Every page the usage map names must be a data page of this table whose row table fits the page and whose
+    // rows lie inside it: libmdb passes over a page that is not, so its rows would be lost without a word.
+    bool data_pages_sound(unsigned long tdef_page) const {
+        const std::size_t ps = shape_.page_size;
+        const std::size_t count_at = shape_.jet3 ? 0x08 : 0x0C;
+        const std::size_t table_at = count_at + 2;
+        std::FILE* f = std::fopen(path_.c_str(), "rb");
+        if (!f) return false;
+        std::vector<unsigned char> page(ps);
+        bool sound = true;
+        std::size_t seen = 0;
+        for (guint32 pg = mdb_map_find_next(mdb_, table_->usage_map, table_->map_sz, 0);
+             sound && pg != static_cast<guint32>(-1) && pg != 0; pg = mdb_map_find_next(mdb_, table_->usage_map,
+                                                                                          table_->map_sz, pg)) {
+            if (pg >= shape_.pages || ++seen > shape_.pages) {
+                sound = false;
+                break;
+            }
+            if (std::fseek(f, static_cast<long>(pg * ps), SEEK_SET) != 0 || std::fread(page.data(), 1, ps, f) != ps) {
+                sound = false;
+                break;
+            }
+            const auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(page[at] | page[at + 1] << 8); };
+            if (page[0] != 0x01 || le32(page.data() + 4) != tdef_page || u16(2) > ps) {
+                sound = false;
+                break;
+            }
+            const std::size_t rows = u16(count_at);
+            if (table_at + 2 * rows > ps) {
+                sound = false;
+                break;
+            }
+            for (std::size_t r = 0; r < rows && sound; ++r) {
+                const std::size_t start = u16(table_at + 2 * r) & 0x1FFF;
+                if (start < table_at + 2 * rows || start >= ps) sound = false;
+            }
+        }
+        std::fclose(f);
+        return sound;
     }
 
     const unsigned char* need(const unsigned char* p, std::size_t have, std::size_t want) const {
@@ -398,6 +443,7 @@ private:
     std::vector<Column> columns_;
     std::vector<MdbField> fields_;
     bool done_ = false;
+    unsigned long emitted_ = 0;
 };
 
 std::unique_ptr<MdbCatalogEntry> make_entry(MdbHandle* mdb, const std::string& name, unsigned long page, int flags) {
