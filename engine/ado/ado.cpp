@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <mutex>
 
 #include "engine/sql/engine.h"
@@ -42,6 +43,15 @@ void hold(const std::string& path, int delta) {
 bool held(const std::string& path) {
     std::lock_guard<std::mutex> g(open_mutex);
     return open_files.count(path) > 0;
+}
+
+// What a failure tells the user: the engine's own text, or, for what the libraries throw, one in the program's
+// language.
+std::string error_text(const std::exception& e) {
+    if (dynamic_cast<const Error*>(&e)) return e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "内存不足：这项操作需要的内存超过了可用的内存，没有完成。";
+    return std::string("操作没有完成（内部错误：") + e.what() + "）。";
 }
 
 }  // namespace
@@ -112,7 +122,7 @@ bool Connection::open(const std::string& connection_string) {
         }
         return true;
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         engine_.reset();
         return false;
     }
@@ -137,7 +147,7 @@ bool Connection::execute(const std::string& sql, long long* rows_affected) {
         if (rows_affected) *rows_affected = n;
         return true;
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         return false;
     }
 }
@@ -148,7 +158,7 @@ std::vector<TableRow> Connection::tables_schema() {
     try {
         for (auto& t : engine_->tables()) out.push_back({t, "TABLE"});
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
     }
     return out;
 }
@@ -178,7 +188,7 @@ bool Recordset::open(Connection& con, const std::string& source, Source kind) {
         move_next();
         return error_.empty();
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         cursor_.reset();
         fields_.clear();
         return false;
@@ -193,7 +203,7 @@ void Recordset::move_next() {
             row_.clear();
         }
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         eof_ = true;
         row_.clear();
     }

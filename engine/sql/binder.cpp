@@ -153,6 +153,15 @@ std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std:
     auto reader = driver->open_source(ref);
     const auto& cols = reader->columns();
     if (cols.empty()) throw Error("外部表“" + ref.object + "”中没有列。");
+    // A Jet table holds at most 255 fields, and each name once.
+    if (cols.size() > 255)
+        throw Error("外部表“" + ref.object + "”有 " + std::to_string(cols.size()) + " 列，超过了 255 列：Jet 的表最多 255 个字段（" +
+                    ref.connect.database() + "）。");
+    for (size_t i = 0; i < cols.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (names_equal(cols[i].name, cols[k].name))
+                throw Error("外部表“" + ref.object + "”中有两列都名为“" + cols[i].name + "”（" + ref.connect.database() +
+                            "）。");
     std::string tname = "_tarnelo_ext" + std::to_string(++temp_counter);
     std::string create = "CREATE TEMP TABLE " + quote_ident(tname) + " (";
     std::string ins = "INSERT INTO temp." + quote_ident(tname) + " VALUES (";

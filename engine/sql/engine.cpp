@@ -139,6 +139,9 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
         exec_sql(e->db_, std::string("CREATE TABLE IF NOT EXISTS main.") + kCatalog +
                              " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");
     } catch (const Error&) {
+        // A database that is busy, read-only or on a failing disk is said to be so, not to be of no format.
+        const int rc = sqlite3_extended_errcode(e->db_) & 0xff;
+        if (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT) throw;
         throw Error("无法识别的数据库格式“" + path + "”。");
     }
     return e;

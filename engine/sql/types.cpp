@@ -106,6 +106,8 @@ bool is_numeric_type(JetType t) {
 }
 
 std::string quote_ident(const std::string& name) {
+    // SQLite reads a statement up to its first NUL; Jet names hold no control characters.
+    if (name.find('\0') != std::string::npos) throw Error("名称“" + name.substr(0, name.find('\0')) + "…”中含有空字符（NUL），不能用作表名或字段名。");
     std::string s = "\"";
     for (char c : name) {
         if (c == '"') s += "\"\"";
@@ -121,9 +123,11 @@ std::string quote_text(const std::string& text) {
     s.push_back('\'');
     for (char c : text) {
         if (c == '\'') s += "''";
+        else if (c == '\0') s += "'||char(0)||'";  // SQLite reads a statement up to its first NUL
         else s.push_back(c);
     }
     s.push_back('\'');
+    if (text.find('\0') != std::string::npos) s = "(" + s + ")";
     return s;
 }
 
