@@ -3,6 +3,10 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,4 +28,21 @@ TEST(SqlFuzzReplay, EveryKeptInputEndsCleanly) {
         ASSERT_TRUE(tarnelo::fs::read_file(f, text)) << f;
         run_fuzz_input(text);
     }
+}
+
+// The replay leaves no file behind: its working database goes with the process.
+TEST(SqlFuzzReplay, LeavesNoFileBehind) {
+    if (std::getenv("TARNELO_REPLAY_CHILD")) GTEST_SKIP();
+    auto ours = [] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            if (e.path().filename().string().rfind("tarnelo_sql_fuzz", 0) == 0) names.insert(e.path().string());
+        return names;
+    };
+    const auto before = ours();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "TARNELO_REPLAY_CHILD=1 '" + self +
+                            "' --gtest_filter=SqlFuzzReplay.EveryKeptInputEndsCleanly > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(ours(), before);
 }
