@@ -30,8 +30,7 @@ TEST_P(BombTest, RefusedClearlyOrReadAsItIs) {
     const std::string message = db_.fails(sql);
     EXPECT_NE(message.find(b.refusal), std::string::npos) << message;
     const std::string file = b.name.substr(b.name.rfind('/') + 1);
-    const bool names_file = message.find(file) != std::string::npos || message.find("sheet1.xml") != std::string::npos;
-    EXPECT_TRUE(names_file) << message;
+    EXPECT_NE(message.find(file), std::string::npos) << message;
     EXPECT_EQ(message.find("bad_alloc"), std::string::npos);
 }
 

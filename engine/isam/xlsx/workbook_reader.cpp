@@ -51,8 +51,9 @@ bool truthy(const char* s) { return s && (std::strcmp(s, "1") == 0 || std::strcm
 template <class H>
 void parse_part(const PackageReader& pkg, const std::string& part, H& handler) {
     XmlParser parser(handler);
-    pkg.stream(part, [&](const char* p, size_t n) { parser.feed(p, n, false, part); });
-    parser.feed("", 0, true, part);
+    const std::string what = "“" + pkg.label() + "”的 " + part;
+    pkg.stream(part, [&](const char* p, size_t n) { parser.feed(p, n, false, what); });
+    parser.feed("", 0, true, what);
 }
 
 struct Relationship {
@@ -235,14 +236,16 @@ private:
     void pump() {
         size_t n = stream_.read(buf_.data(), buf_.size());
         if (n == 0) {
-            parser_.feed("", 0, true, part_);
+            parser_.feed("", 0, true, "“" + book_ + "”的 " + part_);
             eof_ = true;
         } else {
-            parser_.feed(buf_.data(), n, false, part_);
+            parser_.feed(buf_.data(), n, false, "“" + book_ + "”的 " + part_);
         }
     }
 
-    [[noreturn]] void damaged() { throw Error("工作簿已损坏：" + part_ + " 的行号或列号超出 Excel 的范围"); }
+    [[noreturn]] void damaged() {
+        throw Error("工作簿已损坏：“" + book_ + "”的 " + part_ + " 的行号或列号超出 Excel 的范围");
+    }
 
     void start(std::string_view name, const char** a) override {
         if (name == "sheetData") {
