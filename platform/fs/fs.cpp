@@ -95,6 +95,12 @@ std::int64_t file_size(const std::string& path) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 ExclusiveFile::ExclusiveFile(const std::string& path, Mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -217,7 +223,7 @@ bool write_ini_entry(const std::string& path, const std::string& section, const 
             lines.insert(lines.begin() + static_cast<long>(at), entry);
         }
     }
-    return write_file(path, join(lines));
+    return write_file_atomic(path, join(lines), AtomicFile::Mode::KeepExisting);
 }
 
 bool remove_ini_entry(const std::string& path, const std::string& section, const std::string& key) {
@@ -230,7 +236,7 @@ bool remove_ini_entry(const std::string& path, const std::string& section, const
     for (size_t i = begin; i < end; ++i) {
         if (is_key(line_body(lines[i]), key)) {
             lines.erase(lines.begin() + static_cast<long>(i));
-            return write_file(path, join(lines));
+            return write_file_atomic(path, join(lines), AtomicFile::Mode::KeepExisting);
         }
     }
     return true;
@@ -267,12 +273,6 @@ std::string random_hex(int digits) {
     return out;
 }
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void sync_folder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -288,43 +288,93 @@ AtomicFile::AtomicFile(const std::string& target, Mode mode) : target_(target) {
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    for (int i = 0; i < 100 && fd_ < 0; ++i) {
+    for (int i = 0; i < 100; ++i) {
         std::string t = prefix + "." + name + ".~" + random_hex(12);
         // 0666 lets the umask decide, as for any new file of the user's.
-        fd_ = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) temp_ = t;
-        else if (errno != EEXIST) break;
+        int fd = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return;
+        }
+        temp_ = t;
+        if (keep_mode_ < 0 && ::fstat(fd, &st) == 0) keep_mode_ = st.st_mode & 07777;
+        stream_ = ::fdopen(fd, "w+b");
+        if (!stream_) ::close(fd);
+        return;
     }
 }
 
 AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (stream_) std::fclose(stream_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
-bool AtomicFile::write(std::string_view bytes) { return fd_ >= 0 && !committed_ && write_all(fd_, bytes); }
+bool AtomicFile::write(std::string_view bytes) {
+    return stream_ && !committed_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+}
 
 bool AtomicFile::commit(bool replace) {
-    if (fd_ < 0 || committed_) return false;
-    ::close(fd_);
-    fd_ = -1;
+    if (!stream_ || committed_) return false;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!closed) return false;
     // A library may have put a file of its own under the temporary name: sync what stands there now.
     int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
+    // ... and give it the mode chosen at the start, whatever that library did.
     bool ok = (keep_mode_ < 0 || ::fchmod(fd, static_cast<mode_t>(keep_mode_)) == 0) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) return false;
     if (replace) {
         if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     } else {
-        // A hard link never replaces a file that appeared meanwhile.
-        if (::link(temp_.c_str(), target_.c_str()) != 0) return false;
-        ::unlink(temp_.c_str());
+        // A hard link never replaces a file that appeared meanwhile; where the file system has no hard links,
+        // rename after looking that none stands there.
+        if (::link(temp_.c_str(), target_.c_str()) == 0) {
+            ::unlink(temp_.c_str());
+        } else {
+            struct stat st;
+            if (errno == EEXIST || ::lstat(target_.c_str(), &st) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        }
     }
     committed_ = true;
     sync_folder(folder_of(target_));
     return true;
 }
+
+namespace {
+bool same_file(int fd, const std::string& path) {
+    struct stat a, b;
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+ReplaceLock::ReplaceLock(const std::string& path) : path_(path) {
+    // A file replaced between the open and the lock is opened again, so the lock is on what the path names.
+    for (int i = 0; i < 10; ++i) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;
+        }
+        if (same_file(fd, path)) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+ReplaceLock::~ReplaceLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReplaceLock::still_current() const { return fd_ >= 0 && same_file(fd_, path_); }
 
 bool write_file_atomic(const std::string& path, std::string_view bytes, AtomicFile::Mode mode) {
     AtomicFile f(path, mode);

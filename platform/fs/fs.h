@@ -18,6 +18,8 @@ bool read_file(const std::string& path, std::string& bytes);
 bool write_file(const std::string& path, std::string_view bytes);   // creates or rewrites
 bool append_file(const std::string& path, std::string_view bytes);
 std::int64_t file_size(const std::string& path);  // -1 when missing
+// The folder part of a path without its trailing '/' ("." for a bare name, "/" for the root).
+std::string folder_of(const std::string& path);
 
 // A file opened for exclusive access: a second ExclusiveFile on the same path fails while this one lives.
 class ExclusiveFile {
@@ -52,19 +54,38 @@ public:
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return stream_ != nullptr; }
     const std::string& target() const { return target_; }
     // For a library that writes a file by name itself: it may replace the temporary file under this name.
     const std::string& temp_path() const { return temp_; }
+    // The open temporary file, for writers that seek.
+    std::FILE* stream() const { return stream_; }
     bool write(std::string_view bytes);
     // Puts the file in place; when `replace` is false the target must not exist (false with errno EEXIST).
     bool commit(bool replace = true);
 
 private:
     std::string target_, temp_;
-    int fd_ = -1;
+    std::FILE* stream_ = nullptr;
     int keep_mode_ = -1;
     bool committed_ = false;
+};
+
+// An exclusive lock on an existing file that is being rewritten by replacing it (an AtomicFile over it): a second
+// lock on the same path fails while this one lives, so two writers never both build on the same old content.
+class ReplaceLock {
+public:
+    explicit ReplaceLock(const std::string& path);
+    ~ReplaceLock();
+    ReplaceLock(const ReplaceLock&) = delete;
+    ReplaceLock& operator=(const ReplaceLock&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    // True while the path still names the locked file (nobody replaced it meanwhile).
+    bool still_current() const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
 };
 
 // Writes a whole file through an AtomicFile.

@@ -295,11 +295,19 @@ TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
 TEST_F(Jet4Writer, AWriterOvertakenByAnotherFailsInsteadOfDroppingItsTable) {
     const std::string f = new_db();
     auto first = isam::jet4::create_table(f, "甲", {{"a", JetType::Long}});
-    auto second = isam::jet4::create_table(f, "乙", {{"a", JetType::Long}});
+    // a second writer of this program is refused while the first one builds on the file
+    EXPECT_THROW(isam::jet4::create_table(f, "乙", {{"a", JetType::Long}}), engine::Error);
     first->write({std::int64_t{1}});
-    second->write({std::int64_t{2}});
     first->commit();
+    first.reset();
+    // another program that replaces the file meanwhile makes the commit fail
+    auto second = isam::jet4::create_table(f, "乙", {{"a", JetType::Long}});
+    second->write({std::int64_t{2}});
     const std::string after_first = read_bytes(f);
+    {
+        std::ofstream(path("other.mdb"), std::ios::binary) << after_first;
+        ASSERT_EQ(std::rename(path("other.mdb").c_str(), f.c_str()), 0);
+    }
     EXPECT_THROW(second->commit(), engine::Error);
     second.reset();
     EXPECT_EQ(read_bytes(f), after_first);

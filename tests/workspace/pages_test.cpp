@@ -142,7 +142,6 @@ protected:
     bool export_to(const std::string& table, const std::string& target, bool ace, bool* written) {
         auto* save = w().common_dialog("通用对话框8");
         save->set_file_name(target);
-        ws::delete_export_target(*save);
         ado::Connection con;
         con.open(ws::work_connection_string(ace));
         bool r = ws::export_work_table(con, table, *save, ace, written);

@@ -1,6 +1,7 @@
 #include "engine/isam/xls/biff_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -251,16 +252,6 @@ void put_sst(std::string& out, uint32_t refs, const std::vector<SstEntry>& old_e
     rec::put_record(out, rec::kExtSst, ext);
 }
 
-std::string temp_beside(const std::string& path) {
-    std::random_device rd;
-    std::mt19937_64 gen(rd());
-    for (int i = 0; i < 100; ++i) {
-        std::string p = path + ".~" + std::to_string(gen() % 1000000000) + ".tmp";
-        if (!fs::exists(p)) return p;
-    }
-    return path + ".~tmp";
-}
-
 }  // namespace
 
 SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<engine::Column> columns)
@@ -273,6 +264,9 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
     if (!sheet_name_ok(name16))
         throw Error("“" + sheet_name_ + "”不能作为 Excel 工作表名（最多 31 个字符，不能含 : \\ / ? * [ ]）");
     if (fs::exists(path_)) {
+        // Held until the new workbook is in place: a second writer must not add its sheet to the old one.
+        lock_ = std::make_unique<fs::ReplaceLock>(path_);
+        if (!lock_->ok()) throw Error("Excel 文件正由另一个操作写入，请稍后再试：" + path_);
         auto wb = Workbook::open(path_);  // throws for encrypted and broken files
         if (wb->biff() < 8)
             throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
@@ -492,6 +486,7 @@ std::string SheetWriter::build_stream() {
 void SheetWriter::commit() {
     if (committed_) return;
     OleFile file;
+    const bool replace = old_file_ != nullptr;
     if (old_file_) file = std::move(*old_file_);
     file.root.storage = true;
     std::string stream = build_stream();
@@ -503,15 +498,15 @@ void SheetWriter::commit() {
         n.data = std::move(stream);
         file.root.children.insert(file.root.children.begin(), std::move(n));
     }
-    std::string tmp = temp_beside(path_);
-    try {
-        write_ole(tmp, file);
-    } catch (...) {
-        fs::remove_file(tmp);
-        throw;
-    }
-    if (!fs::rename_file(tmp, path_)) {
-        fs::remove_file(tmp);
+    fs::AtomicFile out(path_);
+    if (!out.ok()) throw Error("无法在 Excel 文件所在的文件夹中写出文件：" + path_);
+    write_ole(out.temp_path(), file);
+    if (lock_ && !lock_->still_current())
+        throw Error("Excel 文件在写入期间被其他程序替换，未能写入工作表“" + sheet_name_ + "”：" + path_);
+    // A new workbook never replaces one that appeared meanwhile.
+    if (!out.commit(replace)) {
+        if (errno == EEXIST)
+            throw Error("Excel 文件在写入期间由另一个操作建立，未能写入工作表“" + sheet_name_ + "”：" + path_);
         throw Error("无法写出 Excel 文件：" + path_);
     }
     committed_ = true;

@@ -11,6 +11,7 @@
 #include "engine/core/value.h"
 #include "engine/isam/xls/biff_reader.h"
 #include "engine/isam/xls/ole_file.h"
+#include "platform/fs/fs.h"
 
 namespace tarnelo::isam::xls {
 
@@ -37,6 +38,7 @@ private:
 
     std::string path_, sheet_name_;
     std::vector<engine::Column> columns_;
+    std::unique_ptr<fs::ReplaceLock> lock_;
     std::unique_ptr<OleFile> old_file_;  // the workbook that exists, if any
     std::string old_stream_;
     std::vector<SstEntry> old_strings_;
