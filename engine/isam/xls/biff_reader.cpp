@@ -1,4 +1,5 @@
 #include "engine/isam/xls/biff_reader.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <map>
 #include <optional>
@@ -170,14 +171,6 @@ std::string error_text(uint8_t code) {
     }
 }
 
-// Excel day numbers to Jet's: the 1904 system counts 1462 days later, and the 1900 system counts
-// a 29 February 1900 that never was, so its first two months are a day off.
-double jet_serial(double v, bool date1904) {
-    if (date1904) return v + 1462;
-    if (v >= 1 && v < 60) return v + 1;
-    return v;
-}
-
 constexpr uint32_t kMaxCols = 256;
 
 // One worksheet's cells, row after row. When the file keeps its rows in order (as Excel writes them)
@@ -305,7 +298,7 @@ private:
         // General numbers and dates leave `shown` to the sheet layer, which renders them the same way.
         if (f.kind == NumberFormat::Kind::Date) {
             c.kind = Cell::Kind::Date;
-            c.number = jet_serial(v, wb_.date1904());
+            c.number = sheet::jet_from_excel(v, wb_.date1904());
         } else {
             c.kind = f.kind == NumberFormat::Kind::Currency ? Cell::Kind::Currency : Cell::Kind::Number;
             if (f.kind != NumberFormat::Kind::General) c.shown = format_number(v, f, wb_.date1904());

@@ -1,4 +1,5 @@
 #include "engine/isam/xls/biff_writer.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -169,8 +170,6 @@ bool fits_rk(double v, uint32_t& rk) {
     return false;
 }
 
-// Jet's day numbers to Excel's, whose 1900 system counts a 29 February 1900.
-double excel_serial(double jet) { return jet >= 1 && jet < 61 ? jet - 1 : jet; }
 
 bool sheet_name_ok(const std::u16string& n) {
     if (n.empty() || n.size() > 31 || n.front() == u'\'' || n.back() == u'\'') return false;
@@ -270,6 +269,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         auto wb = Workbook::open(path_);  // throws for encrypted and broken files
         if (wb->biff() < 8)
             throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
+        date1904_ = wb->date1904();
         for (const auto& s : wb->sheets())
             if (fold(utf8_to_utf16(s.name)) == fold(name16))
                 throw Error("工作簿中已有名为“" + s.name + "”的工作表");
@@ -363,7 +363,7 @@ void SheetWriter::write_row(const std::vector<Value>& row) {
         } else if (type == JetType::DateTime) {
             bool whole = num == std::floor(num);
             put_number(r, static_cast<uint32_t>(c), static_cast<uint16_t>(xf_base_ + (whole ? 0 : 1)),
-                       excel_serial(num));
+                       sheet::excel_from_jet(num, date1904_));
         } else if (type == JetType::Currency) {
             put_number(r, static_cast<uint32_t>(c), static_cast<uint16_t>(xf_base_ + 2), num);
         } else {

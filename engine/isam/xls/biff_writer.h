@@ -45,6 +45,7 @@ private:
     uint32_t old_refs_ = 0;
     uint16_t xf_base_ = 16;  // first of our cell formats: date, date and time, money
     uint16_t fmt_base_ = 164;
+    bool date1904_ = false;  // of the workbook that exists
 
     std::string cells_;  // the new sheet's cell records
     uint32_t rows_ = 0;  // rows written, the header included

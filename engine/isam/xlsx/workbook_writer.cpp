@@ -1,4 +1,5 @@
 #include "engine/isam/xlsx/workbook_writer.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <unistd.h>
 
@@ -452,7 +453,7 @@ private:
             if (type == JetType::DateTime) {
                 bool whole = *d == std::floor(*d);
                 // A workbook in the 1904 date system counts its days from 1904-01-01.
-                double serial = date1904_ ? *d - 1462 : excel_serial_from_jet(*d);
+                double serial = sheet::excel_from_jet(*d, date1904_);
                 number_cell(col, serial, first_style_ + (whole ? kDate : kDateTime));
             } else if (type == JetType::Currency) {
                 number_cell(col, *d, first_style_ + kCurrency);
@@ -477,7 +478,7 @@ private:
 
     void flush() {
         if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size())
-            throw Error("不能写出临时文件：" + sheet_file_);
+            throw Error("不能写出临时文件：" + sheet_file_->path());
         buf_.clear();
     }
 
