@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/isam/driver.h"
 #include "engine/isam/sheet/excel_date.h"
@@ -22,6 +23,8 @@ struct Format {
     const char* connect;  // before DATABASE=
     const char* ext;
 };
+void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
+
 const Format kFormats[] = {{"xls", "Excel 8.0;", ".xls"}, {"xlsx", "Excel 12.0;", ".xlsx"}};
 
 std::shared_ptr<isam::Driver> driver(const Format& f, const std::string& file) {

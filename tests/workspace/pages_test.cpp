@@ -447,6 +447,40 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
     EXPECT_EQ(ws::advanced_save_filter(src("源表.XLSX")), ws::kAdvancedSaveFilterAce);
 }
 
+// Saving over a file the user chose: it is replaced only by a complete result, and a failed export leaves it.
+TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
+    struct Case { const char* file; bool ace; const char* sheet; const char* expect; };
+    const Case cases[] = {
+        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"}, {"old.txt", false, "", "1|甲|3.5"},
+        {"old.dbf", false, "", "1|甲|3.5"},    {"old.mdb", false, "1_1", "2|乙|4"},  {"old.xlsx", true, "1_1", "1|甲|3.5"},
+    };
+    for (bool ace : {false, true}) {
+        const PageNames& p = kPages[ace ? 1 : 0];
+        show_page(p);
+        w().check_box(p.header)->set_checked(true);
+        open_pick_read(p, src(ace ? "源表.xlsx" : "源表.xls"), 0);
+        for (const Case& c : cases) {
+            if (c.ace != ace) continue;
+            SCOPED_TRACE(c.file);
+            const std::string f = out(c.file);
+            ASSERT_TRUE(fs::write_file(f, "the user's old file"));
+            bool written = true;
+            EXPECT_TRUE(export_to("无此表", f, c.ace, &written));
+            EXPECT_FALSE(written);
+            std::string now;
+            ASSERT_TRUE(fs::read_file(f, now));
+            EXPECT_EQ(now, "the user's old file");
+            ASSERT_TRUE(export_to("1_1", f, c.ace, &written));
+            EXPECT_TRUE(written);
+            const std::string back = read_back(f, c.sheet);
+            EXPECT_NE(back.find(c.expect), std::string::npos) << back;
+        }
+    }
+    // and no staged result stays behind
+    for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
+        EXPECT_EQ(e.path().filename().string().rfind("_tarnelo_export_", 0), std::string::npos) << e.path();
+}
+
 TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {
     const PageNames& p = kPages[1];
     show_page(p);
