@@ -348,9 +348,9 @@ private:
         h[1] = static_cast<unsigned char>(tm.tm_year % 256);
         h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
         h[3] = static_cast<unsigned char>(tm.tm_mday);
-        put_u32(h + 4, static_cast<std::uint32_t>(rows_));
-        put_u16(h + 8, static_cast<std::uint32_t>(header_len));
-        put_u16(h + 10, record_len);
+        put32(h + 4, static_cast<std::uint32_t>(rows_));
+        put16(h + 8, static_cast<std::uint32_t>(header_len));
+        put16(h + 10, record_len);
         h[29] = language_id_of_code_page(code_page_number());
         for (size_t i = 0; i < plans_.size(); ++i) {
             unsigned char* d = h + 32 + 32 * i;
@@ -434,7 +434,7 @@ private:
             throw Error("写入文件失败：" + path_);
         if (memo) {
             unsigned char mh[17] = {};
-            put_u32(mh, next_block);
+            put32(mh, next_block);
             mh[16] = 0x03;
             if (std::fseek(dbt, 0, SEEK_SET) != 0 || std::fwrite(mh, 1, sizeof mh, dbt) != sizeof mh ||
                 std::fflush(dbt) != 0)

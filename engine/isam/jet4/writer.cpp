@@ -12,6 +12,7 @@
 
 #include "engine/isam/jet4/format.h"
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
 
 namespace tarnelo::isam::jet4 {
 
@@ -339,7 +340,7 @@ bool write_empty_database(const std::string& path) {
 }
 
 bool is_valid_object_name(const std::string& name) {
-    const std::u16string n = utf16(name);
+    const std::u16string n = tarnelo::text::utf8_to_utf16(name);
     if (n.empty() || n.size() > 64 || n[0] == u' ') return false;
     for (char16_t c : n)
         if (c < 0x20 || c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c == 0xFFFD) return false;
@@ -352,7 +353,7 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
     std::vector<std::u16string> seen;
     for (const Column& c : columns) {
         if (!is_valid_object_name(c.name)) throw engine::Error("“" + c.name + "”不是有效的 Access 字段名");
-        const std::u16string k = fold(utf16(c.name));
+        const std::u16string k = fold(tarnelo::text::utf8_to_utf16(c.name));
         for (const auto& s : seen)
             if (s == k) throw engine::Error("表“" + table + "”中的字段名“" + c.name + "”重复");
         seen.push_back(k);
@@ -395,11 +396,11 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
                 *id < file->page_count())
                 aces_page = static_cast<std::uint32_t>(*id);
         }
-        const std::u16string wanted = fold(utf16(table));
+        const std::u16string wanted = fold(tarnelo::text::utf8_to_utf16(table));
         for (const auto& r : rows) {
             const auto* name = std::get_if<std::string>(&r[2]);
             const auto* parent = std::get_if<std::int64_t>(&r[1]);
-            if (name && parent && *parent == tables_id && fold(utf16(*name)) == wanted)
+            if (name && parent && *parent == tables_id && fold(tarnelo::text::utf8_to_utf16(*name)) == wanted)
                 throw engine::Error("表“" + table + "”已经存在于“" + path + "”中");
         }
         return std::make_unique<JetTableWriter>(path, std::move(out), std::move(lock), std::move(file), std::move(def),
