@@ -7,7 +7,6 @@
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/progress_window.h"
-#include "resources/workdb/workdb_images.h"
 #include "workspace/paths.h"
 
 namespace tarnelo::workspace {
@@ -43,7 +42,7 @@ std::string work_connection_string_for(const std::string& deciding_file_name) {
 bool create_work_database_if_missing(bool ace) {
     std::string path = work_database_path(ace);
     if (fs::exists(path)) return true;
-    return fs::write_file(path, ace ? resources::embedded_ace_work_database() : resources::embedded_jet_work_database());
+    return engine::ado::create_work_database(path, ace);
 }
 
 void drop_work_table_if_exists(const std::string& table, const std::string& selected_opened_file) {

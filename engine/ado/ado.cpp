@@ -225,6 +225,17 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
     return out.commit() ? 0 : 3;
 }
 
+bool create_work_database(const std::string& path, bool ace) {
+    // The application id tells the two kinds apart: "TACE" or "TJET".
+    constexpr std::uint32_t kAce = 0x54414345, kJet = 0x544A4554;
+    try {
+        sql::Engine::create_file(path, ace ? kAce : kJet);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 const char* type_name(int code) {
     switch (code) {
     case 8: case 129: case 130: case 200: case 202: return "文本";
