@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/working_files.h"
 #include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
@@ -26,13 +27,13 @@ bool is_sqlite_file(const std::string& path) {
 
 bool is_ace_mode(const std::string& deciding_file_name) { return path_extension_lower(deciding_file_name) == "xlsx"; }
 
-std::string work_database_path(bool ace) { return fs::program_folder() + (ace ? "/结果表.accdb" : "/结果表.mdb"); }
+std::string work_database_path(bool ace) {
+    return fs::program_folder() + "/" + (ace ? app::kAceWorkDatabaseName : app::kJetWorkDatabaseName);
+}
 
 std::string work_connection_string(bool ace) {
-    if (ace)
-        return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + fs::program_folder() +
-               "/结果表.accdb;Persist Security Info=False";
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fs::program_folder() + "/结果表.mdb;Persist Security Info=False";
+    const char* provider = ace ? "Microsoft.ACE.OLEDB.12.0" : "Microsoft.Jet.OLEDB.4.0";
+    return std::string("Provider=") + provider + ";Data Source=" + work_database_path(ace) + ";Persist Security Info=False";
 }
 
 std::string work_connection_string_for(const std::string& deciding_file_name) {
