@@ -199,8 +199,8 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Reads everything the file offers; true when it all went through, false on an Error.
-    static bool read_everything(const std::string& path) {
+    // Reads everything the file offers; empty when it all went through, else the Error's message.
+    static std::string error_reading_everything(const std::string& path) {
         try {
             for (const auto& t : access::list_user_tables(path)) {
                 auto r = access::open_table(path, t);
@@ -208,11 +208,12 @@ protected:
                 while (r->next(row)) {
                 }
             }
-            return true;
-        } catch (const Error&) {
-            return false;
+            return {};
+        } catch (const Error& e) {
+            return e.what()[0] ? e.what() : "(an empty message)";
         }
     }
+    static bool read_everything(const std::string& path) { return error_reading_everything(path).empty(); }
     fs::path dir_;
 };
 
@@ -253,6 +254,7 @@ TEST_F(AccessBadInput, TruncatedRealFiles) {
 
 TEST_F(AccessBadInput, GarbledRealFiles) {
     std::mt19937 rng(20261215);
+    int refused = 0;
     for (const auto& file : real_mdb_files()) {
         SCOPED_TRACE(file.filename().string());
         const std::string bytes = slurp(file);
@@ -266,7 +268,16 @@ TEST_F(AccessBadInput, GarbledRealFiles) {
                 if (pos < 0x20) continue;  // keep the header recognisable, so the damage reaches libmdb
                 b[pos] = static_cast<char>(rng());
             }
-            read_everything(write("garbled.mdb", b));
+            const std::string path = write("garbled.mdb", b);
+            const std::string error = error_reading_everything(path);
+            if (error.empty()) continue;
+            ++refused;
+            // the clear error of a damaged file: it names the file and says it cannot be read
+            EXPECT_NE(error.find("'" + path + "'"), std::string::npos) << error;
+            EXPECT_TRUE(error.find("已损坏或不完整") != std::string::npos ||
+                        error.find("无法识别的数据库格式") != std::string::npos)
+                << error;
         }
     }
+    EXPECT_GT(refused, 0) << "no garbled file was refused: the damage does not reach the reader";
 }
