@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/isam/access/access_driver.h"
 #include "engine/isam/jet4/writer.h"
 #include "tests/jet4/layout_check.h"
 
@@ -312,6 +313,34 @@ TEST_F(Jet4Writer, AWriterOvertakenByAnotherFailsInsteadOfDroppingItsTable) {
     second.reset();
     EXPECT_EQ(read_bytes(f), after_first);
     EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "甲\n");
+}
+
+// Text is written compressed (one byte a character) only when every character fits a byte: a character from
+// U+0100 on, such as the two-byte UTF-8 ones up to U+07FF, keeps the value in UTF-16.
+TEST_F(Jet4Writer, TextOfEveryCharacterRangeReadsBackAsWritten) {
+    const std::string f = new_db();
+    const std::vector<std::string> texts = {
+        "plain ASCII",
+        "caf\u00e9 \u00ff",                        // up to U+00FF: compressed
+        "\u0100",                                  // the first character past one byte
+        "Ω\u03bcέγα Привет שלום مرحبا \u07ff",      // two-byte UTF-8, U+0370 to U+07FF
+        "mixed \u00e9 and \u0100 and \u0800 中文",  // every range in one value
+    };
+    std::vector<std::vector<Value>> rows;
+    for (const auto& t : texts) rows.push_back({t, t});
+    write_table(f, "文字", {{"短", JetType::Text, 60}, {"长", JetType::Memo}}, rows);
+
+    const auto got = lines(export_table(f, "文字", "-H -d '|' -Q"));
+    ASSERT_EQ(got.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(got[i], texts[i] + "|" + texts[i]) << "mdb-export";
+
+    auto reader = isam::access::open_table(f, "文字");
+    std::vector<Value> row;
+    for (const auto& t : texts) {
+        ASSERT_TRUE(reader->next(row));
+        EXPECT_EQ(row, (std::vector<Value>{t, t})) << "our reader";
+    }
+    EXPECT_FALSE(reader->next(row));
 }
 
 TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {
