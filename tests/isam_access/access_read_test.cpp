@@ -11,6 +11,7 @@
 #include "compare.h"
 #include "engine/isam/access/access_driver.h"
 #include "mdbtools_oracle.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace access_test;
@@ -184,12 +185,6 @@ TEST(AccessDriver, SourceThroughConnectText) {
 // Missing, empty, foreign and damaged files give an Error; a damaged file never crashes the reader.
 class AccessBadInput : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarnelo_access_bad_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string write(const std::string& name, const std::string& bytes) {
         auto p = dir_ / name;
         std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -214,7 +209,8 @@ protected:
         }
     }
     static bool read_everything(const std::string& path) { return error_reading_everything(path).empty(); }
-    fs::path dir_;
+    tarnelo::test::TempDir tmp_{"tarnelo-access-bad"};
+    fs::path dir_{tmp_.path()};
 };
 
 TEST_F(AccessBadInput, NotAnAccessFile) {

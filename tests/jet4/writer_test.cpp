@@ -15,6 +15,7 @@
 #include "engine/isam/access/access_driver.h"
 #include "engine/isam/jet4/writer.h"
 #include "tests/jet4/layout_check.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 
 class Jet4Writer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/jet4_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     std::string new_db(const std::string& name = "t.mdb") const {
@@ -42,7 +36,8 @@ protected:
         return p;
     }
 
-    std::string dir_;
+    test::TempDir tmp_{"tarnelo-jet4"};
+    std::string dir_ = tmp_.path();
 };
 
 std::string quote(const std::string& s) {
