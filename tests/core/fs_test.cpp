@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include "platform/fs/fs.h"
+#include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tarnelo::fs;
+using tarnelo::test::mode_of;
 
 namespace {
 std::string slurp(const std::string& p) {
@@ -68,24 +70,6 @@ TEST(Files, ProgramFolderHasNoTrailingSlash) {
     set_program_folder_override("");
 }
 
-namespace {
-
-// Sets the process's umask for one test.
-class Umask {
-public:
-    explicit Umask(mode_t m) : old_(::umask(m)) {}
-    ~Umask() { ::umask(old_); }
-private:
-    mode_t old_;
-};
-
-mode_t mode_of(const std::string& p) {
-    struct stat st{};
-    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-}  // namespace
-
 TEST(AtomicFiles, TheTargetChangesOnlyAtCommit) {
     tarnelo::test::TempDir dir;
     const std::string p = dir.file("a.csv");
@@ -115,7 +99,7 @@ TEST(AtomicFiles, TheTargetChangesOnlyAtCommit) {
 
 TEST(AtomicFiles, ANewFileGetsTheUmaskModeAnExistingOneMayKeepItsOwn) {
     tarnelo::test::TempDir dir;
-    Umask umask(027);
+    tarnelo::test::Umask umask(027);
     ASSERT_TRUE(write_file_atomic(dir.file("new.txt"), "x"));
     EXPECT_EQ(mode_of(dir.file("new.txt")), 0640u);
 

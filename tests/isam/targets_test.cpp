@@ -11,12 +11,14 @@
 
 #include "engine/isam/driver.h"
 #include "engine/isam/jet4/writer.h"
+#include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tarnelo;
 using engine::Column;
 using engine::JetType;
 using engine::Value;
+using test::mode_of;
 
 namespace {
 
@@ -69,25 +71,12 @@ std::vector<std::string> tables(const Target& t, const test::TempDir& dir) {
     return isam::find_driver(r.connect)->list_tables(r.connect);
 }
 
-mode_t mode_of(const std::string& p) {
-    struct stat st{};
-    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-class Umask {
-public:
-    explicit Umask(mode_t m) : old_(::umask(m)) {}
-    ~Umask() { ::umask(old_); }
-private:
-    mode_t old_;
-};
-
 class Targets : public ::testing::TestWithParam<Target> {};
 
 TEST_P(Targets, ANewFileGetsTheModeOfAnyNewFileOfTheUser) {
     const Target& t = GetParam();
     test::TempDir dir;
-    Umask umask(027);
+    test::Umask umask(027);
     prepare(t, dir);
     auto w = writer(t, dir, t.object);
     w->write({Value{std::int64_t{1}}, Value{std::string("甲")}});
