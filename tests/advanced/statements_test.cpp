@@ -4,6 +4,7 @@
 #include "advanced/statements.h"
 #include "resources/operator_help/operator_help.h"
 #include "platform/ui/grid.h"
+#include "tests/support/test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EmptyValueTwoTrailingBlanks", {{"并且", "1_1", "F2", "Is Null", ""}}, false,
                  " where (and [1_1].F2 Is Null  )"},
         TextCase{"UnknownConnectorIsABlank", {{"and", "1_1", "F1", ">", "1"}}, false, " where (  [1_1].F1 > 1 )"},
-        TextCase{"EmptyRowGivesEmptyPieces", {{"", "", "", "", ""}}, false, " where (  [].    )"},
+        TextCase{"EmptyRowGivesEmptyPieces", {{"", "", "", "", ""}}, false, " where (  [].   )"},
         TextCase{"OnlyTheCaptionRow", {}, false, " where ()"},
         TextCase{"SkippedWhateverTheRows", {{"", "1_1", "F1", "=", "5"}}, true, ""},
         // a column name from a file that is not a plain name stays one name
@@ -55,6 +56,7 @@ TEST(ConditionText, Connectors) {
 }
 
 TEST(ConditionText, ReadFromTheGridRowByRow) {
+    tarnelo::test::test_application();
     tarnelo::ui::Grid g;
     g.set_captions("连接条件| 选择表名 | 选择列名 | 选择条件 |输入自定义内容");
     g.set_row_count(3);
