@@ -1,0 +1,52 @@
+#include "advanced/wiring.h"
+
+#include "advanced/condition_grids.h"
+#include "advanced/runs.h"
+#include "advanced/value_grids.h"
+#include "app/main_window.h"
+
+namespace tarnelo::advanced {
+
+namespace ctl = app::ctl;
+
+namespace {
+
+using Handler = void (*)(app::MainWindow&);
+using EditHandler = void (*)(app::MainWindow&, int, int, bool&);
+
+void on_click(app::MainWindow& w, const app::Control<QPushButton>& button, Handler h) {
+    QObject::connect(w.get(button), &QPushButton::clicked, &w, [&w, h] { h(w); });
+}
+void on_double_click(app::MainWindow& w, const app::Control<ui::ListBox>& list, Handler h) {
+    QObject::connect(w.get(list), &ui::ListBox::double_clicked, &w, [&w, h] { h(w); });
+}
+void on_edit_begin(app::MainWindow& w, const app::Control<ui::Grid>& grid, EditHandler h) {
+    w.get(grid)->set_edit_begin_handler([&w, h](int row, int column, bool& refuse) { h(w, row, column, refuse); });
+}
+
+}  // namespace
+
+void wire_main_window(app::MainWindow& w) {
+    on_click(w, ctl::增加一列条件按钮, on_增加一列条件按钮_clicked);
+    on_click(w, ctl::减少一列条件按钮2, on_减少一列条件按钮2_clicked);
+    on_click(w, ctl::增加一列条件按钮1, on_增加一列条件按钮1_clicked);
+    on_click(w, ctl::减少一列条件按钮3, on_减少一列条件按钮3_clicked);
+    on_click(w, ctl::增加一列条件按钮3, on_增加一列条件按钮3_clicked);
+    on_click(w, ctl::减少一列条件按钮4, on_减少一列条件按钮4_clicked);
+    on_click(w, ctl::增加一列条件按钮2, on_增加一列条件按钮2_clicked);
+    on_click(w, ctl::按钮1, on_按钮1_clicked);
+    on_click(w, ctl::按钮20, on_按钮20_clicked);
+    on_click(w, ctl::按钮24, on_按钮24_clicked);
+
+    on_edit_begin(w, ctl::超级表格2, on_超级表格2_cell_edit_begin);
+    on_edit_begin(w, ctl::超级表格4, on_超级表格4_cell_edit_begin);
+    on_edit_begin(w, ctl::超级表格7, on_超级表格7_cell_edit_begin);
+    on_edit_begin(w, ctl::超级表格5, on_超级表格5_cell_edit_begin);
+    on_edit_begin(w, ctl::超级表格8, on_超级表格8_cell_edit_begin);
+
+    on_double_click(w, ctl::列表框9, on_列表框9_double_clicked);
+    on_double_click(w, ctl::列表框14, on_列表框14_double_clicked);
+    on_double_click(w, ctl::列表框17, on_列表框17_double_clicked);
+}
+
+}  // namespace tarnelo::advanced
