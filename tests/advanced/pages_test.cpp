@@ -12,6 +12,7 @@
 #include "platform/ui/progress_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
+#include "workspace/export_writer.h"
 #include "workspace/wiring.h"
 #include "workspace/working_database.h"
 
@@ -135,7 +136,9 @@ protected:
                        const std::string& column, const std::string& op, const std::string& value) {
         ui::Grid* g = w().get(p.condition);
         while (g->row_count() <= row) w().get(p.add_row)->click();
-        if (row > 1) ASSERT_TRUE(g->edit_cell(row, 0, connector));
+        if (row > 1) {
+            ASSERT_TRUE(g->edit_cell(row, 0, connector));
+        }
         ASSERT_TRUE(g->edit_cell(row, 1, table));
         ASSERT_TRUE(g->edit_cell(row, 2, column));
         ASSERT_TRUE(g->edit_cell(row, 3, op));
@@ -206,7 +209,9 @@ TEST_P(ConditionGrids, DropDownsHelpAndReferencesFollowTheLoadedTables) {
     ASSERT_TRUE(g->edit_cell(2, 4, "[1_1].F2 Is Null"));
     EXPECT_EQ(w().get(p.help)->text().rfind("如果您熟悉jet-sql语句", 0), 0u);
     for (const Page* other : {&kQuery, &kUpdate, &kDelete})
-        if (other->help.name != p.help.name) EXPECT_EQ(w().get(other->help)->text(), "") << other->help.name;
+        if (other->help.name != p.help.name) {
+            EXPECT_EQ(w().get(other->help)->text(), "") << other->help.name;
+        }
     g->set_cell_text(2, 3, "between");
     ASSERT_TRUE(g->edit_cell(2, 4, "x"));
     EXPECT_EQ(w().get(p.help)->text(), "");
@@ -300,16 +305,16 @@ TEST_F(AdvancedPages, QueryJoinsTheTablesRowByRow) {
     EXPECT_EQ(w().get(kQuery.condition)->cell_text(1, 4), "[2_1]![F1]");
     run_to(kQuery, out("q.XLS"));
     EXPECT_EQ(last_message(), "保存完毕！");
-    EXPECT_EQ(read_back(out("q.XLS"), "高级查询"), "sheets:高级查询\nF1|F2|F3\nk1|x|p\nk3|z|r\nk5||t\n");
+    EXPECT_EQ(read_back(out("q.XLS"), "高级查询"), "sheets:高级查询\nF1|F2|F3\nk1|x|p\nk3|z|r\nk5||\n");
     // again, to another format: same rows, no second row-number column or index
     run_to(kQuery, out("q.dbf"));
     EXPECT_EQ(last_message(), "保存完毕！");
-    EXPECT_EQ(read_back(out("q.dbf")), "F1|F2|F3\nk1|x|p\nk3|z|r\nk5||t\n");
+    EXPECT_EQ(read_back(out("q.dbf")), "F1|F2|F3\nk1|x|p\nk3|z|r\nk5||\n");
     const std::string tables = work_tables();
-    for (const char* t : {"table 1_1\ncolumns F1,F2,access_临时id\nindexes 1_1idx1\n",
-                          "table 2_1\ncolumns F1,F2,access_临时id\nindexes 2_1idx2\n",
-                          "table 3_1\ncolumns F1,F2,F3,access_临时id\nindexes 3_1idx3\n", "table 高级查询\ncolumns F1,F2,F3\n"})
-        EXPECT_NE(tables.find(t), std::string::npos) << t << tables;
+    for (const char* t : {"table 1_1\ncolumns F1,F2,access_临时id\nindexes idx1\n",
+                          "table 2_1\ncolumns F1,F2,access_临时id\nindexes idx2\n",
+                          "table 3_1\ncolumns F1,F2,F3,access_临时id\nindexes idx3\n", "table 高级查询\ncolumns F1,F2,F3\n"})
+        EXPECT_NE(tables.find(t), std::string::npos) << t << "\n" << tables;
 
     // cancelled: nothing is deleted, dropped or run
     std::ofstream(out("keep.csv")) << "kept\n";

@@ -13,6 +13,7 @@ for n in names:
     q = '"' + n.replace('"', '""') + '"'
     print("table " + n)
     print("columns " + ",".join(r[1] for r in con.execute("pragma table_info(" + q + ")")))
-    print("indexes " + ",".join(sorted(r[1] for r in con.execute("pragma index_list(" + q + ")"))))
+    # the engine keeps an index under its table's name, a unit separator and the index's own name
+    print("indexes " + ",".join(sorted(r[1].split("\x1f")[-1] for r in con.execute("pragma index_list(" + q + ")"))))
     for row in con.execute("select * from " + q + " order by rowid"):
         print("|".join(cell(v) for v in row))
