@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -42,7 +45,7 @@ double seconds(const std::function<void()>& f) {
 }
 
 // The statement through the engine on a fresh copy of the working database; seconds of the statement alone.
-double engine_statement(const sfs::path& db, const sfs::path& copy, const std::string& sql) {
+double engine_statement(const sfs::path& db, const sfs::path& copy, const std::string& sql, bool quiet = false) {
     sfs::copy_file(db, copy, sfs::copy_options::overwrite_existing);
     tarnelo::engine::ado::Connection con;
     if (!con.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + copy.string() + ";")) return -1;
@@ -50,12 +53,12 @@ double engine_statement(const sfs::path& db, const sfs::path& copy, const std::s
     double t = seconds([&] {
         if (!con.execute(sql, &n)) std::fprintf(stderr, "failed: %s\n  %s\n", sql.c_str(), con.last_error().c_str());
     });
-    std::printf("    engine %8.3fs  rows %-8lld %s\n", t, n, sql.c_str());
+    if (!quiet) std::printf("    engine %8.3fs  rows %-8lld %s\n", t, n, sql.c_str());
     con.close();
     return t;
 }
 
-double native_statement(const sfs::path& db, const sfs::path& copy, const std::string& sql) {
+double native_statement(const sfs::path& db, const sfs::path& copy, const std::string& sql, bool quiet = false) {
     sfs::copy_file(db, copy, sfs::copy_options::overwrite_existing);
     sqlite3* s = nullptr;
     sqlite3_open(copy.c_str(), &s);
@@ -64,9 +67,19 @@ double native_statement(const sfs::path& db, const sfs::path& copy, const std::s
         if (sqlite3_exec(s, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) std::fprintf(stderr, "sqlite: %s\n", err);
         sqlite3_free(err);
     });
-    std::printf("    native %8.3fs  rows %-8d %s\n", t, sqlite3_changes(s), sql.c_str());
+    if (!quiet) std::printf("    native %8.3fs  %s\n", t, sql.c_str());
     sqlite3_close(s);
     return t;
+}
+
+// The best of three runs of each, taken in turn, so that neither side has the warmer cache.
+std::pair<double, double> best_of_three(const std::function<double(bool)>& a, const std::function<double(bool)>& b) {
+    double ta = a(false), tb = b(false);
+    for (int i = 0; i < 2; ++i) {
+        tb = std::min(tb, b(true));
+        ta = std::min(ta, a(true));
+    }
+    return {ta, tb};
 }
 
 struct Bench {
@@ -127,13 +140,13 @@ int main(int argc, char** argv) {
     b.run(ctl::按钮1, "q.csv");
     const std::string join = "((1_1  left join 2_1 on [1_1].access_临时id = [2_1].access_临时id) left join 3_1 on "
                              "[2_1].access_临时id = [3_1].access_临时id)";
-    double t_engine = engine_statement(db, copy, "drop table 高级查询");
-    t_engine = engine_statement(db, copy, "select [1_1].f1,[2_1].f2,[3_1].f2 into 高级查询2 from " + join);
-    double t_native = native_statement(
-        db, copy,
+    const std::string engine_join = "select [1_1].f1,[2_1].f2,[3_1].f2 into 高级查询2 from " + join;
+    const std::string native_join =
         "CREATE TABLE q AS SELECT \"1_1\".F1, \"2_1\".F2, \"3_1\".F2 AS F2_3 FROM \"1_1\" LEFT JOIN \"2_1\" ON "
         "\"1_1\".\"access_临时id\" = \"2_1\".\"access_临时id\" LEFT JOIN \"3_1\" ON \"2_1\".\"access_临时id\" = "
-        "\"3_1\".\"access_临时id\"");
+        "\"3_1\".\"access_临时id\"";
+    auto [t_engine, t_native] = best_of_three([&](bool q) { return engine_statement(db, copy, engine_join, q); },
+                                              [&](bool q) { return native_statement(db, copy, native_join, q); });
     std::printf("  join: engine %.3fs, native SQLite %.3fs, ratio %.2f (goal <= 1.5)\n", t_engine, t_native,
                 t_engine / t_native);
 
@@ -149,8 +162,9 @@ int main(int argc, char** argv) {
     for (int c = 1; c < 5; ++c) cond->set_cell_text(1, c, std::vector<std::string>{"", "1_1", "F3", "=", "'7'"}[c]);
     std::printf("update page:\n");
     b.run(ctl::按钮20, "u.csv");
-    double t_both = engine_statement(db, copy, "update 1_1,2_1 set [1_1].F2='changed' where (  [1_1].F3 = '7' )");
-    double t_alone = engine_statement(db, copy, "update 1_1 set [1_1].F2='changed' where (  [1_1].F3 = '7' )");
+    auto [t_both, t_alone] = best_of_three(
+        [&](bool q) { return engine_statement(db, copy, "update 1_1,2_1 set [1_1].F2='changed' where (  [1_1].F3 = '7' )", q); },
+        [&](bool q) { return engine_statement(db, copy, "update 1_1 set [1_1].F2='changed' where (  [1_1].F3 = '7' )", q); });
     std::printf("  update over both %.3fs, on 1_1 alone %.3fs, ratio %.2f (goal about 1)\n", t_both, t_alone,
                 t_both / t_alone);
 
@@ -163,8 +177,9 @@ int main(int argc, char** argv) {
     cond->set_cell_text(1, 4, "[1_1].F3 = '7'");
     std::printf("delete page:\n");
     b.run(ctl::按钮24, "d.csv");
-    t_both = engine_statement(db, copy, "delete 1_1.* from 1_1,2_1 where (  [1_1].F3 = '7' )");
-    t_alone = engine_statement(db, copy, "delete 1_1.* from 1_1 where (  [1_1].F3 = '7' )");
+    std::tie(t_both, t_alone) = best_of_three(
+        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1,2_1 where (  [1_1].F3 = '7' )", q); },
+        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1 where (  [1_1].F3 = '7' )", q); });
     std::printf("  delete over both %.3fs, on 1_1 alone %.3fs, ratio %.2f (goal about 1)\n", t_both, t_alone,
                 t_both / t_alone);
     sfs::remove_all(dir);
