@@ -10,6 +10,7 @@
 #include "workspace/working_database.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tarnelo::advanced {
 
@@ -62,6 +63,24 @@ void export_button(app::MainWindow& w, void (*run)(app::MainWindow&)) {
     run(w);
 }
 
+// The row-number columns and indexes, then the run's statement on the working database of the save dialog's
+// file; `after` goes on with the same connection whatever the statement did and gives the closing message of
+// a statement that succeeded.
+std::string run_statement(const std::vector<std::string>& tables, const ui::CommonDialog& save_dialog,
+                          const std::string& statement,
+                          const std::function<std::string(ado::Connection&, bool ace, bool done)>& after) {
+    add_temp_id_columns(tables, save_dialog);
+    create_temp_id_indexes(tables, save_dialog);
+    const bool ace = workspace::is_ace_mode(save_dialog.file_name());
+    ado::Connection con;
+    if (!con.open(workspace::work_connection_string(ace))) return failure_text(con.last_error());
+    const bool done = con.execute(statement);
+    const std::string failed = done ? std::string() : failure_text(con.last_error());
+    std::string message = after(con, ace, done);
+    con.close();
+    return done ? message : failed;
+}
+
 struct ChangePage {
     app::Control<ui::ListBox> temp_list;
     app::Control<ui::ListBox> opened_list;
@@ -81,24 +100,15 @@ void run_change(app::MainWindow& w, const ChangePage& page, const std::string& s
 
     ui::load_progress_window();
     backup_work_tables(temp_list, opened_list);
-    add_temp_id_columns(tables, save_dialog);
-    create_temp_id_indexes(tables, save_dialog);
-    const bool ace = workspace::is_ace_mode(save_dialog.file_name());
-    std::string message;
-    ado::Connection con;
-    if (!con.open(workspace::work_connection_string(ace))) {
-        message = failure_text(con.last_error());
-    } else {
-        const bool done = con.execute(statement);
-        if (!done) message = failure_text(con.last_error());
-        // the index goes before its column
-        for (size_t i = 0; i < tables.size(); ++i) {
-            con.execute(drop_temp_id_index_statement(tables[i], static_cast<int>(i + 1)));
-            con.execute(drop_temp_id_column_statement(tables[i]));
-        }
-        if (done) message = export_result(con, changed, save_dialog, ace, page.done_message);
-        con.close();
-    }
+    const std::string message =
+        run_statement(tables, save_dialog, statement, [&](ado::Connection& con, bool ace, bool done) {
+            // the index goes before its column
+            for (size_t i = 0; i < tables.size(); ++i) {
+                con.execute(drop_temp_id_index_statement(tables[i], static_cast<int>(i + 1)));
+                con.execute(drop_temp_id_column_statement(tables[i]));
+            }
+            return done ? export_result(con, changed, save_dialog, ace, page.done_message) : std::string();
+        });
     rebuild_work_tables(temp_list, opened_list);
     ui::destroy_progress_window();
     ui::message_box(message);
@@ -165,23 +175,13 @@ void run_advanced_query(app::MainWindow& w) {
     const std::string statement = query_statement(select_list, join_text(tables), where);
 
     ui::load_progress_window();
-    add_temp_id_columns(tables, save_dialog);
-    create_temp_id_indexes(tables, save_dialog);
-    const bool ace = workspace::is_ace_mode(save_dialog.file_name());
-    std::string message;
-    ado::Connection con;
-    if (!con.open(workspace::work_connection_string(ace))) {
-        message = failure_text(con.last_error());
-    } else {
-        if (!con.execute(statement)) {
-            message = failure_text(con.last_error());
-        } else {
+    const std::string message =
+        run_statement(tables, save_dialog, statement, [&](ado::Connection& con, bool ace, bool done) {
+            if (!done) return std::string();
             // brought in only by a result column that names it; refused otherwise
             con.execute(drop_temp_id_column_statement(kQueryResultTable));
-            message = export_result(con, kQueryResultTable, save_dialog, ace, "保存完毕！");
-        }
-        con.close();
-    }
+            return export_result(con, kQueryResultTable, save_dialog, ace, "保存完毕！");
+        });
     ui::destroy_progress_window();
     ui::message_box(message);
 }
