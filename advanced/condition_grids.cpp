@@ -43,7 +43,9 @@ void edit_begin(app::MainWindow& w, const ConditionPage& p, int row, int column,
     }
     switch (column) {
         case kConnectorColumn: g->set_column_dropdown(column, kConnectorDropdown); break;
-        case kTableColumn: g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.temp_list)->items())); break;
+        case kTableColumn:
+            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.temp_list)->items()));
+            break;
         case kNameColumn: {
             // The row's table becomes the page's current table, so the column list is read for it afresh.
             const auto names = w.get(p.temp_list)->items();

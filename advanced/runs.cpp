@@ -29,7 +29,8 @@ void each_table(const std::vector<std::string>& tables, const std::string& decid
     con.close();
 }
 
-void each_entry(const ui::ListBox& temp_list, const ui::ListBox& opened_list, std::string (*statement)(const std::string&)) {
+void each_entry(const ui::ListBox& temp_list, const ui::ListBox& opened_list,
+                std::string (*statement)(const std::string&)) {
     ado::Connection con;
     if (!con.open(workspace::work_connection_string_for(opened_list.current_text()))) return;
     for (const auto& t : temp_list.items()) con.execute(statement(t));

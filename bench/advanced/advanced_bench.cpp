@@ -64,7 +64,8 @@ double native_statement(const sfs::path& db, const sfs::path& copy, const std::s
     sqlite3_open(copy.c_str(), &s);
     double t = seconds([&] {
         char* err = nullptr;
-        if (sqlite3_exec(s, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) std::fprintf(stderr, "sqlite: %s\n", err);
+        if (sqlite3_exec(s, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
+            std::fprintf(stderr, "sqlite: %s\n", err);
         sqlite3_free(err);
     });
     if (!quiet) std::printf("    native %8.3fs  %s\n", t, sql.c_str());
@@ -162,9 +163,10 @@ int main(int argc, char** argv) {
     for (int c = 1; c < 5; ++c) cond->set_cell_text(1, c, std::vector<std::string>{"", "1_1", "F3", "=", "'7'"}[c]);
     std::printf("update page:\n");
     b.run(ctl::按钮20, "u.csv");
+    const std::string where = " where (  [1_1].F3 = '7' )";
     auto [t_both, t_alone] = best_of_three(
-        [&](bool q) { return engine_statement(db, copy, "update 1_1,2_1 set [1_1].F2='changed' where (  [1_1].F3 = '7' )", q); },
-        [&](bool q) { return engine_statement(db, copy, "update 1_1 set [1_1].F2='changed' where (  [1_1].F3 = '7' )", q); });
+        [&](bool q) { return engine_statement(db, copy, "update 1_1,2_1 set [1_1].F2='changed'" + where, q); },
+        [&](bool q) { return engine_statement(db, copy, "update 1_1 set [1_1].F2='changed'" + where, q); });
     std::printf("  update over both %.3fs, on 1_1 alone %.3fs, ratio %.2f (goal about 1)\n", t_both, t_alone,
                 t_both / t_alone);
 
@@ -178,8 +180,8 @@ int main(int argc, char** argv) {
     std::printf("delete page:\n");
     b.run(ctl::按钮24, "d.csv");
     std::tie(t_both, t_alone) = best_of_three(
-        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1,2_1 where (  [1_1].F3 = '7' )", q); },
-        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1 where (  [1_1].F3 = '7' )", q); });
+        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1,2_1" + where, q); },
+        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1" + where, q); });
     std::printf("  delete over both %.3fs, on 1_1 alone %.3fs, ratio %.2f (goal about 1)\n", t_both, t_alone,
                 t_both / t_alone);
     sfs::remove_all(dir);

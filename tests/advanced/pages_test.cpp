@@ -10,6 +10,7 @@
 #include "engine/ado/ado.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/progress_window.h"
+#include "tests/support/command_output.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/export_writer.h"
@@ -62,18 +63,9 @@ const Page kDelete{"delete", 4, ctl::按钮23, ctl::按钮22, ctl::cx列数6, ct
                    ctl::列表框17, ctl::超级表格6, ctl::超级表格7, ctl::增加一列条件按钮3, ctl::减少一列条件按钮4, ctl::按钮24,
                    ctl::选择框8, ctl::提示编辑框2};
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+using tarnelo::test::command_output;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) { return tarnelo::test::shell_quoted(s); }
 
 // Remembers whether the progress window was still up when a message box came.
 class WatchingPrompter : public tarnelo::test::ScriptedPrompter {
@@ -152,12 +144,12 @@ protected:
     }
 
     std::string read_back(const std::string& file, const std::string& sheet = {}) {
-        return run("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " + quoted(file) + " " +
-                   quoted(sheet) + " 2>&1");
+        return command_output("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " +
+                              quoted(file) + " " + quoted(sheet) + " 2>&1");
     }
     std::string work_tables(bool ace = false) {
-        return run("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/advanced/work_tables.py " +
-                   quoted(ws::work_database_path(ace)) + " 2>&1");
+        return command_output("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/advanced/work_tables.py " +
+                              quoted(ws::work_database_path(ace)) + " 2>&1");
     }
 
     std::filesystem::path folder_;
