@@ -13,29 +13,22 @@ namespace ctl = app::ctl;
 namespace {
 
 struct ConditionPage {
-    app::Control<ui::Grid> grid;
-    app::Control<ui::TextBox> help_box;
-    app::Control<ui::ListBox> temp_list;
-    app::Control<ui::ListBox> status_list;
-    app::Control<ui::ListBox> column_list;
+    const app::ConditionStep& step;
     // the status group's table-picked handler
     void (*table_picked)(app::MainWindow&);
 };
 
-const ConditionPage kQuery{ctl::超级表格2, ctl::提示编辑框, ctl::隐藏列表框, ctl::列表框11, ctl::列表框9,
-                           workspace::on_列表框11_double_clicked};
-const ConditionPage kUpdate{ctl::超级表格4, ctl::提示编辑框1, ctl::隐藏列表框1, ctl::列表框15, ctl::列表框14,
-                            workspace::on_列表框15_double_clicked};
-const ConditionPage kDelete{ctl::超级表格7, ctl::提示编辑框2, ctl::隐藏列表框2, ctl::列表框18, ctl::列表框17,
-                            workspace::on_列表框18_double_clicked};
+const ConditionPage kQuery{ctl::query_conditions, workspace::on_列表框11_double_clicked};
+const ConditionPage kUpdate{ctl::update_conditions, workspace::on_列表框15_double_clicked};
+const ConditionPage kDelete{ctl::delete_conditions, workspace::on_列表框18_double_clicked};
 
 void change_row_count(app::MainWindow& w, const ConditionPage& p, int by) {
-    ui::Grid* g = w.get(p.grid);
+    ui::Grid* g = w.get(p.step.grid);
     g->set_row_count(g->row_count() + by);
 }
 
 void edit_begin(app::MainWindow& w, const ConditionPage& p, int row, int column, bool& refuse) {
-    ui::Grid* g = w.get(p.grid);
+    ui::Grid* g = w.get(p.step.grid);
     if (row == 1 && column == kConnectorColumn) {
         // the first row is joined to nothing
         refuse = true;
@@ -44,30 +37,31 @@ void edit_begin(app::MainWindow& w, const ConditionPage& p, int row, int column,
     switch (column) {
         case kConnectorColumn: g->set_column_dropdown(column, kConnectorDropdown); break;
         case kTableColumn:
-            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.temp_list)->items()));
+            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.step.status.temp_tables)->items()));
             break;
         case kNameColumn: {
             // The row's table becomes the page's current table, so the column list is read for it afresh.
-            const auto names = w.get(p.temp_list)->items();
+            const auto names = w.get(p.step.status.temp_tables)->items();
             const auto at = std::find(names.begin(), names.end(), g->cell_text(row, kTableColumn));
-            w.get(p.status_list)->set_current_index(at == names.end() ? -1 : static_cast<int>(at - names.begin()));
+            const int index = at == names.end() ? -1 : static_cast<int>(at - names.begin());
+            w.get(p.step.status.files)->set_current_index(index);
             p.table_picked(w);
-            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.column_list)->items()));
+            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.step.status.columns)->items()));
             break;
         }
         case kOperatorColumn: g->set_column_dropdown(column, kOperatorDropdown); break;
-        case kValueColumn: show_operator_help(g->cell_text(row, kOperatorColumn), *w.get(p.help_box)); break;
+        case kValueColumn: show_operator_help(g->cell_text(row, kOperatorColumn), *w.get(p.step.help_box)); break;
         default: break;
     }
 }
 
 void write_column_reference(app::MainWindow& w, const ConditionPage& p) {
-    ui::ListBox* columns = w.get(p.column_list);
-    ui::Grid* g = w.get(p.grid);
+    ui::ListBox* columns = w.get(p.step.status.columns);
+    ui::Grid* g = w.get(p.step.grid);
     // without a condition row there is no cell to write into
     if (columns->current_index() < 0 || g->current_row() < 1) return;
     g->set_cell_text(g->current_row(), g->current_column(),
-                     column_reference(w.get(p.temp_list)->current_text(), columns->current_text()));
+                     column_reference(w.get(p.step.status.temp_tables)->current_text(), columns->current_text()));
 }
 
 }  // namespace

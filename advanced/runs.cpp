@@ -83,19 +83,19 @@ std::string run_statement(const std::vector<std::string>& tables, const ui::Comm
 }
 
 struct ChangePage {
-    app::Control<ui::ListBox> temp_list;
-    app::Control<ui::ListBox> opened_list;
+    const app::SourceStep& source;
+    const app::ConditionStep& conditions;
     const char* done_message;
 };
 
-const ChangePage kUpdatePage{ctl::隐藏列表框1, ctl::列表框12, "操作完毕！"};
-const ChangePage kDeletePage{ctl::隐藏列表框2, ctl::列表框13, "保存完毕！"};
+const ChangePage kUpdatePage{ctl::update_source, ctl::update_conditions, "操作完毕！"};
+const ChangePage kDeletePage{ctl::delete_source, ctl::delete_conditions, "保存完毕！"};
 
 // The frame of the update and the delete: backups, row numbers, the statement, the cleanup, the export of
 // the changed table, the rebuild, one message.
 void run_change(app::MainWindow& w, const ChangePage& page, const std::string& statement, const std::string& changed) {
-    const ui::ListBox& temp_list = *w.get(page.temp_list);
-    const ui::ListBox& opened_list = *w.get(page.opened_list);
+    const ui::ListBox& temp_list = *w.get(page.conditions.status.temp_tables);
+    const ui::ListBox& opened_list = *w.get(page.source.opened_list);
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     const auto tables = build_distinct_table_list(temp_list);
 
@@ -164,10 +164,11 @@ void rebuild_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened
 
 void run_advanced_query(app::MainWindow& w) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
-    workspace::drop_work_table_if_exists(kQueryResultTable, w.get(ctl::列表框8)->current_text());
+    workspace::drop_work_table_if_exists(kQueryResultTable, w.get(ctl::query_source.opened_list)->current_text());
     const std::string select_list = query_select_list(w.get(ctl::列表框10)->items());
-    const auto tables = build_distinct_table_list(*w.get(ctl::隐藏列表框));
-    const std::string where = build_where_clause(*w.get(ctl::超级表格2), *w.get(ctl::选择框4));
+    const auto tables = build_distinct_table_list(*w.get(ctl::query_conditions.status.temp_tables));
+    const std::string where =
+        build_where_clause(*w.get(ctl::query_conditions.grid), *w.get(ctl::query_conditions.skip_box));
     if (tables.empty()) {
         // no table to join: no statement at all
         ui::message_box(kNothingLoaded);
@@ -189,20 +190,21 @@ void run_advanced_query(app::MainWindow& w) {
 
 void run_advanced_update(app::MainWindow& w) {
     const ui::Grid& values = *w.get(ctl::超级表格5);
-    const auto tables = build_distinct_table_list(*w.get(ctl::隐藏列表框1));
-    const std::string statement =
-        update_statement(joined_table_list(tables), build_set_list(value_rows(values)),
-                         build_where_clause(*w.get(ctl::超级表格4), *w.get(ctl::选择框6)));
+    const app::ConditionStep& c = kUpdatePage.conditions;
+    const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
+    const std::string statement = update_statement(joined_table_list(tables), build_set_list(value_rows(values)),
+                                                   build_where_clause(*w.get(c.grid), *w.get(c.skip_box)));
     run_change(w, kUpdatePage, statement, values.cell_text(1, 0));
 }
 
 void run_advanced_delete(app::MainWindow& w) {
     const std::string target = w.get(ctl::超级表格8)->cell_text(1, 0);
-    const auto tables = build_distinct_table_list(*w.get(ctl::隐藏列表框2));
-    const ui::Grid& condition = *w.get(ctl::超级表格7);
+    const app::ConditionStep& c = kDeletePage.conditions;
+    const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
+    const ui::Grid& condition = *w.get(c.grid);
     const std::string statement =
         delete_statement(target, delete_from_list(target, tables, condition_rows(condition)),
-                         build_where_clause(condition, *w.get(ctl::选择框8)));
+                         build_where_clause(condition, *w.get(c.skip_box)));
     run_change(w, kDeletePage, statement, target);
 }
 

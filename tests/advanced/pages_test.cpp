@@ -35,33 +35,22 @@ namespace ctl = tarnelo::app::ctl;
 namespace fs = tarnelo::fs;
 namespace ws = tarnelo::workspace;
 namespace ui = tarnelo::ui;
-using tarnelo::app::Control;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-// The controls of one advanced page that a user touches.
+// The steps of one advanced page that a user touches.
 struct Page {
     const char* name;
     int tab;
-    Control<QPushButton> open, read;
-    Control<QLineEdit> count;
-    Control<ui::ListBox> opened, status, temp, columns;
-    Control<ui::Grid> structure, condition;
-    Control<QPushButton> add_row, remove_row, run;
-    Control<ui::CheckBox> skip;
-    Control<ui::TextBox> help;
+    const tarnelo::app::SourceStep* source;
+    const tarnelo::app::ConditionStep* conditions;
+    const tarnelo::app::RunStep* steps_run;
 };
 
-const Page kQuery{"query", 2, ctl::按钮13, ctl::按钮14, ctl::cx列数2, ctl::列表框8, ctl::列表框11, ctl::隐藏列表框,
-                  ctl::列表框9, ctl::超级表格1, ctl::超级表格2, ctl::增加一列条件按钮, ctl::减少一列条件按钮2, ctl::按钮1,
-                  ctl::选择框4, ctl::提示编辑框};
-const Page kUpdate{"update", 3, ctl::按钮19, ctl::按钮18, ctl::cx列数4, ctl::列表框12, ctl::列表框15, ctl::隐藏列表框1,
-                   ctl::列表框14, ctl::超级表格3, ctl::超级表格4, ctl::增加一列条件按钮1, ctl::减少一列条件按钮3, ctl::按钮20,
-                   ctl::选择框6, ctl::提示编辑框1};
-const Page kDelete{"delete", 4, ctl::按钮23, ctl::按钮22, ctl::cx列数6, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2,
-                   ctl::列表框17, ctl::超级表格6, ctl::超级表格7, ctl::增加一列条件按钮3, ctl::减少一列条件按钮4, ctl::按钮24,
-                   ctl::选择框8, ctl::提示编辑框2};
+const Page kQuery{"query", 2, &ctl::query_source, &ctl::query_conditions, &ctl::query_run};
+const Page kUpdate{"update", 3, &ctl::update_source, &ctl::update_conditions, &ctl::update_run};
+const Page kDelete{"delete", 4, &ctl::delete_source, &ctl::delete_conditions, &ctl::delete_run};
 
 using tarnelo::test::command_output;
 
@@ -114,20 +103,20 @@ protected:
     void read_csv(const Page& p, const std::string& name, const std::string& text, int columns) {
         std::ofstream(src(name)) << text;
         prompter_.answer_file(src(name));
-        w().get(p.open)->click();
-        w().get(p.count)->setText(QString::number(columns));
-        w().get(p.read)->click();
+        w().get(p.source->open_button)->click();
+        w().get(p.source->count_box)->setText(QString::number(columns));
+        w().get(p.source->read_button)->click();
     }
     // Clicks the page's "导出最后结果" and answers the save dialog with the file.
     void run_to(const Page& p, const std::string& file) {
         prompter_.answer_file(file);
-        w().get(p.run)->click();
+        w().get(p.steps_run->run_button)->click();
     }
     // One condition row as the user types it: each cell through its drop-down or as free text.
     void condition_row(const Page& p, int row, const std::string& connector, const std::string& table,
                        const std::string& column, const std::string& op, const std::string& value) {
-        ui::Grid* g = w().get(p.condition);
-        while (g->row_count() <= row) w().get(p.add_row)->click();
+        ui::Grid* g = w().get(p.conditions->grid);
+        while (g->row_count() <= row) w().get(p.conditions->add_button)->click();
         if (row > 1) {
             ASSERT_TRUE(g->edit_cell(row, 0, connector));
         }
@@ -138,9 +127,9 @@ protected:
     }
     // The value cell gets a column reference: the cell is made current, the column double-clicked.
     void reference_into(const Page& p, int row, int column, int table_entry, int column_entry) {
-        w().get(p.temp)->double_click(table_entry);
-        w().get(p.condition)->set_current_cell(row, column);
-        w().get(p.columns)->double_click(column_entry);
+        w().get(p.conditions->status.temp_tables)->double_click(table_entry);
+        w().get(p.conditions->grid)->set_current_cell(row, column);
+        w().get(p.conditions->status.columns)->double_click(column_entry);
     }
 
     std::string read_back(const std::string& file, const std::string& sheet = {}) {
@@ -163,7 +152,7 @@ class ConditionGrids : public AdvancedPages, public testing::WithParamInterface<
 TEST_P(ConditionGrids, DropDownsHelpAndReferencesFollowTheLoadedTables) {
     const Page& p = GetParam();
     show(p);
-    ui::Grid* g = w().get(p.condition);
+    ui::Grid* g = w().get(p.conditions->grid);
     ASSERT_EQ(g->row_count(), 2);
     // the first row joins to nothing; with nothing loaded no table is offered
     EXPECT_FALSE(g->edit_cell(1, 0, "并且"));
@@ -176,7 +165,7 @@ TEST_P(ConditionGrids, DropDownsHelpAndReferencesFollowTheLoadedTables) {
     EXPECT_EQ(g->column_dropdown_items(1), (Strings{"", "1_1", "2_1"}));
     EXPECT_FALSE(g->edit_cell(1, 0, "并且"));
     EXPECT_EQ(g->cell_text(1, 0), "");
-    w().get(p.add_row)->click();
+    w().get(p.conditions->add_button)->click();
     ASSERT_TRUE(g->edit_cell(2, 0, "或者"));
     EXPECT_EQ(g->column_dropdown_items(0), (Strings{"或者", "并且"}));
     ASSERT_TRUE(g->edit_cell(2, 1, "2_1"));
@@ -186,27 +175,28 @@ TEST_P(ConditionGrids, DropDownsHelpAndReferencesFollowTheLoadedTables) {
     EXPECT_EQ(g->column_dropdown_items(2), (Strings{"", "F1", "F2"}));
     ASSERT_TRUE(g->edit_cell(2, 2, "F3"));
     EXPECT_EQ(g->column_dropdown_items(2), (Strings{"", "F1", "F2", "F3"}));
-    for (auto list : {p.opened, p.status, p.temp}) EXPECT_EQ(w().get(list)->current_index(), 1) << list.name;
-    EXPECT_EQ(w().get(p.columns)->items(), (Strings{"F1", "F2", "F3"}));
-    EXPECT_EQ(w().get(p.structure)->row_count(), 4);
+    for (auto list : {p.source->opened_list, p.conditions->status.files, p.conditions->status.temp_tables})
+        EXPECT_EQ(w().get(list)->current_index(), 1) << list.name;
+    EXPECT_EQ(w().get(p.conditions->status.columns)->items(), (Strings{"F1", "F2", "F3"}));
+    EXPECT_EQ(w().get(p.source->structure_grid)->row_count(), 4);
 
     ASSERT_TRUE(g->edit_cell(1, 3, "Between"));
     EXPECT_EQ(g->column_dropdown_items(3).size(), 15u);
     EXPECT_FALSE(g->edit_cell(1, 3, "between"));
     // the value cell shows the operator's help in the page's own box
     ASSERT_TRUE(g->edit_cell(1, 4, "50 and 100"));
-    const std::string between = w().get(p.help)->text();
+    const std::string between = w().get(p.conditions->help_box)->text();
     EXPECT_EQ(between.rfind("Between 表示在某个范围之内的值", 0), 0u) << between;
     ASSERT_TRUE(g->edit_cell(2, 3, "我要自己输入条件"));
     ASSERT_TRUE(g->edit_cell(2, 4, "[1_1].F2 Is Null"));
-    EXPECT_EQ(w().get(p.help)->text().rfind("如果您熟悉jet-sql语句", 0), 0u);
+    EXPECT_EQ(w().get(p.conditions->help_box)->text().rfind("如果您熟悉jet-sql语句", 0), 0u);
     for (const Page* other : {&kQuery, &kUpdate, &kDelete})
-        if (other->help.name != p.help.name) {
-            EXPECT_EQ(w().get(other->help)->text(), "") << other->help.name;
+        if (other->conditions->help_box.name != p.conditions->help_box.name) {
+            EXPECT_EQ(w().get(other->conditions->help_box)->text(), "") << other->conditions->help_box.name;
         }
     g->set_cell_text(2, 3, "between");
     ASSERT_TRUE(g->edit_cell(2, 4, "x"));
-    EXPECT_EQ(w().get(p.help)->text(), "");
+    EXPECT_EQ(w().get(p.conditions->help_box)->text(), "");
 
     // a double-click writes the column reference into whatever cell is current
     reference_into(p, 1, 4, 0, 0);
@@ -215,17 +205,17 @@ TEST_P(ConditionGrids, DropDownsHelpAndReferencesFollowTheLoadedTables) {
     EXPECT_EQ(g->cell_text(2, 1), "[2_1]![F3]");
 
     // three more rows, then the last one goes with its contents
-    for (int i = 0; i < 3; ++i) w().get(p.add_row)->click();
+    for (int i = 0; i < 3; ++i) w().get(p.conditions->add_button)->click();
     EXPECT_EQ(g->row_count(), 6);
     g->set_cell_text(5, 4, "last");
-    w().get(p.remove_row)->click();
+    w().get(p.conditions->remove_button)->click();
     EXPECT_EQ(g->row_count(), 5);
-    w().get(p.add_row)->click();
+    w().get(p.conditions->add_button)->click();
     EXPECT_EQ(g->cell_text(5, 4), "");
     // down to the caption row, and one click more; a double-click then has no cell to write into
-    for (int i = 0; i < 6; ++i) w().get(p.remove_row)->click();
+    for (int i = 0; i < 6; ++i) w().get(p.conditions->remove_button)->click();
     EXPECT_EQ(g->row_count(), 1);
-    w().get(p.columns)->double_click(0);
+    w().get(p.conditions->status.columns)->double_click(0);
     EXPECT_EQ(g->cell_text(0, 4), "输入自定义内容");
     EXPECT_TRUE(prompter_.messages().empty());
 }
@@ -275,13 +265,13 @@ TEST_F(AdvancedPages, QueryJoinsTheTablesRowByRow) {
     read_csv(kQuery, "b.csv", kB, 2);
     read_csv(kQuery, "c.csv", kC, 3);
     // result columns picked in the structure grid: F1 of 1_1, F2 of 2_1, F3 of 3_1
-    ui::ListBox* temp = w().get(kQuery.temp);
+    ui::ListBox* temp = w().get(kQuery.conditions->status.temp_tables);
     for (auto [entry, field] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}}) {
         temp->double_click(entry);
         w().get(ctl::超级表格1)->begin_edit(field, 0);
     }
     EXPECT_EQ(w().get(ctl::列表框10)->items(), (Strings{"1_1.F1", "2_1.F2", "3_1.F3"}));
-    w().get(kQuery.skip)->set_checked(true);
+    w().get(kQuery.conditions->skip_box)->set_checked(true);
     run_to(kQuery, out("q.csv"));
     EXPECT_EQ(last_message(), "保存完毕！");
     EXPECT_FALSE(prompter_.progress_during_message);
@@ -290,11 +280,11 @@ TEST_F(AdvancedPages, QueryJoinsTheTablesRowByRow) {
     EXPECT_EQ(joined, "F1|F2|F3\nk1|x|p\nk2|y|q\nk3|z|r\nk4||\nk5||\n");
 
     // a condition: same key in row n of 1_1 and 2_1, or F2 of 1_1 is '5'; a capital extension
-    w().get(kQuery.skip)->set_checked(false);
+    w().get(kQuery.conditions->skip_box)->set_checked(false);
     condition_row(kQuery, 1, "", "1_1", "F1", "=", "");
     reference_into(kQuery, 1, 4, 1, 0);
     condition_row(kQuery, 2, "或者", "1_1", "F2", "=", "'5'");
-    EXPECT_EQ(w().get(kQuery.condition)->cell_text(1, 4), "[2_1]![F1]");
+    EXPECT_EQ(w().get(kQuery.conditions->grid)->cell_text(1, 4), "[2_1]![F1]");
     run_to(kQuery, out("q.XLS"));
     EXPECT_EQ(last_message(), "保存完毕！");
     EXPECT_EQ(read_back(out("q.XLS"), "高级查询"), "sheets:高级查询\nF1|F2|F3\nk1|x|p\nk3|z|r\nk5||\n");
@@ -311,7 +301,7 @@ TEST_F(AdvancedPages, QueryJoinsTheTablesRowByRow) {
     // cancelled: nothing is deleted, dropped or run
     std::ofstream(out("keep.csv")) << "kept\n";
     prompter_.answer_cancel();
-    w().get(kQuery.run)->click();
+    w().get(kQuery.steps_run->run_button)->click();
     EXPECT_EQ(read_back(out("keep.csv")), "kept\n");
     EXPECT_EQ(work_tables(), tables);
 
@@ -346,14 +336,14 @@ TEST_F(AdvancedPages, UpdateChangesOnlyTheSavedFile) {
     ui::Grid* values = w().get(ctl::超级表格5);
     ASSERT_TRUE(values->edit_cell(1, 0, "1_1"));
     // the column to change from the structure grid, the value typed
-    w().get(kUpdate.temp)->double_click(0);
+    w().get(kUpdate.conditions->status.temp_tables)->double_click(0);
     values->set_current_cell(1, 1);
     w().get(ctl::超级表格3)->begin_edit(1, 0);
     ASSERT_TRUE(values->edit_cell(1, 3, "5"));
     w().get(ctl::增加一列条件按钮2)->click();
     ASSERT_TRUE(values->edit_cell(2, 1, "[1_1].F2"));
     ASSERT_TRUE(values->edit_cell(2, 3, "'a'"));
-    w().get(kUpdate.skip)->set_checked(true);
+    w().get(kUpdate.conditions->skip_box)->set_checked(true);
     run_to(kUpdate, out("u.Dbf"));
     EXPECT_EQ(last_message(), "操作完毕！");
     EXPECT_FALSE(prompter_.progress_during_message);
@@ -361,7 +351,7 @@ TEST_F(AdvancedPages, UpdateChangesOnlyTheSavedFile) {
     EXPECT_EQ(work_tables(), before);
 
     // a condition on the other table, written by a double-click: every row of 1_1 whose key 2_1 holds
-    w().get(kUpdate.skip)->set_checked(false);
+    w().get(kUpdate.conditions->skip_box)->set_checked(false);
     condition_row(kUpdate, 1, "", "1_1", "F1", "=", "");
     reference_into(kUpdate, 1, 4, 1, 0);
     run_to(kUpdate, out("u.csv"));
@@ -409,7 +399,7 @@ TEST_F(AdvancedPages, DeleteFromListFollowsTheValueCells) {
     EXPECT_EQ(work_tables(), before);
 
     // skipped conditions with that reference still join 2_1: every row goes
-    w().get(kDelete.skip)->set_checked(true);
+    w().get(kDelete.conditions->skip_box)->set_checked(true);
     run_to(kDelete, out("all.xls"));
     EXPECT_EQ(last_message(), "保存完毕！");
     EXPECT_EQ(read_back(out("all.xls"), "1_1"), "sheets:1_1\nF1|F2\n");
@@ -425,12 +415,12 @@ TEST_F(AdvancedPages, RepeatedAndFailedTempNames) {
     // a third file read under the first entry's number: its read fails, 1_1 is registered again
     std::ofstream(src("c.csv")) << kC;
     prompter_.answer_file(src("c.csv"));
-    w().get(kUpdate.open)->click();
-    w().get(kUpdate.count)->setText("3");
-    w().get(kUpdate.opened)->set_current_index(0);
-    w().get(kUpdate.read)->click();
+    w().get(kUpdate.source->open_button)->click();
+    w().get(kUpdate.source->count_box)->setText("3");
+    w().get(kUpdate.source->opened_list)->set_current_index(0);
+    w().get(kUpdate.source->read_button)->click();
     EXPECT_EQ(last_message(), "读入失败！");
-    ASSERT_EQ(w().get(kUpdate.temp)->items(), (Strings{"1_1", "2_1", "1_1"}));
+    ASSERT_EQ(w().get(kUpdate.conditions->status.temp_tables)->items(), (Strings{"1_1", "2_1", "1_1"}));
     const std::string before = work_tables();
     ui::Grid* values = w().get(ctl::超级表格5);
     ASSERT_TRUE(values->edit_cell(1, 0, "2_1"));
@@ -446,10 +436,10 @@ TEST_F(AdvancedPages, RepeatedAndFailedTempNames) {
     // a source gone before its read: the name stands for no table, the update fails as a whole
     std::ofstream(src("d.csv")) << kC;
     prompter_.answer_file(src("d.csv"));
-    w().get(kUpdate.open)->click();
+    w().get(kUpdate.source->open_button)->click();
     std::filesystem::remove(src("d.csv"));
-    w().get(kUpdate.read)->click();
-    ASSERT_EQ(w().get(kUpdate.temp)->items().back(), "4_1");
+    w().get(kUpdate.source->read_button)->click();
+    ASSERT_EQ(w().get(kUpdate.conditions->status.temp_tables)->items().back(), "4_1");
     run_to(kUpdate, out("r2.csv"));
     EXPECT_EQ(last_message().rfind("保存失败\n", 0), 0u) << last_message();
     EXPECT_FALSE(fs::exists(out("r2.csv")));
@@ -465,9 +455,9 @@ TEST_F(AdvancedPages, AceModeFromACapitalExtension) {
               0);
     w().get(ctl::选择框7)->set_checked(true);
     prompter_.answer_file(src("t.XLSX"));
-    w().get(kDelete.open)->click();
+    w().get(kDelete.source->open_button)->click();
     w().get(ctl::cx选择表名6)->set_current_index(0);
-    w().get(kDelete.read)->click();
+    w().get(kDelete.source->read_button)->click();
     const std::string before = work_tables(true);
     ASSERT_NE(before.find("table 1_1\ncolumns 编号,名称\n"), std::string::npos) << before;
     ASSERT_TRUE(w().get(ctl::超级表格8)->edit_cell(1, 0, "1_1"));
@@ -493,7 +483,8 @@ TEST_F(AdvancedPages, RebuildKeepsATableWithoutBackupCopy) {
         ASSERT_TRUE(con.execute("update 2_1 set F2 = 'changed'"));
         con.close();
     }
-    tarnelo::advanced::rebuild_work_tables(*w().get(kUpdate.temp), *w().get(kUpdate.opened));
+    tarnelo::advanced::rebuild_work_tables(*w().get(kUpdate.conditions->status.temp_tables),
+                                           *w().get(kUpdate.source->opened_list));
     EXPECT_EQ(work_tables(), "table 1_1\ncolumns F1,F2\nindexes \nk1|1\nk2|2\nk3|3\nk4|4\nk5|5\n"
                              "table 2_1\ncolumns F1,F2\nindexes \nk1|x\n");
 }
