@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "engine/ado/ado.h"
 #include "platform/fs/fs.h"
+#include "tests/support/command_output.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/export_writer.h"
@@ -70,18 +71,9 @@ const PageNames kPages[] = {
      ctl::cx自定义分隔符6, ctl::选择框7},
 };
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+using tarnelo::test::command_output;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) { return tarnelo::test::shell_quoted(s); }
 
 class WorkspacePages : public testing::Test {
 protected:
@@ -158,8 +150,8 @@ protected:
         return r;
     }
     std::string read_back(const std::string& file, const std::string& sheet = {}) {
-        return run("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " + quoted(file) + " " +
-                   quoted(sheet) + " 2>&1");
+        return command_output("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " +
+                              quoted(file) + " " + quoted(sheet) + " 2>&1");
     }
 
     std::filesystem::path folder_;
