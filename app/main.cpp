@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Scratch folders of earlier runs that were killed before they could tidy up.
+    tarnelo::fs::clean_stale_scratch();
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
     f.setPointSizeF(9);

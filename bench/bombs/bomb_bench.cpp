@@ -15,7 +15,6 @@
 #include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
-#include "resources/workdb/workdb_images.h"
 
 using namespace tarnelo;
 using Clock = std::chrono::steady_clock;
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
         }
         const std::string db = dir + "/结果表.mdb";
         fs::remove_file(db);
-        fs::write_file(db, resources::embedded_jet_work_database());
+        engine::ado::create_work_database(db, false);
         int fds[2];
         if (pipe(fds) != 0) return 1;
         pid_t pid = fork();

@@ -3,7 +3,7 @@
 //   binder.cpp           FROM sources into a scope, names bound to their columns, Jet types of operands
 //   expr_translator.cpp  expressions to SQLite SQL
 //   call_translator.cpp  function calls and aggregates
-//   select_translator.cpp  select
+//   select_translator.cpp  select, TOP, UNION
 //   ddl.cpp              create, drop and alter
 //   dml.cpp              insert, update, delete and select ... into
 //   engine.cpp           opening, statement dispatch, each statement in its savepoint, cursors
@@ -22,6 +22,8 @@
 namespace tarnelo::engine::sql {
 
 inline constexpr const char* kCatalog = "_tarnelo_tables";
+// Makes the catalog in a database: the order in which tables were made, which SQLite does not keep.
+void create_catalog(sqlite3* db, bool if_missing);
 // Index names are kept per table: the SQLite name is table + kIndexSep + the Jet name.
 inline constexpr char kIndexSep = '\x1f';
 
@@ -59,15 +61,20 @@ std::string numeric_operand(const TExpr& e);
 // Operand of &: the text Jet gives the value.
 std::string text_operand(const TExpr& e);
 TExpr number_literal(const std::string& text);
+// Numeric types from narrow to wide: Byte 1, Yes/No and Integer 2, Long 3, Currency 4, Single 5, Double 6.
+int numeric_rank(JetType t);
+// The type of + - * over two operands.
 JetType arith_type(const TExpr& a, const TExpr& b);
 
 [[noreturn]] void type_mismatch();
 
-// Text comparison rules, attached in one place. Every comparison of two operands (=, <, Between, In, a join's
-// ON) takes compare_collation; every key that rows are grouped or made distinct by (DISTINCT, GROUP BY, UNION)
-// takes key_sql. A plain text column compares by its declared collation already.
+// Text comparison rules, attached in one place (binder.cpp). Every comparison of two operands (=, <, Between,
+// In, a join's ON) takes compare_collation; every key that rows are grouped or made distinct by (DISTINCT,
+// GROUP BY, UNION) is written by key_sql; every ORDER BY key (also TOP's ties) by sort_key_sql. A plain text
+// column compares by the collation it is declared with (types.cpp).
 std::string compare_collation(const TExpr& a, const TExpr& b);
 std::string key_sql(const TExpr& e);
+std::string sort_key_sql(const TExpr& e);
 
 // A table of a FROM clause, as the names of the statement see it.
 struct Source {
@@ -75,6 +82,7 @@ struct Source {
     std::string ref;    // quoted, as the SQL names it
     std::vector<ColumnInfo> cols;
     std::string table;  // a working-database table, empty for subqueries and external sources
+    mutable bool used = false;  // a column of the statement names it
 };
 
 struct Scope {
@@ -82,11 +90,14 @@ struct Scope {
     const Scope* parent = nullptr;
     // Output names of the select, for ORDER BY.
     const std::vector<std::pair<std::string, TExpr>>* outputs = nullptr;
+    // Outputs named in ORDER BY give their expression rather than their name.
+    bool inline_outputs = false;
 };
 
 struct TSelect {
     std::string sql;
     std::vector<ColumnInfo> cols;
+    std::vector<bool> untyped;  // per column: a bare Null, which takes its type from the other parts of a union
 };
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name);
@@ -144,6 +155,9 @@ struct Engine::Impl {
 
     // ---- select (select_translator.cpp)
     TSelect select_sql(const Select& s, const Scope* parent);
+    // One SELECT ... HAVING; with `ordered`, also the select's ORDER BY and TOP's ties.
+    TSelect select_core(const Select& s, const Scope* parent, bool ordered);
+    TSelect union_sql(const Select& s, const Scope* parent);
 
     // ---- DDL (ddl.cpp)
     long long run_create_table(const CreateTable& ct);
@@ -158,6 +172,17 @@ struct Engine::Impl {
     long long run_insert(const Insert& ins);
     long long run_update(const Update& u);
     long long run_delete(const Delete& d);
+    // The comma items of an update's or delete's FROM list, each with the sources it brought into the scope.
+    struct FromItems {
+        std::vector<std::string> sql;
+        std::vector<std::pair<size_t, size_t>> sources;  // [first, last) in the scope
+    };
+    FromItems from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
+    // Once the statement is bound: a working table of the list that no column names only has to hold a row
+    // for the cross join to give any, so it is tested once ("EXISTS") instead of being joined. Returns the
+    // FROM text of the items kept and appends the tests to `where`; `kept` receives the kept items.
+    std::string join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
+                                 const Scope& sc, std::string& where, std::vector<size_t>& kept);
     // Value for a column of type `c`: converted unless it already has the column's kind.
     std::string stored(const TExpr& v, const ColumnInfo& c);
 };

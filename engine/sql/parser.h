@@ -19,4 +19,7 @@ bool is_reserved_word(std::string_view word);
 // Name of a statement kind for messages and tests: "select", "insert", ...
 const char* statement_kind(const Statement& st);
 
+// The select of a statement that gives rows (a select without INTO); null for every other statement.
+const Select* row_select(const Statement& st);
+
 }  // namespace tarnelo::engine::sql

@@ -13,7 +13,6 @@
 #include "engine/sql/engine.h"
 #include "engine/sql/parser.h"
 #include "platform/fs/fs.h"
-#include "resources/workdb/workdb_images.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ tarnelo::engine::ado::Connection& fuzz_connection() {
         fuzz_folder_owner() = ::getpid();
         std::atexit(remove_fuzz_folder);
         std::string path = tmpl + "/结果表.mdb";
-        tarnelo::fs::write_file(path, tarnelo::resources::embedded_jet_work_database());
+        tarnelo::engine::ado::create_work_database(path, false);
         auto* c = new tarnelo::engine::ado::Connection();
         if (!c->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path)) std::abort();
         const char* setup[] = {

@@ -59,7 +59,7 @@ bool put_back_record(const std::string& record) {
         remove_file(record + ".path");  // a copy half written never named a file
         return false;
     }
-    if (!write_file(path, bytes)) return false;
+    if (!write_file_atomic(path, bytes, AtomicFile::Mode::KeepExisting)) return false;
     remove_file(record + ".path");
     remove_file(record + ".bytes");
     return true;
