@@ -4,7 +4,10 @@
 #include "advanced/statements.h"
 #include "resources/operator_help/operator_help.h"
 #include "platform/ui/grid.h"
+#include "tests/support/hostile_names.h"
+#include "tests/support/statement_names.h"
 #include "tests/support/test_application.h"
+#include "engine/isam/driver.h"
 
 #include <gtest/gtest.h>
 
@@ -154,5 +157,32 @@ TEST(Statements, DeleteStatement) {
     EXPECT_EQ(dropdown_with_empty_first({"1_1", "2_1"}), "|1_1|2_1");
     EXPECT_EQ(dropdown_with_empty_first({}), "");
 }
+
+}  // namespace
+
+// A column of any name (as the import gives it) stands as exactly that column in the advanced runs' texts.
+namespace {
+
+class AdvancedHostileColumns : public testing::TestWithParam<tarnelo::testing::HostileName> {
+protected:
+    std::string column() const { return tarnelo::isam::jet_column_name(GetParam().text); }
+};
+
+TEST_P(AdvancedHostileColumns, SelectListConditionAndColumnReference) {
+    const std::string c = column();
+    auto select = tarnelo::testing::statement_names(
+        query_statement(query_select_list({"1_1." + c}), join_text({"1_1"}),
+                        build_where_clause({{"", "1_1", c, "=", column_reference("1_1", c)}}, false)));
+    // the select list folds the column to lower case, as the runs do
+    std::string lower = c;
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(select.columns, (Pairs{{"1_1", lower}, {"1_1", c}, {"1_1", c}}));
+    EXPECT_TRUE(select.aliases.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileNames, AdvancedHostileColumns, testing::ValuesIn(tarnelo::testing::hostile_names()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
