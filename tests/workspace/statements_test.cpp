@@ -1,15 +1,22 @@
 // Every statement the workspace builds from a name or a path a file or a dialog gave names exactly that name or
 // path: the imports of the six formats, the exports to every target, the select list.
+#include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
+#include "platform/fs/data_folder.h"
+#include "platform/ui/list_box.h"
 #include "tests/support/hostile_names.h"
 #include "tests/support/statement_names.h"
 #include "tests/support/test_application.h"
-#include "platform/ui/list_box.h"
 #include "workspace/export_writer.h"
 #include "workspace/read_source.h"
 #include "workspace/result_columns.h"
+#include "workspace/working_database.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -99,3 +106,22 @@ TEST(WorkspaceStatementTexts, PlainNamesStandAsBefore) {
 }
 
 }  // namespace
+
+// The user's data folder may hold a ';' or a quote in its name: the working database's connection string still
+// names that file.
+TEST(WorkspaceStatementTexts, WorkingDatabaseInAFolderWithASemicolonAndAQuote) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tarnelo_ws_folder_" + std::to_string(::getpid()) + " a;b \"c\"");
+    std::filesystem::create_directories(folder);
+    tarnelo::fs::set_data_folder(folder.string());
+    ASSERT_TRUE(ws::create_work_database_if_missing(false));
+    tarnelo::engine::ado::Connection con;
+    EXPECT_TRUE(con.open(ws::work_connection_string(false))) << con.last_error();
+    EXPECT_TRUE(con.execute("create table t (a varchar)")) << con.last_error();
+    con.close();
+    std::vector<std::string> tables;
+    EXPECT_TRUE(ws::list_access_tables(ws::work_database_path(false), tables));
+    EXPECT_EQ(tables, std::vector<std::string>{"t"});
+    tarnelo::fs::set_data_folder("");
+    std::filesystem::remove_all(folder);
+}
