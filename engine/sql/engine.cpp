@@ -11,6 +11,7 @@
 #include "engine/sql/engine_functions.h"
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
+#include "engine/sql/quoting.h"
 #include "engine/sql/sqlite_util.h"
 #include "platform/fs/fs.h"
 
@@ -200,7 +201,7 @@ std::unique_ptr<Cursor> Engine::query(std::string_view sql) {
 }
 
 std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
-    if (folder_) return query("select * from [" + table + "]");
+    if (folder_) return query("select * from " + bracketed(table));
     auto cols = impl_->columns_of(table);
     return std::make_unique<StmtCursor>(db_, "SELECT * FROM main." + quote_ident(impl_->stored_name(table)),
                                         std::move(cols), std::vector<std::string>{});
