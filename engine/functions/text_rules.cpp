@@ -225,17 +225,7 @@ Decimal round_decimal(double abs_value, int decimals, bool half_even) {
 
 using namespace detail;
 
-std::string number_text(double value) {
-    if (value == 0) return "0";
-    if (std::isnan(value)) return "NaN";
-    char buf[64];
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        std::snprintf(buf, sizeof buf, "%.0f", value);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.15G", value);
-    }
-    return buf;
-}
+std::string number_text(double value) { return engine::number_text(value); }
 
 std::string date_text(double serial) {
     const DayTime dt = split_serial(serial);

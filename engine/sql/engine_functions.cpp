@@ -50,16 +50,7 @@ double bankers_round(double x) {
 
 }  // namespace
 
-std::string number_text(double d) {
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%.0f", d);
-        return b;
-    }
-    char b[40];
-    std::snprintf(b, sizeof b, "%.15g", d);
-    return b;
-}
+std::string number_text(double d) { return engine::number_text(d); }
 
 std::string date_text(double serial) {
     CivilTime c = civil_from_serial(serial);
