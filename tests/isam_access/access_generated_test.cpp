@@ -24,6 +24,7 @@ struct Variant {
     bool latin;
     const char* name;
 };
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 class AccessGenerated : public ::testing::TestWithParam<Variant> {
 protected:
