@@ -39,9 +39,9 @@ void on_去完全重复_clicked(app::MainWindow& w) {
     SaveJob job;
     job.ace = ace;
     const ui::CommonDialog* save_dialog = w.common_dialog("通用对话框8");
-    job.write = [&, save_dialog](engine::ado::Connection& con, bool* written) {
+    job.write = [&, save_dialog](engine::ado::Connection& con, bool* written, std::string* why) {
         return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql_name(table), *save_dialog, ace,
-                                      written);
+                                      written, why);
     };
     job.done_message = kRemovedMessage;
     run_and_save(w, job);

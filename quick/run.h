@@ -49,8 +49,9 @@ struct SaveJob {
     // The table written to the chosen file by the export writer.
     std::string result_table;
     // Instead of the export writer: writes the target itself; returns false when the mode offers no statement
-    // for the target's extension, and sets *written to whether the writing statement succeeded.
-    std::function<bool(engine::ado::Connection&, bool* written)> write;
+    // for the target's extension, sets *written to whether the writing statement succeeded and *why to the
+    // reason when it did not write.
+    std::function<bool(engine::ado::Connection&, bool* written, std::string* why)> write;
     std::string done_message;
 };
 
