@@ -1,7 +1,10 @@
 // The main window: its own title strip, the navigation row, the tab control 选择夹1 with its six pages and
-// every control of the pages. Each control carries its name as Qt objectName; later code finds it with
-// control<T>(name) (or the typed shortcuts) and connects its events.
+// every control of the pages. Each control is declared in app/controls.h and carries its name as Qt objectName;
+// later code reaches it with get(ctl::name) and connects its events.
 #pragma once
+
+#include "app/controls.h"
+#include "app/find_control.h"
 
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
@@ -36,25 +39,12 @@ public:
     // The program's one main window (the last one made), or nullptr.
     static MainWindow* instance();
 
-    // The control of that name; aborts with the name when there is none of that type.
-    template <class T>
-    T* control(std::string_view name) const {
-        T* w = findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        if (!w) missing_control(name);
-        return w;
+    // The declared control; aborts with its name when the window has none of that type.
+    template <class W>
+    W* get(const Control<W>& c) const {
+        return find_control(*this, c);
     }
-    ui::Grid* grid(std::string_view name) const { return control<ui::Grid>(name); }
-    ui::ListBox* list_box(std::string_view name) const { return control<ui::ListBox>(name); }
-    ui::ComboBox* combo_box(std::string_view name) const { return control<ui::ComboBox>(name); }
-    ui::CheckBox* check_box(std::string_view name) const { return control<ui::CheckBox>(name); }
-    QPushButton* button(std::string_view name) const { return control<QPushButton>(name); }
-    ui::PictureButton* picture_button(std::string_view name) const { return control<ui::PictureButton>(name); }
-    QLineEdit* edit_box(std::string_view name) const { return control<QLineEdit>(name); }
-    ui::TextBox* text_box(std::string_view name) const { return control<ui::TextBox>(name); }
-    QLabel* label(std::string_view name) const { return control<QLabel>(name); }
-    QGroupBox* group_box(std::string_view name) const { return control<QGroupBox>(name); }
-    QTabWidget* tab(std::string_view name) const { return control<QTabWidget>(name); }
-    ui::CommonDialog* common_dialog(std::string_view name) const { return control<ui::CommonDialog>(name); }
+
     ui::TrayIcon& tray_icon() const { return *tray_; }
 
     // Start-up: process priority, the notification-area icon, then the reset.
@@ -69,7 +59,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    [[noreturn]] static void missing_control(std::string_view name);
     void build();
     void wire_shell_events();
 
