@@ -292,22 +292,22 @@ TEST_F(QuickPage, BinaryColumnIsRefusedBeforeAnythingIsWritten) {
     read_csv("t.csv", "a,1\nb,2\n", 2);
     for (const char* type : {"OLE 对象", ""}) {
         SCOPED_TRACE(type);
-        ASSERT_TRUE(w().grid("超级表格9")->edit_cell(2, 1, type));
-        w().button("按钮3")->click();
-        ASSERT_EQ(w().grid("超级表格9")->cell_text(2, 1), "OLE 对象");
+        ASSERT_TRUE(w().get(ctl::超级表格9)->edit_cell(2, 1, type));
+        w().get(ctl::按钮3)->click();
+        ASSERT_EQ(w().get(ctl::超级表格9)->cell_text(2, 1), "OLE 对象");
         for (const char* target : {"b.xls", "b.csv", "b.txt", "b.dbf"}) {
             SCOPED_TRACE(target);
             prompter_.answer_file(path(target));
-            w().button("去完全重复")->click();
+            w().get(ctl::去完全重复)->click();
             EXPECT_EQ(last_message().rfind("保存失败\n列“F2”是 OLE 对象", 0), 0u) << last_message();
             EXPECT_FALSE(std::filesystem::exists(path(target)));
         }
         prompter_.answer_file(path("b.mdb"));
-        w().button("去完全重复")->click();
+        w().get(ctl::去完全重复)->click();
         EXPECT_EQ(last_message(), "删除完毕，保存成功！");
         std::filesystem::remove(path("b.mdb"));
-        ASSERT_TRUE(w().grid("超级表格9")->edit_cell(2, 1, "文本"));
-        w().button("按钮3")->click();
+        ASSERT_TRUE(w().get(ctl::超级表格9)->edit_cell(2, 1, "文本"));
+        w().get(ctl::按钮3)->click();
     }
 }
 
@@ -315,12 +315,12 @@ TEST_F(QuickPage, BinaryColumnIsRefusedBeforeAnythingIsWritten) {
 TEST_F(QuickPage, WorkingDatabaseIsNoSaveTarget) {
     read_csv("t.csv", "a,1\nb,2\n", 2);
     prompter_.answer_file(path("结果表.mdb"));
-    w().button("去完全重复")->click();
+    w().get(ctl::去完全重复)->click();
     EXPECT_NE(last_message().find("工作数据库"), std::string::npos) << last_message();
-    EXPECT_EQ(w().list_box("列表框3")->items(), (std::vector<std::string>{"F1", "F2"}));
+    EXPECT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"F1", "F2"}));
     // the table is still there: the next save works
     prompter_.answer_file(path("ok.csv"));
-    w().button("去完全重复")->click();
+    w().get(ctl::去完全重复)->click();
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
     EXPECT_EQ(csv_rows(path("ok.csv")), (std::multiset<std::string>{"a|1", "b|2"}));
 }
