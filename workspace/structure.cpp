@@ -115,19 +115,25 @@ void apply_structure_changes(ui::Grid& grid, ui::ListBox& temp_list, ui::ListBox
     ui::CommonDialog* open_dialog = w ? w->get(ctl::通用对话框7) : nullptr;
     const std::string deciding = open_dialog ? open_dialog->file_name() : std::string();
     const std::string t = temp_list.item_text(opened_list.current_index());
+    // A change the database refuses leaves the column as it was; the user is told which value stood in the way.
+    std::string refused;
     {
         ado::Connection con;
         con.open(work_connection_string_for(deciding));
         for (int r = 1; r < grid.row_count(); ++r) {
             const std::string name = grid.cell_text(r, 0);
             if (name.find(']') != std::string::npos) continue;  // no SQL name can spell it
-            con.execute("ALTER TABLE " + sql_name(t) + " ALTER COLUMN " + sql_name(name) + " " +
-                        sql_type_of(grid.cell_text(r, 1)));
+            const std::string type = grid.cell_text(r, 1);
+            if (!con.execute("ALTER TABLE " + sql_name(t) + " ALTER COLUMN " + sql_name(name) + " " + sql_type_of(type)) &&
+                con.is_open())
+                refused += (refused.empty() ? "" : "\n") + std::string("列“") + name + "”没有改为“" +
+                           (type.empty() ? std::string("OLE 对象") : type) + "”：" + con.last_error();
         }
         con.close();
     }
     if (open_dialog) fill_structure_grid(t, *open_dialog, grid);
     ui::destroy_progress_window();
+    if (!refused.empty()) ui::message_box(refused);
 }
 
 namespace {
