@@ -324,3 +324,21 @@ TEST_F(QuickPage, WorkingDatabaseIsNoSaveTarget) {
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
     EXPECT_EQ(csv_rows(path("ok.csv")), (std::multiset<std::string>{"a|1", "b|2"}));
 }
+
+// The similar-rows fold keeps a number's point and sign, and compares long values whole like the others.
+TEST_F(QuickPage, SimilarRowsKeepNumbersAndCompareLongValues) {
+    const std::string long_a = std::string(300, 'x') + "!", long_b = std::string(300, 'x');
+    const std::string long_c = std::string(300, 'x') + "y";
+    read_csv("a.csv", "12\n-5\nＫ-4 \n－５\n" + long_a + "\n", 1);
+    read_csv("b.csv", "1.2\n5\nk4\n-5\n" + long_b + "\n" + long_c + "\n", 1);
+    set_compare("1_1.F1", "2_1.F1");
+    set_result({"1_1.F1", "2_1.F1"});
+    prompter_.answer_file(path("similar.csv"));
+    w().get(ctl::取表一和表二的相似数按钮)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("similar.csv")),
+              (std::multiset<std::string>{"Ｋ-4 |k4", "-5|-5", "－５|-5", long_a + "|" + long_b}));
+    // the key columns are gone again
+    w().get(ctl::列表框1)->double_click(0);
+    EXPECT_EQ(w().get(ctl::列表框3)->items(), std::vector<std::string>{"F1"});
+}
