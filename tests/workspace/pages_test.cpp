@@ -16,6 +16,7 @@
 #include "workspace/working_database.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -600,6 +601,29 @@ TEST_F(WorkspacePages, RefusedTypeChangeNamesTheValue) {
     EXPECT_NE(prompter_.messages()[0].find("列“F2”没有改为“双精度型数字”"), std::string::npos) << prompter_.messages()[0];
     EXPECT_NE(prompter_.messages()[0].find("“金额”"), std::string::npos) << prompter_.messages()[0];
     EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本"}));
+}
+
+// The structure grid shows every size whole, a memo's 536870910 included, without a horizontal scroll bar.
+TEST_F(WorkspacePages, StructureGridShowsEverySizeWhole) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    w().show();
+    open(p, src("源表.csv"));
+    w().get(p.count)->setText("3");
+    read(p);
+    ui::Grid& g = *w().get(p.grid);
+    ASSERT_TRUE(g.edit_cell(2, 1, "备注"));
+    w().get(p.change)->click();
+    ASSERT_EQ(g.cell_text(2, 2), "536870910");
+    QApplication::processEvents();
+    const QFontMetrics m(g.font());
+    EXPECT_GE(g.column_width(2), m.horizontalAdvance(QStringLiteral("536870910")) + 8);
+    EXPECT_GE(g.column_width(1), m.horizontalAdvance(QStringLiteral("单精度型数字")) + 8);
+    EXPECT_LE(g.column_width(0) + g.column_width(1) + g.column_width(2), g.viewport()->width());
+    if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
+        w().get(ctl::高级选择夹2)->setCurrentIndex(0);
+        w().grab().save(QString::fromUtf8(shots) + "/quick_structure_memo.png");
+    }
 }
 
 TEST(WorkspaceSpecialChars, ByCharacters) {
