@@ -16,6 +16,9 @@ class Connection;
 namespace tarnelo::quick {
 
 inline constexpr const char* kSaveFailed = "保存失败";
+// What a user can do about a column name that stands in an operation's way: the loaded table cannot be renamed
+// here, its source can.
+inline constexpr const char* kRenameInSource = "请在源文件中把这一列改名，再重新打开并读入，然后再操作。";
 
 // A table or column name as it stands in a statement: bare when it is a plain name (letters, digits, "_",
 // non-ASCII), otherwise bracketed, so that a name always names that table or column and nothing else.

@@ -4,12 +4,16 @@
 #include "app/shell.h"
 #include "platform/fs/fs.h"
 #include "quick/dialogs.h"
+#include "quick/dialogs.h"
 #include "quick/wiring.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/wiring.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -341,4 +345,78 @@ TEST_F(QuickPage, SimilarRowsKeepNumbersAndCompareLongValues) {
     // the key columns are gone again
     w().get(ctl::列表框1)->double_click(0);
     EXPECT_EQ(w().get(ctl::列表框3)->items(), std::vector<std::string>{"F1"});
+}
+
+// Every text of the single-table dialogs is set at the window's font and fits its unit, no two units overlap,
+// and each dialog is wide enough for its title beside a title bar's icon and buttons.
+TEST_F(QuickPage, DialogTextsAtTheWindowsFontAndWholeTitles) {
+    const QFont before = QApplication::font();
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPointSizeF(9);
+    QApplication::setFont(f);
+    using tarnelo::quick::QuickDialog;
+    using Make = std::unique_ptr<QuickDialog> (*)(MainWindow&);
+    for (Make make : {tarnelo::quick::make_dedupe_by_column_dialog, tarnelo::quick::make_group_count_dialog,
+                      tarnelo::quick::make_group_sum_dialog, tarnelo::quick::make_repeat_count_dialog,
+                      tarnelo::quick::make_length_condition_dialog}) {
+        std::unique_ptr<QuickDialog> d = make(w());
+        SCOPED_TRACE(d->objectName().toStdString());
+        const QFontMetrics m(d->font());
+        EXPECT_GE(d->width(), m.horizontalAdvance(d->windowTitle()) + QuickDialog::kTitleBarRoom);
+        const auto units = d->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        // a label takes the lines its text needs
+        auto used = [](QWidget* u) {
+            auto* l = qobject_cast<QLabel*>(u);
+            return l ? QRect(l->x(), l->y(), l->width(), l->heightForWidth(l->width())) : u->geometry();
+        };
+        for (QWidget* u : units) {
+            SCOPED_TRACE(u->objectName().toStdString());
+            EXPECT_TRUE(d->rect().contains(u->geometry()));
+            if (auto* l = qobject_cast<QLabel*>(u)) {
+                EXPECT_EQ(l->font().pointSizeF(), 9.0);
+                EXPECT_LE(l->heightForWidth(l->width()), l->height());
+            }
+            for (QWidget* other : units)
+                if (other != u) EXPECT_FALSE(used(u).intersects(used(other))) << other->objectName().toStdString();
+        }
+        if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
+            d->show();
+            QApplication::processEvents();
+            d->grab().save(QString::fromUtf8(shots) + "/" + d->objectName() + ".png");
+        }
+    }
+    QApplication::setFont(before);
+}
+
+// A column named id, or 笔数 among the merged ones, stands in the operation's way; the loaded table cannot be
+// renamed here, so the refusal says what the user can do: rename it in the source and read it again.
+TEST_F(QuickPage, NameClashRefusalsSayWhatTheUserCanDo) {
+    const std::string src = path("src/clash.xlsx");
+    std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+                      "[ws.append(r) for r in [['id','笔数','v'],[1,2,'a'],[2,3,'a']]]\nwb.save(sys.argv[1])\" '" + src + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    prompter_.answer_file(src);
+    w().get(ctl::按钮5)->click();
+    w().get(ctl::cx选择表名8)->set_current_index(0);
+    w().get(ctl::选择框1)->set_checked(true);
+    w().get(ctl::按钮4)->click();
+    ASSERT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"id", "笔数", "v"}));
+    auto pick_and_ok = [](int row) {
+        return [row](QDialog& d) {
+            auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
+            l->set_current_index(row);
+            l->item(row)->setSelected(true);
+            d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
+        };
+    };
+    const std::string what_to_do = "请在源文件中把这一列改名，再重新打开并读入";
+    prompter_.on_modal(pick_and_ok(2));
+    w().get(ctl::快捷删除指定列重复按钮)->click();
+    EXPECT_NE(last_message().find("“id”"), std::string::npos) << last_message();
+    EXPECT_NE(last_message().find(what_to_do), std::string::npos) << last_message();
+    prompter_.on_modal(pick_and_ok(1));
+    w().get(ctl::快捷合并相同行统计笔数)->click();
+    EXPECT_NE(last_message().find("“笔数”"), std::string::npos) << last_message();
+    EXPECT_NE(last_message().find(what_to_do), std::string::npos) << last_message();
+    EXPECT_TRUE(prompter_.file_requests().size() == 1u);  // only the open: no save was offered
 }
