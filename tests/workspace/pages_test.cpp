@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -624,6 +625,30 @@ TEST_F(WorkspacePages, StructureGridShowsEverySizeWhole) {
         w().get(ctl::高级选择夹2)->setCurrentIndex(0);
         w().grab().save(QString::fromUtf8(shots) + "/quick_structure_memo.png");
     }
+}
+
+// After a read the first name cell is current: clicking it again or typing adds no result column; only the
+// double-click adds one, once.
+TEST_F(WorkspacePages, OnlyADoubleClickOnANameCellAddsTheColumn) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    w().show();
+    open(p, src("源表.dbf"));
+    read(p);
+    ui::Grid& g = *w().get(p.grid);
+    ASSERT_EQ(g.current_row(), 1);
+    ASSERT_EQ(g.current_column(), 0);
+    QApplication::processEvents();
+    const QPoint cell = g.visualRect(g.model()->index(0, 0)).center();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    QTest::keyClick(g.viewport(), Qt::Key_B);
+    EXPECT_TRUE(items(ctl::列表框2).empty());
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cell);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(items(ctl::列表框2), (Strings{"1_1.BH"}));
 }
 
 TEST(WorkspaceSpecialChars, ByCharacters) {
