@@ -67,6 +67,19 @@ protected:
         w().get(ctl::cx列数8)->setText(QString::number(columns));
         w().get(ctl::按钮4)->click();
     }
+    // Writes a one-sheet workbook with openpyxl (rows as a Python list of lists, the first the header) and
+    // opens and reads it on the quick page, first row as header.
+    void read_workbook(const std::string& name, const std::string& rows) {
+        const std::string src = path("src/" + name);
+        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+                          "[ws.append(r) for r in " + rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        prompter_.answer_file(src);
+        w().get(ctl::按钮5)->click();
+        w().get(ctl::cx选择表名8)->set_current_index(0);
+        w().get(ctl::选择框1)->set_checked(true);
+        w().get(ctl::按钮4)->click();
+    }
     MainWindow& w() { return *window_; }
     void set_compare(const std::string& c1, const std::string& c2) {
         w().get(ctl::超级表格10)->set_cell_text(1, 0, c1);
@@ -268,15 +281,7 @@ TEST_F(QuickPage, FailedStatementIsReportedWithTheDatabaseText) {
 }
 
 TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
-    const std::string src = path("src/s.xlsx");
-    std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-                      "[ws.append(r) for r in [['k','v'],['a',1],['b',2],['a',1]]]\nwb.save(sys.argv[1])\" '" + src + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    prompter_.answer_file(src);
-    w().get(ctl::按钮5)->click();
-    w().get(ctl::cx选择表名8)->set_current_index(0);
-    w().get(ctl::选择框1)->set_checked(true);
-    w().get(ctl::按钮4)->click();
+    read_workbook("s.xlsx", "[['k','v'],['a',1],['b',2],['a',1]]");
     ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), std::vector<std::string>{"1_1"});
     prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
     w().get(ctl::去完全重复)->click();
@@ -391,15 +396,7 @@ TEST_F(QuickPage, DialogTextsAtTheWindowsFontAndWholeTitles) {
 // A column named id, or 笔数 among the merged ones, stands in the operation's way; the loaded table cannot be
 // renamed here, so the refusal says what the user can do: rename it in the source and read it again.
 TEST_F(QuickPage, NameClashRefusalsSayWhatTheUserCanDo) {
-    const std::string src = path("src/clash.xlsx");
-    std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-                      "[ws.append(r) for r in [['id','笔数','v'],[1,2,'a'],[2,3,'a']]]\nwb.save(sys.argv[1])\" '" + src + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    prompter_.answer_file(src);
-    w().get(ctl::按钮5)->click();
-    w().get(ctl::cx选择表名8)->set_current_index(0);
-    w().get(ctl::选择框1)->set_checked(true);
-    w().get(ctl::按钮4)->click();
+    read_workbook("clash.xlsx", "[['id','笔数','v'],[1,2,'a'],[2,3,'a']]");
     ASSERT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"id", "笔数", "v"}));
     auto pick_and_ok = [](int row) {
         return [row](QDialog& d) {
