@@ -1,6 +1,7 @@
 // Tarnelo: start-up of the program.
 #include "app/application.h"
 #include "app/main_window.h"
+#include "platform/fs/fs.h"
 #include "platform/ui/prompter.h"
 #include "tarnelo_wiring.inc"  // generated: the handlers of the system's other folders
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Scratch folders of earlier runs that were killed before they could tidy up.
+    tarnelo::fs::clean_stale_scratch();
     tarnelo::app::prepare_application(app);
     // The window hides into the notification area; the program ends when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -9,6 +9,7 @@
 #include "engine/isam/access/access_driver.h"
 #include "mdbtools_oracle.h"
 #include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace access_test;
@@ -29,9 +30,6 @@ void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 class AccessGenerated : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarnelo_access_gen_" + std::to_string(::getpid()) + "_" +
-                                            GetParam().name);
-        fs::create_directories(dir_);
         file_ = (dir_ / "t.mdb").string();
         const std::string cmd = "/usr/bin/python3 " + shell_quote(std::string(TARNELO_SOURCE_DIR) +
                                                                   "/tests/isam_access/make_jet.py") +
@@ -44,8 +42,8 @@ protected:
     std::string german_or(const char* chinese, const char* german) const {
         return GetParam().latin ? german : chinese;
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    tarnelo::test::TempDir tmp_{"tarnelo-access-gen"};
+    fs::path dir_{tmp_.path()};
     std::string file_, env_;
 };
 
