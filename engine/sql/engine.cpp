@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "engine/functions/function_catalog.h"
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/engine_functions.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
@@ -80,6 +82,10 @@ std::string cond_sql(const TExpr& e) {
 
 [[noreturn]] void type_mismatch() { throw Error("标准表达式中数据类型不匹配。"); }
 
+// Jet's text order and equality (case-blind for every letter, trailing blanks ignored): declared on text
+// columns, and put on every computed text that is compared, ordered, grouped or handed out of a sub-select.
+const std::string kTextCollate = std::string(" COLLATE ") + functions::kTextCollation;
+
 struct Source {
     std::string alias;  // the name columns are qualified with
     std::string ref;    // quoted, as the SQL names it
@@ -97,65 +103,6 @@ struct Scope {
 struct TSelect {
     std::string sql;
     std::vector<ColumnInfo> cols;
-};
-
-struct FuncInfo {
-    const char* jet;
-    const char* sqlite;
-    int min_args, max_args;
-    // result type: fixed, or -1 "as argument 0", -2 "text, Memo when argument 0 is Memo"
-    int result;
-    bool text_args;    // date arguments are given as their text
-    bool date_flag;    // a trailing 1/0 tells whether argument 0 is a date
-};
-
-const FuncInfo kFuncs[] = {
-    {"len", "jet_len", 1, 1, (int)JetType::Long, true, false},
-    {"left", "jet_left", 2, 2, -2, true, false},
-    {"right", "jet_right", 2, 2, -2, true, false},
-    {"mid", "jet_mid", 2, 3, -2, true, false},
-    {"trim", "jet_trim", 1, 1, -2, true, false},
-    {"ltrim", "jet_ltrim", 1, 1, -2, true, false},
-    {"rtrim", "jet_rtrim", 1, 1, -2, true, false},
-    {"ucase", "jet_ucase", 1, 1, -2, true, false},
-    {"lcase", "jet_lcase", 1, 1, -2, true, false},
-    {"instr", "jet_instr", 2, 4, (int)JetType::Long, true, false},
-    {"replace", "jet_replace", 3, 6, -2, true, false},
-    {"val", "jet_val", 1, 1, (int)JetType::Double, true, false},
-    {"str", "jet_str", 1, 1, (int)JetType::Text, false, false},
-    {"cstr", "jet_cstr", 1, 1, (int)JetType::Text, false, true},
-    {"clng", "jet_clng", 1, 1, (int)JetType::Long, false, false},
-    {"cint", "jet_cint", 1, 1, (int)JetType::Integer, false, false},
-    {"cdbl", "jet_cdbl", 1, 1, (int)JetType::Double, false, false},
-    {"cdate", "jet_cdate", 1, 1, (int)JetType::DateTime, false, false},
-    {"cvdate", "jet_cdate", 1, 1, (int)JetType::DateTime, false, false},
-    {"ccur", "jet_ccur", 1, 1, (int)JetType::Currency, false, false},
-    {"cbool", "jet_cbool", 1, 1, (int)JetType::Bit, false, false},
-    {"year", "jet_year", 1, 1, (int)JetType::Integer, false, false},
-    {"month", "jet_month", 1, 1, (int)JetType::Integer, false, false},
-    {"day", "jet_day", 1, 1, (int)JetType::Integer, false, false},
-    {"hour", "jet_hour", 1, 1, (int)JetType::Integer, false, false},
-    {"minute", "jet_minute", 1, 1, (int)JetType::Integer, false, false},
-    {"second", "jet_second", 1, 1, (int)JetType::Integer, false, false},
-    {"now", "jet_now", 0, 0, (int)JetType::DateTime, false, false},
-    {"date", "jet_date", 0, 0, (int)JetType::DateTime, false, false},
-    {"dateadd", "jet_dateadd", 3, 3, (int)JetType::DateTime, false, false},
-    {"datediff", "jet_datediff", 3, 5, (int)JetType::Long, false, false},
-    {"dateserial", "jet_dateserial", 3, 3, (int)JetType::DateTime, false, false},
-    {"format", "jet_format", 1, 2, (int)JetType::Text, false, true},
-    {"abs", "jet_abs", 1, 1, -1, false, false},
-    {"int", "jet_int", 1, 1, -1, false, false},
-    {"fix", "jet_fix", 1, 1, -1, false, false},
-    {"round", "jet_round", 1, 2, -1, false, false},
-    {"sgn", "jet_sgn", 1, 1, (int)JetType::Integer, false, false},
-    {"space", "jet_space", 1, 1, (int)JetType::Text, false, false},
-    {"string", "jet_string", 2, 2, (int)JetType::Text, false, false},
-    {"strcomp", "jet_strcomp", 2, 3, (int)JetType::Integer, true, false},
-    {"nz", "jet_nz", 1, 2, -1, false, false},
-    {"isnumeric", "jet_isnumeric", 1, 1, (int)JetType::Bit, false, false},
-    {"isdate", "jet_isdate", 1, 1, (int)JetType::Bit, false, false},
-    {"asc", "jet_asc", 1, 1, (int)JetType::Integer, true, false},
-    {"chr", "jet_chr", 1, 1, (int)JetType::Text, false, false},
 };
 
 const char* kAggregates[] = {"count", "sum", "avg", "min", "max", "first", "last", "stdev", "stdevp", "var", "varp"};
@@ -431,7 +378,7 @@ struct Engine::Impl {
     }
 
     std::string collate(const TExpr& a, const TExpr& b) {
-        return (a.cls == Cls::Text || b.cls == Cls::Text) ? " COLLATE NOCASE" : "";
+        return (a.cls == Cls::Text || b.cls == Cls::Text) ? kTextCollate : "";
     }
 
     TExpr comparison(const std::string& op, const Expr& e, const Scope& sc) {
@@ -557,6 +504,7 @@ struct Engine::Impl {
             std::string v = value_sql(a);
             if (n == "count") return typed("count(" + v + ")", JetType::Long);
             if (n == "min" || n == "max") {
+                if (a.cls == Cls::Text && !a.column) v = "(" + v + kTextCollate + ")";
                 TExpr r = typed(n + "(" + v + ")", a.cond ? JetType::Bit : a.type, a.size);
                 if (a.cls == Cls::Null) r.cls = Cls::Null;
                 return r;
@@ -582,37 +530,24 @@ struct Engine::Impl {
             if (n.rfind("stdev", 0) == 0) q = "sqrt(" + q + ")";
             return typed(q, JetType::Double);
         }
-        const FuncInfo* f = nullptr;
-        for (auto& k : kFuncs)
-            if (n == k.jet) { f = &k; break; }
-        if (!f) throw Error("表达式中“" + e.text + "”函数未定义。");
-        if ((int)e.args.size() < f->min_args || (int)e.args.size() > f->max_args)
-            throw Error("函数 " + e.text + " 的参数个数不正确。");
-        std::vector<TExpr> args;
+        std::vector<functions::CallArg> args;
         for (auto& a : e.args) {
             if (a->kind == ExprKind::Star) throw Error("此处不能使用 *。");
-            args.push_back(expr(*a, sc));
+            TExpr t = expr(*a, sc);
+            functions::CallArg arg;
+            arg.sql = value_sql(t);
+            if (t.cls != Cls::Null) arg.type = t.cond ? JetType::Bit : t.type;
+            arg.size = t.size;
+            args.push_back(std::move(arg));
         }
-        std::string sql = std::string(f->sqlite) + "(";
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (i) sql += ", ";
-            sql += (f->text_args && args[i].cls == Cls::Date) ? text_operand(args[i]) : value_sql(args[i]);
+        auto call = functions::translate_call(e.text, args);
+        if (!call) throw Error("表达式中“" + e.text + "”函数未定义。");
+        if (!call->type) {
+            TExpr r = typed(call->sql, JetType::Text);
+            r.cls = Cls::Null;
+            return r;
         }
-        if (f->date_flag) {
-            if (n == "format" && args.size() == 1) sql += ", NULL";
-            sql += std::string(", ") + (args[0].cls == Cls::Date ? "1" : "0");
-        }
-        sql += ")";
-        if (f->result == -1) {
-            JetType t = args[0].cls == Cls::Num || args[0].cls == Cls::Date || args[0].cls == Cls::Bool
-                            ? args[0].type : JetType::Double;
-            return typed(sql, t);
-        }
-        if (f->result == -2) {
-            JetType t = args[0].type == JetType::Memo ? JetType::Memo : JetType::Text;
-            return typed(sql, t, t == JetType::Text ? 255 : 0);
-        }
-        return typed(sql, (JetType)f->result);
+        return typed(call->sql, *call->type, call->size);
     }
 
     TExpr expr(const Expr& e, const Scope& sc) {
@@ -642,20 +577,15 @@ struct Engine::Impl {
         case ExprKind::Binary: return binary(e, sc);
         case ExprKind::Like: {
             TExpr a = expr(*e.args[0], sc), p = expr(*e.args[1], sc);
-            std::string ta = text_operand(a);
-            std::string s;
-            const Expr& pe = *e.args[1];
-            bool plain = pe.kind == ExprKind::String && pe.text.find_first_of("[#*?") == std::string::npos;
-            if (plain) s = "(" + ta + " LIKE " + quote_text(pe.text) + ")";
-            else s = "jet_like(" + ta + ", " + text_operand(p) + ")";
-            if (!plain) s = "(" + s + ")";
+            // Jet's own wildcards and case-blindness; SQLite's LIKE folds ASCII only.
+            std::string s = "jet_like(" + text_operand(a) + ", " + text_operand(p) + ")";
             return as_cond(e.negated ? "(NOT " + s + ")" : s);
         }
         case ExprKind::Between: {
             TExpr a = expr(*e.args[0], sc), lo = expr(*e.args[1], sc), hi = expr(*e.args[2], sc);
             check_comparable(a, lo, *e.args[0], *e.args[1]);
             check_comparable(a, hi, *e.args[0], *e.args[2]);
-            std::string c = collate(a, lo).empty() && collate(a, hi).empty() ? "" : " COLLATE NOCASE";
+            std::string c = collate(a, lo).empty() && collate(a, hi).empty() ? "" : kTextCollate;
             return as_cond("(" + value_sql(a) + c + (e.negated ? " NOT" : "") + " BETWEEN " + value_sql(lo) + " AND " +
                            value_sql(hi) + ")");
         }
@@ -664,7 +594,7 @@ struct Engine::Impl {
             std::string s;
             s.reserve(e.args.size() * 12 + 64);
             bool text = a.cls == Cls::Text;
-            s += "(" + value_sql(a) + (text ? " COLLATE NOCASE" : "") + (e.negated ? " NOT IN (" : " IN (");
+            s += "(" + value_sql(a) + (text ? kTextCollate : "") + (e.negated ? " NOT IN (" : " IN (");
             bool first = true;
             for (size_t i = 1; i < e.args.size(); ++i) {
                 TExpr it = expr(*e.args[i], sc);
@@ -716,7 +646,7 @@ struct Engine::Impl {
             Expr dummy(ExprKind::Column);
             check_comparable(a, col, *e.args[0], dummy);
             bool text = a.cls == Cls::Text;
-            return as_cond("(" + value_sql(a) + (text ? " COLLATE NOCASE" : "") + (e.negated ? " NOT IN (" : " IN (") +
+            return as_cond("(" + value_sql(a) + (text ? kTextCollate : "") + (e.negated ? " NOT IN (" : " IN (") +
                            sub.sql + "))");
         }
         case ExprKind::IsNull: {
@@ -804,7 +734,7 @@ struct Engine::Impl {
         for (size_t i = 0; i < items.size(); ++i) {
             if (i) sql += ", ";
             std::string v = value_sql(items[i]);
-            if (s.distinct && items[i].cls == Cls::Text && !items[i].column) v += " COLLATE NOCASE";
+            if (items[i].cls == Cls::Text && !items[i].column) v = "(" + v + kTextCollate + ")";
             sql += v + " AS " + quote_ident(names[i]);
             ColumnInfo c;
             c.name = names[i];
@@ -824,7 +754,7 @@ struct Engine::Impl {
                 if (i) sql += ", ";
                 TExpr g = expr(*s.group_by[i], sc);
                 sql += value_sql(g);
-                if (g.cls == Cls::Text && !g.column) sql += " COLLATE NOCASE";
+                if (g.cls == Cls::Text && !g.column) sql += kTextCollate;
             }
         }
         if (s.having) sql += " HAVING " + cond_sql(expr(*s.having, sc));
@@ -838,6 +768,7 @@ struct Engine::Impl {
                 // A bare number would be read by SQLite as a column position.
                 std::string v = value_sql(o);
                 if (s.order_by[i].expr->kind == ExprKind::Number) v = "(" + v + " + 0)";
+                if (o.cls == Cls::Text && !o.column) v = "(" + v + kTextCollate + ")";
                 sql += v;
                 if (s.order_by[i].desc) sql += " DESC";
             }
