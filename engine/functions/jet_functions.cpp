@@ -77,6 +77,7 @@ void register_jet_functions(sqlite3* db) {
     register_date_functions(db);
     register_conversion_functions(db);
     register_choice_functions(db);
+    register_finance_functions(db);
     const int agg_flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "jet_first", 1, agg_flags, nullptr, nullptr, first_step, pick_final, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, agg_flags, nullptr, nullptr, last_step, pick_final, nullptr);

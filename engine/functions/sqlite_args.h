@@ -71,6 +71,7 @@ void register_number_functions(sqlite3* db);
 void register_date_functions(sqlite3* db);
 void register_conversion_functions(sqlite3* db);
 void register_choice_functions(sqlite3* db);
+void register_finance_functions(sqlite3* db);
 
 }  // namespace tarnelo::engine::functions::detail
 

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/functions/internal.h"
 #include "engine/functions/jet_functions.h"
@@ -19,6 +21,10 @@ struct CaseRun {
     int delta, stride;
 };
 
+struct CaseRange {
+    char32_t first, last;
+};
+
 #include "engine/functions/case_tables.inc"
 
 template <std::size_t N>
@@ -29,6 +35,18 @@ char32_t map_runs(const CaseRun (&runs)[N], char32_t c) {
     const CaseRun& r = *(it - 1);
     if (c > r.last || (c - r.first) % r.stride != 0) return c;
     return static_cast<char32_t>(static_cast<int>(c) + r.delta);
+}
+
+// No letter between the Glagolitic supplement and Cyrillic Extended-B has a case: CJK, kana and their punctuation.
+inline bool caseless_block(char32_t c) { return c >= 0x2D30 && c < 0xA640; }
+
+// Whether some other character differs from c only in case.
+bool has_case(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (caseless_block(c)) return false;
+    const CaseRange* it = std::upper_bound(std::begin(kCasedRanges), std::end(kCasedRanges), c,
+                                           [](char32_t v, const CaseRange& r) { return v < r.first; });
+    return it != std::begin(kCasedRanges) && c <= (it - 1)->last;
 }
 
 struct AsciiLower {
@@ -63,17 +81,40 @@ inline char32_t next_folded(std::string_view s, std::size_t& pos) {
 
 char32_t upper_char(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (caseless_block(c)) return c;
     return map_runs(kUpperRuns, c);
 }
 
 char32_t lower_char(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (caseless_block(c)) return c;
     return map_runs(kLowerRuns, c);
 }
 
+// The length of the common prefix of two byte strings, eight bytes at a time.
+std::size_t common_prefix(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
 int compare_nocase(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
     const std::size_t na = a.size(), nb = b.size();
+    std::size_t i = common_prefix(a.data(), b.data(), std::min(na, nb));
+    if (i == na && i == nb) return 0;
+    // Back to a byte that starts a character on both sides: no character read from the start crosses a byte
+    // that is not a continuation byte, and the bytes before it are the same on both sides.
+    auto continues = [](std::string_view s, std::size_t k) {
+        return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
+    };
+    while (i > 0 && (continues(a, i) || continues(b, i))) --i;
+    std::size_t j = i;
     while (i < na && j < nb) {
         const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
         if ((x | y) < 0x80) {
@@ -110,6 +151,13 @@ bool match_nocase_at(std::string_view hay, std::size_t pos, std::string_view nee
             ++pos, ++k;
             continue;
         }
+        if (x == y) {
+            const std::size_t len = valid_sequence(needle, k);
+            if (len && len == valid_sequence(hay, pos) && hay.compare(pos, len, needle, k, len) == 0) {
+                pos += len, k += len;
+                continue;
+            }
+        }
         if (next_folded(hay, pos) != next_folded(needle, k)) return false;
     }
     end = pos;
@@ -118,16 +166,27 @@ bool match_nocase_at(std::string_view hay, std::size_t pos, std::string_view nee
 
 std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from) {
     if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
-    const auto first = static_cast<unsigned char>(needle[0]);
-    // A needle that starts with a non-letter ASCII character can only start where that byte is.
-    const bool exact_first = first < 0x80 && kAsciiLower.map[first] == first && !(first >= 'a' && first <= 'z');
-    for (std::size_t p = from; p < hay.size();) {
-        if (exact_first) {
-            const std::size_t at = hay.find(static_cast<char>(first), p);
-            if (at == std::string_view::npos) return std::string_view::npos;
-            p = at;
+    std::size_t first_len = 0;
+    const char32_t first = next_char(needle, first_len);
+    const bool whole = first < 0x80 || valid_sequence(needle, 0) == first_len;
+    std::size_t end;
+    if (whole && !has_case(first)) {
+        // Only the same bytes are the same character: a plain search for them.
+        const std::string_view head = needle.substr(0, first_len);
+        for (std::size_t p = from;; ++p) {
+            p = hay.find(head, p);
+            if (p == std::string_view::npos) return p;
+            if (match_nocase_at(hay, p, needle, end)) return p;
         }
-        std::size_t end;
+    }
+    if (first < 0x80 && first != 'k' && first != 'K') {
+        // An ASCII letter: only its two cases fold to it (the Kelvin sign aside, which folds to k).
+        const unsigned char folded = kAsciiLower.map[first];
+        for (std::size_t p = from; p < hay.size(); ++p)
+            if ((static_cast<unsigned char>(hay[p]) | 0x20) == folded && match_nocase_at(hay, p, needle, end)) return p;
+        return std::string_view::npos;
+    }
+    for (std::size_t p = from; p < hay.size();) {
         if (match_nocase_at(hay, p, needle, end)) return p;
         next_char(hay, p);
     }

@@ -146,6 +146,16 @@ INSTANTIATE_TEST_SUITE_P(Choices, JetFunctions, testing::ValuesIn(std::vector<Ca
     {"Nz(n, 0)", "E:表达式中“Nz”函数未定义。"},
 }), case_name);
 
+INSTANTIATE_TEST_SUITE_P(Finance, JetFunctions, testing::ValuesIn(std::vector<Case>{
+    {"Pmt(0.1, 2, 1000)", "-576.190476190476"}, {"IPmt(0.1, 1, 2, 1000)", "-100"},
+    {"PPmt(0.1, 1, 2, 1000)", "-476.190476190476"}, {"FV(0.1, 2, -100)", "210"},
+    {"Round(PV(0.1, 2, -576.190476190476), 6)", "1000"}, {"Round(NPer(0.1, -576.190476190476, 1000), 6)", "2"},
+    {"Round(Rate(2, -576.190476190476, 1000), 6)", "0.1"}, {"SLN(10000, 1000, 5)", "1800"},
+    {"SYD(10000, 1000, 5, 1)", "3000"}, {"DDB(2400, 300, 10, 1)", "480"}, {"Round(DDB(2400, 300, 10, 10), 2)", "22.12"},
+    {"Pmt(n, 2, 1000)", kNullUse}, {"SLN(1, 1, 0)", kBadCall}, {"IPmt(0.1, 3, 2, 1000)", kBadCall},
+    {"RGB(255, 0, 0)", "255"}, {"RGB(0, 0, 300)", "16711680"}, {"QBColor(9)", "16711680"}, {"QBColor(16)", kBadCall},
+}), case_name);
+
 // ---- Like's wildcards ----------------------------------------------------------------------------------------
 
 class JetLike : public JetCases {};
