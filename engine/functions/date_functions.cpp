@@ -84,30 +84,38 @@ std::optional<Interval> interval_arg(sqlite3_context* ctx, sqlite3_value* v) {
     return iv;
 }
 
-void date_part(sqlite3_context* ctx, int argc, sqlite3_value** argv, char part) {
+// One part of a date, as DatePart names it.
+long long part_of(double serial, Interval iv, int first_day, int first_week) {
+    const DayTime dt = split_serial(serial);
+    int y, m, d;
+    civil_from_day(dt.day, y, m, d);
+    switch (iv) {
+    case Interval::Year: return y;
+    case Interval::Quarter: return (m - 1) / 3 + 1;
+    case Interval::Month: return m;
+    case Interval::DayOfYear: return dt.day - day_number(y, 1, 1) + 1;
+    case Interval::Day: return d;
+    case Interval::Weekday: return weekday_of(dt.day, first_day);
+    case Interval::Week: return week_of_year(dt.day, first_day, first_week);
+    case Interval::Hour: return dt.seconds / 3600;
+    case Interval::Minute: return dt.seconds / 60 % 60;
+    case Interval::Second: return dt.seconds % 60;
+    case Interval::Bad: break;
+    }
+    return 0;
+}
+
+void date_part(sqlite3_context* ctx, int argc, sqlite3_value** argv, Interval iv) {
     JET_NULL_IN_NULL_OUT
     const auto d = date_of(ctx, argv[0]);
-    if (!d) return;
-    const DayTime dt = split_serial(*d);
-    int y, m, dd;
-    civil_from_day(dt.day, y, m, dd);
-    long long r = 0;
-    switch (part) {
-    case 'y': r = y; break;
-    case 'm': r = m; break;
-    case 'd': r = dd; break;
-    case 'h': r = dt.seconds / 3600; break;
-    case 'n': r = dt.seconds / 60 % 60; break;
-    case 's': r = dt.seconds % 60; break;
-    }
-    sqlite3_result_int64(ctx, r);
+    if (d) sqlite3_result_int64(ctx, part_of(*d, iv, 1, 1));
 }
-void fn_year(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, 'y'); }
-void fn_month(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, 'm'); }
-void fn_day(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, 'd'); }
-void fn_hour(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, 'h'); }
-void fn_minute(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, 'n'); }
-void fn_second(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, 's'); }
+void fn_year(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, Interval::Year); }
+void fn_month(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, Interval::Month); }
+void fn_day(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, Interval::Day); }
+void fn_hour(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, Interval::Hour); }
+void fn_minute(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, Interval::Minute); }
+void fn_second(sqlite3_context* c, int n, sqlite3_value** v) { date_part(c, n, v, Interval::Second); }
 
 void fn_weekday(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto first = first_day_arg(ctx, argc, argv, 1);
@@ -127,25 +135,7 @@ void fn_datepart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!first_week) return;
     if (is_null(argv[1])) return sqlite3_result_null(ctx);
     const auto d = date_of(ctx, argv[1]);
-    if (!d) return;
-    const DayTime dt = split_serial(*d);
-    int y, m, dd;
-    civil_from_day(dt.day, y, m, dd);
-    long long r = 0;
-    switch (*iv) {
-    case Interval::Year: r = y; break;
-    case Interval::Quarter: r = (m - 1) / 3 + 1; break;
-    case Interval::Month: r = m; break;
-    case Interval::DayOfYear: r = dt.day - day_number(y, 1, 1) + 1; break;
-    case Interval::Day: r = dd; break;
-    case Interval::Weekday: r = weekday_of(dt.day, *first_day); break;
-    case Interval::Week: r = week_of_year(dt.day, *first_day, *first_week); break;
-    case Interval::Hour: r = dt.seconds / 3600; break;
-    case Interval::Minute: r = dt.seconds / 60 % 60; break;
-    case Interval::Second: r = dt.seconds % 60; break;
-    case Interval::Bad: break;
-    }
-    sqlite3_result_int64(ctx, r);
+    if (d) sqlite3_result_int64(ctx, part_of(*d, *iv, *first_day, *first_week));
 }
 
 DayTime local_now(double* fraction = nullptr) {

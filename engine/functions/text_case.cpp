@@ -67,6 +67,12 @@ inline std::size_t valid_sequence(std::string_view s, std::size_t p) {
     return len;
 }
 
+// The length of one valid character that a holds at i and b at j alike, or 0.
+inline std::size_t same_character(std::string_view a, std::size_t i, std::string_view b, std::size_t j) {
+    const std::size_t len = valid_sequence(a, i);
+    return len && len == valid_sequence(b, j) && a.compare(i, len, b, j, len) == 0 ? len : 0;
+}
+
 // One folded character of s at pos (advanced past it).
 inline char32_t next_folded(std::string_view s, std::size_t& pos) {
     const auto b = static_cast<unsigned char>(s[pos]);
@@ -126,12 +132,9 @@ int compare_nocase(std::string_view a, std::string_view b) {
             continue;
         }
         // The same whole character on both sides needs no mapping.
-        if (x == y) {
-            const std::size_t len = valid_sequence(a, i);
-            if (len && len == valid_sequence(b, j) && a.compare(i, len, b, j, len) == 0) {
-                i += len, j += len;
-                continue;
-            }
+        if (const std::size_t len = x == y ? same_character(a, i, b, j) : 0) {
+            i += len, j += len;
+            continue;
         }
         const char32_t cx = next_folded(a, i), cy = next_folded(b, j);
         if (cx != cy) return cx < cy ? -1 : 1;
@@ -151,12 +154,9 @@ bool match_nocase_at(std::string_view hay, std::size_t pos, std::string_view nee
             ++pos, ++k;
             continue;
         }
-        if (x == y) {
-            const std::size_t len = valid_sequence(needle, k);
-            if (len && len == valid_sequence(hay, pos) && hay.compare(pos, len, needle, k, len) == 0) {
-                pos += len, k += len;
-                continue;
-            }
+        if (const std::size_t len = x == y ? same_character(hay, pos, needle, k) : 0) {
+            pos += len, k += len;
+            continue;
         }
         if (next_folded(hay, pos) != next_folded(needle, k)) return false;
     }

@@ -54,32 +54,20 @@ def cased_ranges():
     return out
 
 
+def c_table(type_name, name, rows, per_line):
+    lines = ["inline constexpr %s %s[] = {" % (type_name, name)]
+    for i in range(0, len(rows), per_line):
+        lines.append("    " + " ".join("{%s}," % ", ".join(cells) for cells in rows[i:i + per_line]))
+    lines.append("};")
+    return "\n".join(lines)
+
+
+def run_table(name, rs):
+    return c_table("CaseRun", name, [["0x%04X" % f, "0x%04X" % l, str(d), str(s)] for f, l, d, s in rs], 4)
+
+
 def range_table(name, rs):
-    lines = ["inline constexpr CaseRange %s[] = {" % name]
-    row = []
-    for first, last in rs:
-        row.append("{0x%04X, 0x%04X}," % (first, last))
-        if len(row) == 5:
-            lines.append("    " + " ".join(row))
-            row = []
-    if row:
-        lines.append("    " + " ".join(row))
-    lines.append("};")
-    return "\n".join(lines)
-
-
-def table(name, rs):
-    lines = ["inline constexpr CaseRun %s[] = {" % name]
-    row = []
-    for first, last, delta, stride in rs:
-        row.append("{0x%04X, 0x%04X, %d, %d}," % (first, last, delta, stride))
-        if len(row) == 4:
-            lines.append("    " + " ".join(row))
-            row = []
-    if row:
-        lines.append("    " + " ".join(row))
-    lines.append("};")
-    return "\n".join(lines)
+    return c_table("CaseRange", name, [["0x%04X" % f, "0x%04X" % l] for f, l in rs], 5)
 
 
 def main():
@@ -91,9 +79,9 @@ def main():
         "// Runs of code points {first, last, delta, stride}: first, first + stride, ... last map to code point + delta.",
         "// ASCII is left to the callers' fast paths.",
         "",
-        table("kLowerRuns", lower),
+        run_table("kLowerRuns", lower),
         "",
-        table("kUpperRuns", upper),
+        run_table("kUpperRuns", upper),
         "",
         "// Every code point beyond ASCII that has a case: the source or the result of a mapping above.",
         range_table("kCasedRanges", cased),
