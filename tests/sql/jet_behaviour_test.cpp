@@ -251,6 +251,7 @@ TEST(JetTextOrder, ComparisonsBetweenComputedTextsIgnoreCase) {
         {"select count(*) from t where Mid(F1, 1) between LCase(F2) and LCase(F2)", "1"},
         {"select count(*) from t where F1 & '' > LCase(F2)", "0"},
         {"select count(*) from t where Left(F1, 1) & '' < 'b'", "0"},
+        {"select count(*) from (select F1 & '' from t union select F2 & '  ' from t)", "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(db.rows(c.sql), std::vector<std::string>{c.expected}) << c.sql;
 }
