@@ -34,11 +34,13 @@ sqlite3* make_tables(const std::string& collation, const std::string& prefix, co
         k.replace(k.find("%s"), 2, n);
         return k;
     };
-    exec(db, "create table a(k text collate " + collation + ", v); create table b(k text collate " + collation + ", w)");
+    exec(db, "create table a(k text collate " + collation + ", v)");
+    exec(db, "create table b(k text collate " + collation + ", w)");
     const std::string rows = "with recursive c(i) as (select 0 union all select i + 1 from c where i < " +
                              std::to_string(kRows - 1) + ") ";
     exec(db, rows + "insert into a select " + keyed("i") + ", i % 1000 from c");
-    exec(db, rows + "insert into b select " + keyed("(i + " + std::to_string(kRows * 7 / 10) + ")") + ", i % 777 from c");
+    const std::string shifted = "(i + " + std::to_string(kRows * 7 / 10) + ")";
+    exec(db, rows + "insert into b select " + keyed(shifted) + ", i % 777 from c");
     return db;
 }
 

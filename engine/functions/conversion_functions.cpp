@@ -181,9 +181,15 @@ void format_number_style(sqlite3_context* ctx, int argc, sqlite3_value** argv, N
     if (negative && *parens) body = "(" + body + ")";
     result_text(ctx, body);
 }
-void fn_formatnumber(sqlite3_context* c, int n, sqlite3_value** v) { format_number_style(c, n, v, NumberStyle::Number); }
-void fn_formatcurrency(sqlite3_context* c, int n, sqlite3_value** v) { format_number_style(c, n, v, NumberStyle::Currency); }
-void fn_formatpercent(sqlite3_context* c, int n, sqlite3_value** v) { format_number_style(c, n, v, NumberStyle::Percent); }
+void fn_formatnumber(sqlite3_context* c, int n, sqlite3_value** v) {
+    format_number_style(c, n, v, NumberStyle::Number);
+}
+void fn_formatcurrency(sqlite3_context* c, int n, sqlite3_value** v) {
+    format_number_style(c, n, v, NumberStyle::Currency);
+}
+void fn_formatpercent(sqlite3_context* c, int n, sqlite3_value** v) {
+    format_number_style(c, n, v, NumberStyle::Percent);
+}
 
 // FormatDateTime(date [, named format]): 0 general, 1 long date, 2 short date, 3 long time, 4 short time.
 void fn_formatdatetime(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

@@ -145,7 +145,8 @@ DayTime local_now(double* fraction = nullptr) {
     const std::time_t t = tv.tv_sec;
     localtime_r(&t, &tm);
     if (fraction) *fraction = tv.tv_usec / 1e6;
-    return {day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec};
+    return {day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+            tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec};
 }
 
 void fn_now(sqlite3_context* ctx, int, sqlite3_value**) {

@@ -110,7 +110,8 @@ void fn_instr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (hay.empty()) return sqlite3_result_int(ctx, 0);
     if (static_cast<std::size_t>(start) > char_count(hay)) return sqlite3_result_int(ctx, 0);
     if (needle.empty()) return sqlite3_result_int64(ctx, start);
-    const std::size_t at = find_text(hay, needle, byte_offset_of_char(hay, static_cast<std::size_t>(start - 1)), nocase);
+    const std::size_t from = byte_offset_of_char(hay, static_cast<std::size_t>(start - 1));
+    const std::size_t at = find_text(hay, needle, from, nocase);
     if (at == std::string::npos) return sqlite3_result_int(ctx, 0);
     sqlite3_result_int64(ctx, static_cast<long long>(char_count(std::string_view(hay).substr(0, at)) + 1));
 }
@@ -138,11 +139,13 @@ void fn_instrrev(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (start == -1) start = total;
     if (start > total) return sqlite3_result_int(ctx, 0);
     if (needle->empty()) return sqlite3_result_int64(ctx, start);
-    const std::string_view window = std::string_view(*hay).substr(0, byte_offset_of_char(*hay, static_cast<std::size_t>(start)));
+    const std::string_view window =
+        std::string_view(*hay).substr(0, byte_offset_of_char(*hay, static_cast<std::size_t>(start)));
     long long found = 0, index = 1;
     for (std::size_t p = 0; p < window.size(); ++index) {
         std::size_t end;
-        const bool hit = nocase ? match_nocase_at(window, p, *needle, end) : window.compare(p, needle->size(), *needle) == 0;
+        const bool hit =
+            nocase ? match_nocase_at(window, p, *needle, end) : window.compare(p, needle->size(), *needle) == 0;
         if (hit) found = index;
         next_char(window, p);
     }
@@ -176,7 +179,8 @@ void fn_replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         nocase = *c;
     }
     // As in Basic, a start beyond 1 drops the text before it.
-    const std::string_view rest = std::string_view(*s).substr(byte_offset_of_char(*s, static_cast<std::size_t>(start - 1)));
+    const std::string_view rest =
+        std::string_view(*s).substr(byte_offset_of_char(*s, static_cast<std::size_t>(start - 1)));
     if (find->empty() || count == 0) return result_text(ctx, std::string(rest));
     std::string out;
     std::size_t pos = 0;

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, JetFunctions, testing::ValuesIn(std::vector<Case
     {"TimeValue('2009-6-8 13:30')", "1899-12-30 13:30:00"}, {"DateValue(s)", kNullUse}, {"TimeValue(d)", kNullUse},
     {"TimeSerial(13, 30, 0)", "1899-12-30 13:30:00"}, {"TimeSerial(25, 0, 0)", "1899-12-31 01:00:00"},
     {"TimeSerial(n, 0, 0)", kNullUse}, {"DateSerial(2009, 6, 8)", "2009-06-08"}, {"DateSerial(2009, n, 8)", kNullUse},
-    {"DateAdd('m', 1, #1/31/2009#)", "2009-02-28"}, {"DateAdd('d', 1, d)", "NULL"}, {"DateAdd('d', n, #1/1/2009#)", kNullUse},
+    {"DateAdd('m', 1, #1/31/2009#)", "2009-02-28"}, {"DateAdd('d', 1, d)", "NULL"},
+    {"DateAdd('d', n, #1/1/2009#)", kNullUse},
     {"DateDiff('d', d, #6/8/2009#)", "NULL"}, {"DateDiff('ww', #6/7/2009#, #6/8/2009#, 2)", "1"},
     {"Year(d)", "NULL"}, {"Month(#6/8/2009#)", "6"}, {"MonthName(6)", "六月"}, {"MonthName(13)", kBadCall},
     {"WeekdayName(1)", "星期一"}, {"WeekdayName(1, True, 1)", "周日"}, {"WeekdayName(n)", kNullUse},
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Conversions, JetFunctions, testing::ValuesIn(std::vecto
     {"CDate(d)", kNullUse}, {"CVDate(d)", "NULL"}, {"CVar(n)", "NULL"}, {"CVar(k)", "2"}, {"CBool(k)", "-1"},
     {"CBool(n)", kNullUse}, {"Val('12.5abc')", "12.5"}, {"Val(s)", kNullUse}, {"Str(3)", " 3"}, {"Str(n)", "NULL"},
     {"Format(n, '0.00')", "NULL"}, {"Format(1234.5, '#,##0.00')", "1,234.50"}, {"Format$(n)", kNullUse},
-    {"FormatNumber(1234.567)", "1,234.57"}, {"FormatNumber(-0.5, 1, 0)", "-.5"}, {"FormatNumber(1234.5, 0, -1, 0, 0)", "1235"},
+    {"FormatNumber(1234.567)", "1,234.57"}, {"FormatNumber(-0.5, 1, 0)", "-.5"},
+    {"FormatNumber(1234.5, 0, -1, 0, 0)", "1235"},
     {"FormatNumber(-3, 0, -1, -1)", "(3)"}, {"FormatNumber(n)", kNullUse}, {"FormatCurrency(1234.5)", "¥1,234.50"},
     {"FormatCurrency(-2)", "¥-2.00"}, {"FormatPercent(0.1234)", "12.34%"}, {"FormatPercent(n)", kNullUse},
     {"FormatDateTime(#6/8/2009 13:05#, 1)", "2009年6月8日"}, {"FormatDateTime(#6/8/2009 13:05#, 2)", "2009/6/8"},
@@ -137,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Tests, JetFunctions, testing::ValuesIn(std::vector<Case
 
 INSTANTIATE_TEST_SUITE_P(Choices, JetFunctions, testing::ValuesIn(std::vector<Case>{
     {"Switch(k = 2, 'two', k = 1, 'one')", "two"}, {"Switch(k = 5, 'five')", "NULL"},
-    {"Switch(n = 1, 'x', True, 'y')", "y"}, {"Switch(k = 2, 'two', k = 1)", kBadCall}, {"Choose(2, 'a', 'b', 'c')", "b"},
+    {"Switch(n = 1, 'x', True, 'y')", "y"}, {"Switch(k = 2, 'two', k = 1)", kBadCall},
+    {"Choose(2, 'a', 'b', 'c')", "b"},
     {"Choose(4, 'a', 'b')", "NULL"}, {"Choose(0, 'a')", "NULL"}, {"Choose(n, 'a')", kNullUse},
     {"Partition(25, 0, 100, 10)", "  20:  29"}, {"Partition(-1, 0, 99, 5)", "   : -1"},
     {"Partition(100, 0, 99, 5)", "100:   "}, {"Partition(7, 0, 99, 1)", "  7:  7"}, {"Partition(n, 0, 99, 5)", "NULL"},
@@ -230,7 +233,8 @@ TEST(JetTextOrder, TrailingBlanksJoinGroupAndDeduplicate) {
               std::vector<std::string>{"2"});
     EXPECT_EQ(db.rows("select count(*) from (select distinct k from a)"), std::vector<std::string>{"3"});
     EXPECT_EQ(db.rows("select count(*) from (select distinct k & '' from a)"), std::vector<std::string>{"3"});
-    EXPECT_EQ(db.rows("select count(*) from a group by k order by count(*)"), (std::vector<std::string>{"1", "1", "2"}));
+    EXPECT_EQ(db.rows("select count(*) from a group by k order by count(*)"),
+              (std::vector<std::string>{"1", "1", "2"}));
     EXPECT_EQ(db.rows("select count(*) from a group by Trim(k) & '' order by count(*)"),
               (std::vector<std::string>{"1", "1", "2"}));
     // Like keeps the blanks
