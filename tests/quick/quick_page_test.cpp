@@ -166,6 +166,22 @@ TEST_F(QuickPage, CommonRowsMinusAndSimilarRowsOnTwoCsvTables) {
     EXPECT_FALSE(std::filesystem::exists(path("out.xlsx")));
 }
 
+// Keys from spreadsheets carry trailing blanks and letters in other cases; Jet's = meets them all.
+TEST_F(QuickPage, CommonRowsMeetKeysThatDifferInTrailingBlanksOrCase) {
+    read_csv("a.csv", "ef3 ,x\nÉcole,y\nＡ1,z\n k5,w\n", 2);
+    read_csv("b.csv", "ef3,p\nécole  ,q\nａ1,r\nk5,s\n", 2);
+    set_compare("1_1.F1", "2_1.F1");
+    set_result({"1_1.F2", "2_1.F2"});
+    prompter_.answer_file(path("common.csv"));
+    w().get(ctl::取交集)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("common.csv")), (std::multiset<std::string>{"x|p", "y|q", "z|r"}));
+    set_result({"1_1.F2"});
+    prompter_.answer_file(path("minus.csv"));
+    w().get(ctl::取表一不含表二)->click();
+    EXPECT_EQ(csv_rows(path("minus.csv")), (std::multiset<std::string>{"w"}));  // a leading blank counts
+}
+
 TEST_F(QuickPage, RefusalsBeforeAnything) {
     w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "结果表列不能为空！");
