@@ -20,8 +20,6 @@
 namespace tarnelo::app::layout {
 namespace {
 
-QString name_of(const char* name) { return QString::fromUtf8(name); }
-
 QFont small_font(QWidget* w) {
     QFont f = w->font();
     f.setPointSizeF(8.5);
@@ -30,26 +28,31 @@ QFont small_font(QWidget* w) {
 
 }  // namespace
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, bool wrap) {
+QLabel* label(QWidget* parent, const Control<QLabel>& c, const QString& text, QRect r, bool wrap) {
+    QLabel* l = plain_label(parent, text, r, wrap);
+    l->setObjectName(object_name(c));
+    return l;
+}
+
+QLabel* plain_label(QWidget* parent, const QString& text, QRect r, bool wrap) {
     auto* l = new QLabel(text, parent);
-    if (name && *name) l->setObjectName(name_of(name));
     l->setGeometry(r);
     l->setWordWrap(wrap);
     if (wrap) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
 
-QLabel* picture_label(QWidget* parent, const char* name, const QPixmap& picture, QRect r) {
+QLabel* picture_label(QWidget* parent, const Control<QLabel>& c, const QPixmap& picture, QRect r) {
     auto* l = new QLabel(parent);
-    l->setObjectName(name_of(name));
+    l->setObjectName(object_name(c));
     l->setPixmap(picture);
     l->setGeometry(r);
     return l;
 }
 
-QLabel* hyperlink_label(QWidget* parent, const char* name, const QString& text, QRect r) {
+QLabel* hyperlink_label(QWidget* parent, const Control<QLabel>& c, const QString& text, QRect r) {
     auto* l = new QLabel(QStringLiteral("<a href=\"readme\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    l->setObjectName(name_of(name));
+    l->setObjectName(object_name(c));
     l->setGeometry(r);
     l->setTextFormat(Qt::RichText);
     l->setCursor(Qt::PointingHandCursor);
@@ -57,69 +60,70 @@ QLabel* hyperlink_label(QWidget* parent, const char* name, const QString& text, 
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect r) {
+QPushButton* button(QWidget* parent, const Control<QPushButton>& c, const QString& text, QRect r) {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName(name_of(name));
+    b->setObjectName(object_name(c));
     b->setGeometry(r);
     return b;
 }
 
-QGroupBox* group_box(QWidget* parent, const char* name, const QString& title, QRect r) {
+QGroupBox* group_box(QWidget* parent, const Control<QGroupBox>& c, const QString& title, QRect r) {
     auto* g = new QGroupBox(title, parent);
-    g->setObjectName(name_of(name));
+    g->setObjectName(object_name(c));
     g->setGeometry(r);
     return g;
 }
 
-QLineEdit* edit_box(QWidget* parent, const char* name, const QString& text, QRect r) {
+QLineEdit* edit_box(QWidget* parent, const Control<QLineEdit>& c, const QString& text, QRect r) {
     auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name_of(name));
+    e->setObjectName(object_name(c));
     e->setGeometry(r);
     return e;
 }
 
-ui::ListBox* list_box(QWidget* parent, const char* name, QRect r) {
+ui::ListBox* list_box(QWidget* parent, const Control<ui::ListBox>& c, QRect r) {
     auto* l = new ui::ListBox(parent);
-    l->setObjectName(name_of(name));
+    l->setObjectName(object_name(c));
     l->setGeometry(r);
     return l;
 }
 
-ui::ComboBox* combo_box(QWidget* parent, const char* name, QRect r) {
-    auto* c = new ui::ComboBox(parent);
-    c->setObjectName(name_of(name));
-    c->setGeometry(r);
-    return c;
+ui::ComboBox* combo_box(QWidget* parent, const Control<ui::ComboBox>& c, QRect r) {
+    auto* b = new ui::ComboBox(parent);
+    b->setObjectName(object_name(c));
+    b->setGeometry(r);
+    return b;
 }
 
-ui::CheckBox* check_box(QWidget* parent, const char* name, const QString& text, QRect r) {
-    auto* c = new ui::CheckBox(text.toStdString(), parent);
-    c->setObjectName(name_of(name));
-    c->setGeometry(r);
-    return c;
+ui::CheckBox* check_box(QWidget* parent, const Control<ui::CheckBox>& c, const QString& text, QRect r) {
+    auto* b = new ui::CheckBox(text.toStdString(), parent);
+    b->setObjectName(object_name(c));
+    b->setGeometry(r);
+    return b;
 }
 
-ui::TextBox* text_box(QWidget* parent, const char* name, QRect r) {
+ui::TextBox* text_box(QWidget* parent, const Control<ui::TextBox>& c, QRect r) {
     auto* t = new ui::TextBox(parent);
-    t->setObjectName(name_of(name));
+    t->setObjectName(object_name(c));
     t->setGeometry(r);
     return t;
 }
 
-ui::Grid* grid(QWidget* parent, const char* name, const char* captions, QRect r, std::initializer_list<int> widths) {
+ui::Grid* grid(QWidget* parent, const Control<ui::Grid>& c, const char* captions, QRect r,
+               std::initializer_list<int> widths) {
     auto* g = new ui::Grid(parent);
-    g->setObjectName(name_of(name));
+    g->setObjectName(object_name(c));
     g->set_captions(captions);
-    int c = 0;
-    for (int w : widths) g->set_column_width(c++, w);
+    int col = 0;
+    for (int w : widths) g->set_column_width(col++, w);
     g->set_row_count(1);
     g->setGeometry(r);
     return g;
 }
 
-QTabWidget* tab_widget(QWidget* parent, const char* name, QRect r) {
+QTabWidget* tab_widget(QWidget* parent, const Control<QTabWidget>& c, QRect r) {
     auto* t = new QTabWidget(parent);
-    t->setObjectName(name_of(name));
+    t->setObjectName(object_name(c));
     t->setGeometry(r);
     return t;
 }
@@ -132,12 +136,12 @@ void open_readme() {
 
 QWidget* introduction_page() {
     auto* page = new QWidget;
-    QLabel* title = label(page, "标签12", QStringLiteral("Tarnelo —— 表格数据对比与清理工具"), QRect(16, 10, 720, 34));
+    QLabel* title = label(page, ctl::标签12, QStringLiteral("Tarnelo —— 表格数据对比与清理工具"), QRect(16, 10, 720, 34));
     QFont f = title->font();
     f.setPointSize(15);
     f.setBold(true);
     title->setFont(f);
-    ui::TextBox* text = text_box(page, "编辑框1", QRect(16, 50, 720, 350));
+    ui::TextBox* text = text_box(page, ctl::编辑框1, QRect(16, 50, 720, 350));
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->set_text(
@@ -159,13 +163,13 @@ QWidget* introduction_page() {
         "\r\n"
         "更新记录：\r\n"
         "  1.0  首个版本：快捷操作、高级查询、高级更新、高级删除与文本行操作。\r\n");
-    hyperlink_label(page, "超级链接框1", QStringLiteral("查看使用说明（README）"), QRect(16, 408, 300, 24));
+    hyperlink_label(page, ctl::超级链接框1, QStringLiteral("查看使用说明（README）"), QRect(16, 408, 300, 24));
     return page;
 }
 
 QWidget* about_page() {
     auto* page = new QWidget;
-    QLabel* about = label(page, "标签13",
+    QLabel* about = label(page, ctl::标签13,
                           QStringLiteral("Tarnelo 1.0\n\n"
                                          "一款对比和清理表格数据的桌面工具：读入表格，对比、去重、查询、更新、删除，"
                                          "结果另存为新文件。\n\n"
@@ -176,7 +180,7 @@ QWidget* about_page() {
     QFont f = about->font();
     f.setPointSize(11);
     about->setFont(f);
-    hyperlink_label(page, "超级链接框2", QStringLiteral("查看使用说明（README）"), QRect(40, 320, 300, 24));
+    hyperlink_label(page, ctl::超级链接框2, QStringLiteral("查看使用说明（README）"), QRect(40, 320, 300, 24));
     return page;
 }
 
@@ -185,20 +189,20 @@ QWidget* about_page() {
 namespace {
 
 struct SourceNames {
-    const char* open_button;
+    Control<QPushButton> open_button;
     const char* open_caption;
-    const char* read_button;
+    Control<QPushButton> read_button;
     const char* read_caption;
-    const char* table_label;
-    const char* table_combo;
-    const char* count_label;
-    const char* count_box;
-    const char* delimiter_label;
-    const char* delimiter_box;
-    const char* header_box;
-    const char* opened_list;
-    const char* structure_grid;
-    const char* structure_button;
+    Control<QLabel> table_label;
+    Control<ui::ComboBox> table_combo;
+    Control<QLabel> count_label;
+    Control<QLineEdit> count_box;
+    Control<QLabel> delimiter_label;
+    Control<QLineEdit> delimiter_box;
+    Control<ui::CheckBox> header_box;
+    Control<ui::ListBox> opened_list;
+    Control<ui::Grid> structure_grid;
+    Control<QPushButton> structure_button;
 };
 
 // Open and read buttons, the seven source options (hidden), the opened-file list and the structure grid.
@@ -218,23 +222,24 @@ void source_controls(QWidget* page, const SourceNames& n, int list_height, int t
     };
     for (QWidget* w : opts) w->hide();
 
-    label(page, "", QStringLiteral("已打开的文件"), QRect(8, 80, 200, 20));
+    plain_label(page, QStringLiteral("已打开的文件"), QRect(8, 80, 200, 20));
     list_box(page, n.opened_list, QRect(8, 100, 200, list_height));
-    label(page, "", QStringLiteral("已读入的列结构"), QRect(216, 80, 336, 20));
+    plain_label(page, QStringLiteral("已读入的列结构"), QRect(216, 80, 336, 20));
     grid(page, n.structure_grid, "列名称|数据类型|字节长度", QRect(216, 100, 336, list_height - 30 - tip_space),
          {120, 147, 53});
     button(page, n.structure_button, QStringLiteral("修改数据结构（按需）"),
            QRect(216, 100 + list_height - 26, 170, 26));
 }
 
-QGroupBox* status_group(QWidget* page, const char* name, const QString& title, QRect r, const char* files,
-                        const char* temp_tables, const char* columns) {
+QGroupBox* status_group(QWidget* page, const Control<QGroupBox>& name, const QString& title, QRect r,
+                        const Control<ui::ListBox>& files, const Control<ui::ListBox>& temp_tables,
+                        const Control<ui::ListBox>& columns) {
     QGroupBox* g = group_box(page, name, title, r);
     const int w = (r.width() - 32) / 3;
     const int h = r.height() - 44;
-    label(g, "", QStringLiteral("已打开的文件"), QRect(8, 20, w, 18));
-    label(g, "", QStringLiteral("文件对应的临时表名"), QRect(16 + w, 20, w, 18));
-    label(g, "", QStringLiteral("对应的列名"), QRect(24 + 2 * w, 20, w, 18));
+    plain_label(g, QStringLiteral("已打开的文件"), QRect(8, 20, w, 18));
+    plain_label(g, QStringLiteral("文件对应的临时表名"), QRect(16 + w, 20, w, 18));
+    plain_label(g, QStringLiteral("对应的列名"), QRect(24 + 2 * w, 20, w, 18));
     list_box(g, files, QRect(8, 38, w, h));
     list_box(g, temp_tables, QRect(16 + w, 38, w, h));
     list_box(g, columns, QRect(24 + 2 * w, 38, w, h));
@@ -242,15 +247,15 @@ QGroupBox* status_group(QWidget* page, const char* name, const QString& title, Q
 }
 
 struct ConditionNames {
-    const char* grid;
-    const char* add_button;
-    const char* remove_button;
-    const char* skip_box;
-    const char* help_box;
-    const char* status_group;
-    const char* files;
-    const char* temp_tables;
-    const char* columns;
+    Control<ui::Grid> grid;
+    Control<QPushButton> add_button;
+    Control<QPushButton> remove_button;
+    Control<ui::CheckBox> skip_box;
+    Control<ui::TextBox> help_box;
+    Control<QGroupBox> status_group;
+    Control<ui::ListBox> files;
+    Control<ui::ListBox> temp_tables;
+    Control<ui::ListBox> columns;
 };
 
 QWidget* condition_step(const ConditionNames& n) {
@@ -267,7 +272,7 @@ QWidget* condition_step(const ConditionNames& n) {
     button(page, n.add_button, QStringLiteral("增加一列条件"), QRect(502, 8, 112, 30));
     button(page, n.remove_button, QStringLiteral("减少一列条件"), QRect(622, 8, 112, 30));
     check_box(page, n.skip_box, QStringLiteral("跳过此步，我不需要设置条件"), QRect(502, 46, 236, 26));
-    QLabel* tip = label(page, "", QStringLiteral("  小提示：输入完自定义内容后，请记得按下回车键确认"), QRect(502, 76, 236, 38), true);
+    QLabel* tip = plain_label(page, QStringLiteral("  小提示：输入完自定义内容后，请记得按下回车键确认"), QRect(502, 76, 236, 38), true);
     tip->setFont(small_font(tip));
     ui::TextBox* help = text_box(page, n.help_box, QRect(502, 118, 236, 140));
     help->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -277,7 +282,8 @@ QWidget* condition_step(const ConditionNames& n) {
     return page;
 }
 
-QWidget* run_step(const char* run_button, const char* reset_button, const char* tip_name, const QString& tip) {
+QWidget* run_step(const Control<QPushButton>& run_button, const Control<QPushButton>& reset_button,
+                  const Control<QLabel>& tip_name, const QString& tip) {
     auto* page = new QWidget;
     label(page, tip_name, tip, QRect(16, 10, 716, 300), true);
     button(page, run_button, QStringLiteral("导出最后结果"), QRect(16, 326, 160, 34));
@@ -299,21 +305,22 @@ namespace {
 
 QWidget* one_click_page() {
     auto* page = new QWidget;
-    label(page, "标签26",
+    label(page, ctl::标签26,
           QStringLiteral("此处为一键导入式傻瓜化操作，适合初级用户，特别是大文本，速度比复制粘贴式操作快！"
                          "两种操作方式没有功能和结果上的区别。"),
           QRect(16, 10, 700, 42), true);
-    QGroupBox* single = group_box(page, "分组框9", QStringLiteral("此组功能适合单列txt文本使用"), QRect(16, 60, 706, 150));
-    const char* names[] = {"简易去重复", "简易取交集", "简易取B中不含A数", "简易取A中不含B数", "简易合并AB"};
+    QGroupBox* single = group_box(page, ctl::分组框9, QStringLiteral("此组功能适合单列txt文本使用"), QRect(16, 60, 706, 150));
+    const Control<QPushButton> names[] = {ctl::简易去重复, ctl::简易取交集, ctl::简易取B中不含A数, ctl::简易取A中不含B数,
+                                          ctl::简易合并AB};
     const char* captions[] = {"去重复行，保留一条", "取AB共有数", "取B中不含A数", "取A中不含B数", "合并AB"};
     for (int i = 0; i < 5; ++i) button(single, names[i], QString::fromUtf8(captions[i]), QRect(12 + i * 138, 34, 128, 32));
-    const char* pics[] = {"t_标签1", "t_标签2", "t_标签3", "t_标签4"};
+    const Control<QLabel> pics[] = {ctl::t_标签1, ctl::t_标签2, ctl::t_标签3, ctl::t_标签4};
     const SetPart parts[] = {SetPart::Overlap, SetPart::OnlyB, SetPart::OnlyA, SetPart::Both};
     for (int i = 0; i < 4; ++i)
         picture_label(single, pics[i], set_picture(parts[i]), QRect(12 + (i + 1) * 138 + 38, 80, 52, 30));
-    QGroupBox* any = group_box(page, "分组框10", QStringLiteral("此组功能适合任意列txt文本使用"), QRect(16, 224, 706, 90));
-    button(any, "简易去引号", QStringLiteral("去半角引号"), QRect(12, 34, 128, 32));
-    button(any, "简易去首尾空及空行", QStringLiteral("去首尾空格及空行"), QRect(150, 34, 150, 32));
+    QGroupBox* any = group_box(page, ctl::分组框10, QStringLiteral("此组功能适合任意列txt文本使用"), QRect(16, 224, 706, 90));
+    button(any, ctl::简易去引号, QStringLiteral("去半角引号"), QRect(12, 34, 128, 32));
+    button(any, ctl::简易去首尾空及空行, QStringLiteral("去首尾空格及空行"), QRect(150, 34, 150, 32));
     return page;
 }
 
@@ -322,30 +329,40 @@ QWidget* copy_paste_page() {
     QFont kai = page->font();
     kai.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC")});
     kai.setPointSize(11);
-    struct Box { const char* caption_name; const char* caption; const char* copy_name; const char* box; };
-    const Box boxes[] = {{"t_表A", "表A", "复制表A", "t_编辑框1"},
-                         {"t_表B", "表B", "复制表B", "t_编辑框2"},
-                         {"t_结果表", "结果表", "复制结果表", "t_编辑框3"}};
+    struct Box {
+        Control<QLabel> caption_name;
+        const char* caption;
+        Control<QPushButton> copy_button;
+        const char* copy_caption;
+        Control<ui::TextBox> box;
+    };
+    const Box boxes[] = {{ctl::t_表A, "表A", ctl::复制表A, "复制表A", ctl::t_编辑框1},
+                         {ctl::t_表B, "表B", ctl::复制表B, "复制表B", ctl::t_编辑框2},
+                         {ctl::t_结果表, "结果表", ctl::复制结果表, "复制结果表", ctl::t_编辑框3}};
     for (int i = 0; i < 3; ++i) {
         const int x = 8 + i * 244;
         label(page, boxes[i].caption_name, QString::fromUtf8(boxes[i].caption), QRect(x, 6, 80, 24))->setFont(kai);
-        button(page, boxes[i].copy_name, QString::fromUtf8(boxes[i].copy_name), QRect(x + 140, 4, 96, 26));
+        button(page, boxes[i].copy_button, QString::fromUtf8(boxes[i].copy_caption), QRect(x + 140, 4, 96, 26));
         text_box(page, boxes[i].box, QRect(x, 34, 236, 196));
     }
-    QLabel* note = label(page, "t_总说明", QStringLiteral("* 将需对比的单列数据分别复制粘贴进表A、表B，按所需按钮，即可按行进行对比 *"),
+    QLabel* note = label(page, ctl::t_总说明, QStringLiteral("* 将需对比的单列数据分别复制粘贴进表A、表B，按所需按钮，即可按行进行对比 *"),
                          QRect(8, 236, 724, 22));
     note->setAlignment(Qt::AlignCenter);
-    const char* first[][2] = {{"t_剔除表A重复行", "剔除表A重复行"}, {"t_剔除表B重复行", "剔除表B重复行"},
-                              {"t_剔除结果表重复行", "剔除结果表重复行"}, {"t_清空AB表", "清空AB表"},
-                              {"t_去半角引号", "去A表半角引号"}};
-    const char* second[][2] = {{"t_取交集", "取AB共有数"}, {"t_取B减交集", "取B中不含A数"},
-                               {"t_取A减交集", "取A中不含B数"}, {"t_取并集", "合并AB"},
-                               {"t_去首尾空格及空行", "去A表首尾空格及空行"}};
+    struct Captioned {
+        Control<QPushButton> button;
+        const char* caption;
+    };
+    const Captioned first[] = {{ctl::t_剔除表A重复行, "剔除表A重复行"}, {ctl::t_剔除表B重复行, "剔除表B重复行"},
+                               {ctl::t_剔除结果表重复行, "剔除结果表重复行"}, {ctl::t_清空AB表, "清空AB表"},
+                               {ctl::t_去半角引号, "去A表半角引号"}};
+    const Captioned second[] = {{ctl::t_取交集, "取AB共有数"}, {ctl::t_取B减交集, "取B中不含A数"},
+                                {ctl::t_取A减交集, "取A中不含B数"}, {ctl::t_取并集, "合并AB"},
+                                {ctl::t_去首尾空格及空行, "去A表首尾空格及空行"}};
     for (int i = 0; i < 5; ++i) {
-        button(page, first[i][0], QString::fromUtf8(first[i][1]), QRect(8 + i * 146, 262, 138, 28));
-        button(page, second[i][0], QString::fromUtf8(second[i][1]), QRect(8 + i * 146, 296, 138, 28));
+        button(page, first[i].button, QString::fromUtf8(first[i].caption), QRect(8 + i * 146, 262, 138, 28));
+        button(page, second[i].button, QString::fromUtf8(second[i].caption), QRect(8 + i * 146, 296, 138, 28));
     }
-    const char* pics[] = {"t_标签8", "t_标签7", "t_标签6", "t_标签5"};
+    const Control<QLabel> pics[] = {ctl::t_标签8, ctl::t_标签7, ctl::t_标签6, ctl::t_标签5};
     const SetPart parts[] = {SetPart::Overlap, SetPart::OnlyB, SetPart::OnlyA, SetPart::Both};
     for (int i = 0; i < 4; ++i) picture_label(page, pics[i], set_picture(parts[i]), QRect(8 + i * 146 + 43, 330, 52, 30));
     return page;
@@ -354,21 +371,21 @@ QWidget* copy_paste_page() {
 QWidget* quick_init_page() {
     auto* page = new QWidget;
     source_controls(page,
-                    {"按钮5", "1.打开文件", "按钮4", "2.读入数据", "cx选择表名7", "cx选择表名8", "cx列数7", "cx列数8",
-                     "cx自定义分隔符7", "cx自定义分隔符8", "选择框1", "列表框1", "超级表格9", "按钮3"},
+                    {ctl::按钮5, "1.打开文件", ctl::按钮4, "2.读入数据", ctl::cx选择表名7, ctl::cx选择表名8, ctl::cx列数7, ctl::cx列数8,
+                     ctl::cx自定义分隔符7, ctl::cx自定义分隔符8, ctl::选择框1, ctl::列表框1, ctl::超级表格9, ctl::按钮3},
                     234, 24);
     // the structure-grid tip sits above its button
-    QLabel* tip = label(page, "标签22", QStringLiteral("可双击数据类型，选择需要的类型，再点击下面的按钮修改"),
+    QLabel* tip = label(page, ctl::标签22, QStringLiteral("可双击数据类型，选择需要的类型，再点击下面的按钮修改"),
                         QRect(216, 100 + 234 - 52, 336, 22));
     tip->setFont(small_font(tip));
-    button(page, "清空全部1", QStringLiteral("清除读入的数据，进行新的操作"), QRect(8, 342, 210, 32));
+    button(page, ctl::清空全部1, QStringLiteral("清除读入的数据，进行新的操作"), QRect(8, 342, 210, 32));
 
-    QGroupBox* result = group_box(page, "分组框8", QStringLiteral("单表操作可不设置以下内容"), QRect(560, 4, 178, 382));
-    label(result, "", QStringLiteral("设置结果表列"), QRect(8, 20, 160, 18));
-    list_box(result, "列表框2", QRect(8, 40, 162, 120));
-    button(result, "按钮6", QStringLiteral("3.全部添加"), QRect(8, 164, 78, 28));
-    button(result, "按钮2", QStringLiteral("清空结果表"), QRect(92, 164, 78, 28));
-    QLabel* hint = label(result, "标签20",
+    QGroupBox* result = group_box(page, ctl::分组框8, QStringLiteral("单表操作可不设置以下内容"), QRect(560, 4, 178, 382));
+    plain_label(result, QStringLiteral("设置结果表列"), QRect(8, 20, 160, 18));
+    list_box(result, ctl::列表框2, QRect(8, 40, 162, 120));
+    button(result, ctl::按钮6, QStringLiteral("3.全部添加"), QRect(8, 164, 78, 28));
+    button(result, ctl::按钮2, QStringLiteral("清空结果表"), QRect(92, 164, 78, 28));
+    QLabel* hint = label(result, ctl::标签20,
                          QStringLiteral("你可以双击“已读入的列结构”中的不同列名称，以将它设置到结果表中\n\n"
                                         "结果表的意思，就是你最终保存出的表，是包含什么样子的列结构，由你自由设置。\n\n"
                                         "你可以双击“已打开的文件”中的不同文件，来进行切换，以便于选择适合的列名称。"),
@@ -379,26 +396,26 @@ QWidget* quick_init_page() {
 
 QWidget* quick_single_table_page() {
     auto* page = new QWidget;
-    label(page, "标签18",
+    label(page, ctl::标签18,
           QStringLiteral("小技巧：如果读入了多个表，想对其中某个表操作，只要在初始化界面，双击对应的“已打开的文件”即可"),
           QRect(36, 8, 664, 34), true);
-    QGroupBox* dup = group_box(page, "分组框5", QStringLiteral("重复数据操作"), QRect(36, 47, 664, 100));
-    button(dup, "去完全重复", QStringLiteral("删除完全重复记录，只保留一条"), QRect(12, 37, 180, 32));
-    button(dup, "快捷删除指定列重复按钮", QStringLiteral("删除指定列重复记录，只保留首条"), QRect(216, 37, 200, 32));
-    button(dup, "选出某列重复指定条件次数的数据按钮", QStringLiteral("选不重复和重复指定条件的数据"), QRect(440, 37, 200, 32));
-    QGroupBox* chars = group_box(page, "分组框6", QStringLiteral("字符数据操作"), QRect(36, 160, 664, 90));
-    button(chars, "某列符合指定长度条件的数据按钮", QStringLiteral("选出某列符合指定长度条件的数据"), QRect(12, 37, 220, 32));
-    QGroupBox* sums = group_box(page, "分组框7", QStringLiteral("分类汇总数据操作"), QRect(36, 262, 664, 90));
-    button(sums, "快捷合并相同行值相加", QStringLiteral("合并相同行，指定列值相加，并统计笔数"), QRect(12, 37, 270, 32));
-    button(sums, "快捷合并相同行统计笔数", QStringLiteral("合并相同行，统计笔数"), QRect(306, 37, 180, 32));
+    QGroupBox* dup = group_box(page, ctl::分组框5, QStringLiteral("重复数据操作"), QRect(36, 47, 664, 100));
+    button(dup, ctl::去完全重复, QStringLiteral("删除完全重复记录，只保留一条"), QRect(12, 37, 180, 32));
+    button(dup, ctl::快捷删除指定列重复按钮, QStringLiteral("删除指定列重复记录，只保留首条"), QRect(216, 37, 200, 32));
+    button(dup, ctl::选出某列重复指定条件次数的数据按钮, QStringLiteral("选不重复和重复指定条件的数据"), QRect(440, 37, 200, 32));
+    QGroupBox* chars = group_box(page, ctl::分组框6, QStringLiteral("字符数据操作"), QRect(36, 160, 664, 90));
+    button(chars, ctl::某列符合指定长度条件的数据按钮, QStringLiteral("选出某列符合指定长度条件的数据"), QRect(12, 37, 220, 32));
+    QGroupBox* sums = group_box(page, ctl::分组框7, QStringLiteral("分类汇总数据操作"), QRect(36, 262, 664, 90));
+    button(sums, ctl::快捷合并相同行值相加, QStringLiteral("合并相同行，指定列值相加，并统计笔数"), QRect(12, 37, 270, 32));
+    button(sums, ctl::快捷合并相同行统计笔数, QStringLiteral("合并相同行，统计笔数"), QRect(306, 37, 180, 32));
     return page;
 }
 
 QWidget* quick_two_table_page() {
     auto* page = new QWidget;
-    status_group(page, "分组框4", QStringLiteral("当前数据状态（供参考，可双击查看）"), QRect(8, 8, 364, 162), "列表框4",
-                 "隐藏列表框3", "列表框3");
-    QLabel* steps = label(page, "标签7",
+    status_group(page, ctl::分组框4, QStringLiteral("当前数据状态（供参考，可双击查看）"), QRect(8, 8, 364, 162),
+                 ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3);
+    QLabel* steps = label(page, ctl::标签7,
                           QStringLiteral("步骤：\n\n  1.双击“对应的列名”来设置表一对比列\n\n"
                                          "  2.将鼠标单击表二对比列空白处，再双击“对应的列名”来设置表二对比列\n\n"
                                          "  双击文件名或表名，可进行不同表之间的切换"),
@@ -407,19 +424,19 @@ QWidget* quick_two_table_page() {
     QFont step_font = steps->font();
     step_font.setPixelSize(10);
     steps->setFont(step_font);
-    ui::Grid* compare = grid(page, "超级表格10", "表一对比列          |表二对比列", QRect(381, 128, 348, 43), {172, 172});
+    ui::Grid* compare = grid(page, ctl::超级表格10, "表一对比列          |表二对比列", QRect(381, 128, 348, 43), {172, 172});
     compare->set_row_count(2);
     compare->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     compare->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    label(page, "标签17", QStringLiteral("步骤3：设置完毕后，按下面对应的按钮完成操作。"), QRect(8, 176, 300, 36), true);
-    button(page, "取交集", QStringLiteral("取表一表二共有数"), QRect(66, 256, 123, 32));
-    button(page, "取表一不含表二", QStringLiteral("取表一中不含表二数"), QRect(218, 256, 123, 32));
-    button(page, "取表二不含表一", QStringLiteral("取表二中不含表一数"), QRect(382, 256, 123, 32));
-    button(page, "取表一和表二的相似数按钮", QStringLiteral("取表一在表二中的相似数"), QRect(546, 256, 146, 32));
-    picture_label(page, "标签30", set_picture(SetPart::Overlap), QRect(102, 302, 52, 30));
-    picture_label(page, "标签31", set_picture(SetPart::OnlyA), QRect(266, 302, 52, 30));
-    picture_label(page, "标签32", set_picture(SetPart::OnlyB), QRect(426, 302, 52, 30));
-    picture_label(page, "标签19", set_picture(SetPart::Similar), QRect(594, 302, 52, 30));
+    label(page, ctl::标签17, QStringLiteral("步骤3：设置完毕后，按下面对应的按钮完成操作。"), QRect(8, 176, 300, 36), true);
+    button(page, ctl::取交集, QStringLiteral("取表一表二共有数"), QRect(66, 256, 123, 32));
+    button(page, ctl::取表一不含表二, QStringLiteral("取表一中不含表二数"), QRect(218, 256, 123, 32));
+    button(page, ctl::取表二不含表一, QStringLiteral("取表二中不含表一数"), QRect(382, 256, 123, 32));
+    button(page, ctl::取表一和表二的相似数按钮, QStringLiteral("取表一在表二中的相似数"), QRect(546, 256, 146, 32));
+    picture_label(page, ctl::标签30, set_picture(SetPart::Overlap), QRect(102, 302, 52, 30));
+    picture_label(page, ctl::标签31, set_picture(SetPart::OnlyA), QRect(266, 302, 52, 30));
+    picture_label(page, ctl::标签32, set_picture(SetPart::OnlyB), QRect(426, 302, 52, 30));
+    picture_label(page, ctl::标签19, set_picture(SetPart::Similar), QRect(594, 302, 52, 30));
     return page;
 }
 
@@ -427,13 +444,13 @@ QWidget* quick_two_table_page() {
 
 QWidget* simple_and_quick_page() {
     auto* page = new QWidget;
-    QTabWidget* outer = tab_widget(page, "高级选择夹1", QRect(0, 0, 751, 451));
+    QTabWidget* outer = tab_widget(page, ctl::高级选择夹1, QRect(0, 0, 751, 451));
     auto* simple = new QWidget;
-    QTabWidget* simple_tabs = tab_widget(simple, "高级选择夹3", QRect(0, 0, 745, 424));
+    QTabWidget* simple_tabs = tab_widget(simple, ctl::高级选择夹3, QRect(0, 0, 745, 424));
     simple_tabs->addTab(one_click_page(), QStringLiteral("一键导入式操作"));
     simple_tabs->addTab(copy_paste_page(), QStringLiteral("复制粘贴式操作"));
     auto* quick = new QWidget;
-    QTabWidget* quick_tabs = tab_widget(quick, "高级选择夹2", QRect(0, 0, 745, 424));
+    QTabWidget* quick_tabs = tab_widget(quick, ctl::高级选择夹2, QRect(0, 0, 745, 424));
     quick_tabs->addTab(quick_init_page(), QStringLiteral("初始化"));
     quick_tabs->addTab(quick_single_table_page(), QStringLiteral("单表操作"));
     quick_tabs->addTab(quick_two_table_page(), QStringLiteral("两表操作"));
@@ -446,22 +463,22 @@ QWidget* simple_and_quick_page() {
 
 QWidget* query_page() {
     auto* page = new QWidget;
-    QTabWidget* steps = tab_widget(page, "高级选择夹4", QRect(0, 0, 751, 451));
+    QTabWidget* steps = tab_widget(page, ctl::高级选择夹4, QRect(0, 0, 751, 451));
     auto* first = new QWidget;
     source_controls(first,
-                    {"按钮13", "打开文件", "按钮14", "读入数据", "cx选择表名1", "cx选择表名2", "cx列数1", "cx列数2",
-                     "cx自定义分隔符1", "cx自定义分隔符2", "选择框3", "列表框8", "超级表格1", "按钮15"},
+                    {ctl::按钮13, "打开文件", ctl::按钮14, "读入数据", ctl::cx选择表名1, ctl::cx选择表名2, ctl::cx列数1, ctl::cx列数2,
+                     ctl::cx自定义分隔符1, ctl::cx自定义分隔符2, ctl::选择框3, ctl::列表框8, ctl::超级表格1, ctl::按钮15},
                     260);
-    label(first, "", QStringLiteral("设置结果表列"), QRect(560, 80, 178, 20));
-    list_box(first, "列表框10", QRect(560, 100, 178, 226));
-    button(first, "按钮7", QStringLiteral("全部添加"), QRect(560, 334, 86, 26));
-    button(first, "按钮16", QStringLiteral("清空结果表"), QRect(652, 334, 86, 26));
+    plain_label(first, QStringLiteral("设置结果表列"), QRect(560, 80, 178, 20));
+    list_box(first, ctl::列表框10, QRect(560, 100, 178, 226));
+    button(first, ctl::按钮7, QStringLiteral("全部添加"), QRect(560, 334, 86, 26));
+    button(first, ctl::按钮16, QStringLiteral("清空结果表"), QRect(652, 334, 86, 26));
     steps->addTab(first, QStringLiteral("第一步"));
-    steps->addTab(condition_step({"超级表格2", "增加一列条件按钮", "减少一列条件按钮2", "选择框4", "提示编辑框", "分组框1",
-                                  "列表框11", "隐藏列表框", "列表框9"}),
+    steps->addTab(condition_step({ctl::超级表格2, ctl::增加一列条件按钮, ctl::减少一列条件按钮2, ctl::选择框4, ctl::提示编辑框, ctl::分组框1,
+                                  ctl::列表框11, ctl::隐藏列表框, ctl::列表框9}),
                   QStringLiteral("第二步"));
     steps->addTab(
-        run_step("按钮1", "清空全部3", "标签43",
+        run_step(ctl::按钮1, ctl::清空全部3, ctl::标签43,
                  QStringLiteral("    小提示：高级操作系统采用外部左连接的办法，对多个表进行一一关联嵌套。\n\n"
                                 "    意思即：你可以将读入的多个表看成一个虚表，这些表的数据包含左边第一个表的所有行和第二个表中行数与第一个表行数相等的所有行。\n\n"
                                 "    因此，最左边的表，即读入的第一个表，行数是绝对完整的。\n\n"
@@ -473,24 +490,24 @@ QWidget* query_page() {
 
 QWidget* update_page() {
     auto* page = new QWidget;
-    QTabWidget* steps = tab_widget(page, "高级选择夹5", QRect(0, 0, 751, 451));
+    QTabWidget* steps = tab_widget(page, ctl::高级选择夹5, QRect(0, 0, 751, 451));
     auto* first = new QWidget;
     source_controls(first,
-                    {"按钮19", "打开文件", "按钮18", "读入数据", "cx选择表名3", "cx选择表名4", "cx列数3", "cx列数4",
-                     "cx自定义分隔符3", "cx自定义分隔符4", "选择框5", "列表框12", "超级表格3", "按钮17"},
+                    {ctl::按钮19, "打开文件", ctl::按钮18, "读入数据", ctl::cx选择表名3, ctl::cx选择表名4, ctl::cx列数3, ctl::cx列数4,
+                     ctl::cx自定义分隔符3, ctl::cx自定义分隔符4, ctl::选择框5, ctl::列表框12, ctl::超级表格3, ctl::按钮17},
                     170);
-    label(first, "标签46",
+    label(first, ctl::标签46,
           QStringLiteral("以下设置欲更新的列数据。需操作的列，从上面对应的列中双击；更新的值可自由输入，也可选择其它表列。"),
           QRect(8, 276, 730, 22));
-    ui::Grid* values = grid(first, "超级表格5", "需更新的表|需操作的列|等于|更新的值", QRect(8, 300, 560, 90),
+    ui::Grid* values = grid(first, ctl::超级表格5, "需更新的表|需操作的列|等于|更新的值", QRect(8, 300, 560, 90),
                             {120, 170, 50, 196});
     values->set_row_count(2);
-    button(first, "增加一列条件按钮2", QStringLiteral("增加一列更新内容"), QRect(580, 300, 150, 30));
+    button(first, ctl::增加一列条件按钮2, QStringLiteral("增加一列更新内容"), QRect(580, 300, 150, 30));
     steps->addTab(first, QStringLiteral("第一步"));
-    steps->addTab(condition_step({"超级表格4", "增加一列条件按钮1", "减少一列条件按钮3", "选择框6", "提示编辑框1", "分组框2",
-                                  "列表框15", "隐藏列表框1", "列表框14"}),
+    steps->addTab(condition_step({ctl::超级表格4, ctl::增加一列条件按钮1, ctl::减少一列条件按钮3, ctl::选择框6, ctl::提示编辑框1, ctl::分组框2,
+                                  ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14}),
                   QStringLiteral("第二步"));
-    steps->addTab(run_step("按钮20", "清空全部4", "标签51",
+    steps->addTab(run_step(ctl::按钮20, ctl::清空全部4, ctl::标签51,
                            paragraphs({"小提示：与高级查询不同，高级更新操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行更新操作。",
                                        "当有多个值满足条件时，将以最后一个值为准"})),
                   QStringLiteral("第三步"));
@@ -499,22 +516,22 @@ QWidget* update_page() {
 
 QWidget* delete_page() {
     auto* page = new QWidget;
-    QTabWidget* steps = tab_widget(page, "高级选择夹6", QRect(0, 0, 751, 451));
+    QTabWidget* steps = tab_widget(page, ctl::高级选择夹6, QRect(0, 0, 751, 451));
     auto* first = new QWidget;
     source_controls(first,
-                    {"按钮23", "打开文件", "按钮22", "读入数据", "cx选择表名5", "cx选择表名6", "cx列数5", "cx列数6",
-                     "cx自定义分隔符5", "cx自定义分隔符6", "选择框7", "列表框13", "超级表格6", "按钮21"},
+                    {ctl::按钮23, "打开文件", ctl::按钮22, "读入数据", ctl::cx选择表名5, ctl::cx选择表名6, ctl::cx列数5, ctl::cx列数6,
+                     ctl::cx自定义分隔符5, ctl::cx自定义分隔符6, ctl::选择框7, ctl::列表框13, ctl::超级表格6, ctl::按钮21},
                     170);
-    ui::Grid* target = grid(first, "超级表格8", "需删除的表", QRect(8, 300, 200, 44), {180});
+    ui::Grid* target = grid(first, ctl::超级表格8, "需删除的表", QRect(8, 300, 200, 44), {180});
     target->set_row_count(2);
     target->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     target->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    label(first, "标签54", QStringLiteral("注意：选择好需删除的表后，记得要按下回车确认"), QRect(218, 310, 420, 24));
+    label(first, ctl::标签54, QStringLiteral("注意：选择好需删除的表后，记得要按下回车确认"), QRect(218, 310, 420, 24));
     steps->addTab(first, QStringLiteral("第一步"));
-    steps->addTab(condition_step({"超级表格7", "增加一列条件按钮3", "减少一列条件按钮4", "选择框8", "提示编辑框2", "分组框3",
-                                  "列表框18", "隐藏列表框2", "列表框17"}),
+    steps->addTab(condition_step({ctl::超级表格7, ctl::增加一列条件按钮3, ctl::减少一列条件按钮4, ctl::选择框8, ctl::提示编辑框2, ctl::分组框3,
+                                  ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17}),
                   QStringLiteral("第二步"));
-    steps->addTab(run_step("按钮24", "清空全部5", "标签59",
+    steps->addTab(run_step(ctl::按钮24, ctl::清空全部5, ctl::标签59,
                            paragraphs({"小提示：与高级更新类似，高级删除操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行删除操作。",
                                        "删除是删除满足条件的一行数据，而不是一行中的某列",
                                        "如果需要删除一行中的某列，可以用高级更新，更新内容为\"\" 来解决"})),

@@ -1,8 +1,12 @@
 // Building the main window's pages (internal to app/).
 #pragma once
 
+#include "app/controls.h"
+
 #include <QRect>
 #include <QString>
+
+#include <initializer_list>
 
 class QWidget;
 class QTabWidget;
@@ -12,28 +16,29 @@ class QGroupBox;
 class QLineEdit;
 class QPixmap;
 
-namespace tarnelo::ui {
-class Grid;
-class ListBox;
-class ComboBox;
-class CheckBox;
-class TextBox;
-}  // namespace tarnelo::ui
-
 namespace tarnelo::app::layout {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, bool wrap = false);
-QLabel* picture_label(QWidget* parent, const char* name, const QPixmap& picture, QRect r);
-QLabel* hyperlink_label(QWidget* parent, const char* name, const QString& text, QRect r);
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect r);
-QGroupBox* group_box(QWidget* parent, const char* name, const QString& title, QRect r);
-QLineEdit* edit_box(QWidget* parent, const char* name, const QString& text, QRect r);
-ui::ListBox* list_box(QWidget* parent, const char* name, QRect r);
-ui::ComboBox* combo_box(QWidget* parent, const char* name, QRect r);
-ui::CheckBox* check_box(QWidget* parent, const char* name, const QString& text, QRect r);
-ui::TextBox* text_box(QWidget* parent, const char* name, QRect r);
-ui::Grid* grid(QWidget* parent, const char* name, const char* captions, QRect r, std::initializer_list<int> widths);
-QTabWidget* tab_widget(QWidget* parent, const char* name, QRect r);
+// The control's name as Qt objectName.
+template <class W>
+QString object_name(const Control<W>& c) {
+    return QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
+}
+
+// Each builder makes the declared control under parent at r.
+QLabel* label(QWidget* parent, const Control<QLabel>& c, const QString& text, QRect r, bool wrap = false);
+QLabel* plain_label(QWidget* parent, const QString& text, QRect r, bool wrap = false);  // a caption without a name
+QLabel* picture_label(QWidget* parent, const Control<QLabel>& c, const QPixmap& picture, QRect r);
+QLabel* hyperlink_label(QWidget* parent, const Control<QLabel>& c, const QString& text, QRect r);
+QPushButton* button(QWidget* parent, const Control<QPushButton>& c, const QString& text, QRect r);
+QGroupBox* group_box(QWidget* parent, const Control<QGroupBox>& c, const QString& title, QRect r);
+QLineEdit* edit_box(QWidget* parent, const Control<QLineEdit>& c, const QString& text, QRect r);
+ui::ListBox* list_box(QWidget* parent, const Control<ui::ListBox>& c, QRect r);
+ui::ComboBox* combo_box(QWidget* parent, const Control<ui::ComboBox>& c, QRect r);
+ui::CheckBox* check_box(QWidget* parent, const Control<ui::CheckBox>& c, const QString& text, QRect r);
+ui::TextBox* text_box(QWidget* parent, const Control<ui::TextBox>& c, QRect r);
+ui::Grid* grid(QWidget* parent, const Control<ui::Grid>& c, const char* captions, QRect r,
+               std::initializer_list<int> widths);
+QTabWidget* tab_widget(QWidget* parent, const Control<QTabWidget>& c, QRect r);
 
 // The pages of 选择夹1, in order 0 to 5.
 QWidget* introduction_page();

@@ -18,16 +18,16 @@ namespace {
 MainWindow* g_instance = nullptr;
 
 struct NavButton {
-    const char* name;
+    Control<ui::PictureButton> button;
     NavSymbol symbol;
     const char* caption;
 };
 
-constexpr NavButton kNavButtons[] = {{"图形按钮2", NavSymbol::Quick, "快捷操作"},
-                                     {"图形按钮3", NavSymbol::Query, "高级查询"},
-                                     {"图形按钮4", NavSymbol::Update, "高级更新"},
-                                     {"图形按钮5", NavSymbol::Delete, "高级删除"},
-                                     {"图形按钮6", NavSymbol::About, "关于软件"}};
+constexpr NavButton kNavButtons[] = {{ctl::图形按钮2, NavSymbol::Quick, "快捷操作"},
+                                     {ctl::图形按钮3, NavSymbol::Query, "高级查询"},
+                                     {ctl::图形按钮4, NavSymbol::Update, "高级更新"},
+                                     {ctl::图形按钮5, NavSymbol::Delete, "高级删除"},
+                                     {ctl::图形按钮6, NavSymbol::About, "关于软件"}};
 
 }  // namespace
 
@@ -57,13 +57,19 @@ void MainWindow::missing_control(std::string_view name) {
     std::abort();
 }
 
+void missing_control(std::string_view owner, std::string_view name) {
+    std::fprintf(stderr, "%.*s has no control %.*s of that kind\n", static_cast<int>(owner.size()), owner.data(),
+                 static_cast<int>(name.size()), name.data());
+    std::abort();
+}
+
 void MainWindow::build() {
 
     // title strip, drawn by the window itself
-    QLabel* strip = layout::picture_label(this, "标签4", title_strip_picture(kWidth, 24), QRect(0, 0, kWidth, 24));
-    QLabel* decoration = layout::picture_label(this, "标签5", title_decoration_picture(360, 24), QRect(300, 0, 360, 24));
-    QLabel* icon = layout::picture_label(this, "图片框1", icon_picture(24), QRect(0, 0, 24, 24));
-    QLabel* name = layout::label(this, "透明标签1", QStringLiteral("Tarnelo 1.0"), QRect(30, 0, 240, 24));
+    QLabel* strip = layout::picture_label(this, ctl::标签4, title_strip_picture(kWidth, 24), QRect(0, 0, kWidth, 24));
+    QLabel* decoration = layout::picture_label(this, ctl::标签5, title_decoration_picture(360, 24), QRect(300, 0, 360, 24));
+    QLabel* icon = layout::picture_label(this, ctl::图片框1, icon_picture(24), QRect(0, 0, 24, 24));
+    QLabel* name = layout::label(this, ctl::透明标签1, QStringLiteral("Tarnelo 1.0"), QRect(30, 0, 240, 24));
     name->setAttribute(Qt::WA_TranslucentBackground);
     name->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: transparent;"));
     for (QWidget* w : {static_cast<QWidget*>(strip), static_cast<QWidget*>(decoration), static_cast<QWidget*>(icon),
@@ -71,11 +77,11 @@ void MainWindow::build() {
         w->installEventFilter(this);
 
     auto* minimise = new ui::PictureButton(this);
-    minimise->setObjectName(QStringLiteral("最小化按钮"));
+    minimise->setObjectName(layout::object_name(ctl::最小化按钮));
     minimise->set_pictures(minimise_picture(false), minimise_picture(true));
     minimise->setGeometry(kWidth - 64, 0, 32, 24);
     auto* close_button = new ui::PictureButton(this);
-    close_button->setObjectName(QStringLiteral("图形按钮1"));
+    close_button->setObjectName(layout::object_name(ctl::图形按钮1));
     close_button->set_pictures(close_picture(false), close_picture(true));
     close_button->setGeometry(kWidth - 32, 0, 32, 24);
 
@@ -83,7 +89,7 @@ void MainWindow::build() {
     int x = 15;
     for (const auto& nav : kNavButtons) {
         auto* b = new ui::PictureButton(this);
-        b->setObjectName(QString::fromUtf8(nav.name));
+        b->setObjectName(layout::object_name(nav.button));
         const QString caption = QString::fromUtf8(nav.caption);
         b->set_pictures(navigation_picture(nav.symbol, caption, false), navigation_picture(nav.symbol, caption, true));
         b->setToolTip(caption);
@@ -92,7 +98,7 @@ void MainWindow::build() {
     }
 
     // body
-    QTabWidget* body = layout::tab_widget(this, "选择夹1", QRect(15, 112, 755, 455));
+    QTabWidget* body = layout::tab_widget(this, ctl::选择夹1, QRect(15, 112, 755, 455));
     body->tabBar()->hide();  // pages change only through the navigation buttons
     body->addTab(layout::introduction_page(), QStringLiteral("0"));
     body->addTab(layout::simple_and_quick_page(), QStringLiteral("1"));
@@ -104,22 +110,22 @@ void MainWindow::build() {
 
     // frame and foot
     const QString line = QStringLiteral("background: #1f4e79;");
-    layout::label(this, "标签9", QString(), QRect(0, 24, 1, kHeight - 24))->setStyleSheet(line);
-    layout::label(this, "标签10", QString(), QRect(kWidth - 1, 24, 1, kHeight - 24))->setStyleSheet(line);
-    layout::label(this, "标签11", QString(), QRect(0, kHeight - 1, kWidth, 1))->setStyleSheet(line);
-    layout::label(this, "标签8", QStringLiteral("使用说明：程序目录下的 README.md"), QRect(15, 572, 380, 20));
-    QLabel* motto = layout::label(this, "标签6", QStringLiteral("数据操作利器，办公好帮手"), QRect(kWidth - 15 - 300, 572, 300, 20));
+    layout::label(this, ctl::标签9, QString(), QRect(0, 24, 1, kHeight - 24))->setStyleSheet(line);
+    layout::label(this, ctl::标签10, QString(), QRect(kWidth - 1, 24, 1, kHeight - 24))->setStyleSheet(line);
+    layout::label(this, ctl::标签11, QString(), QRect(0, kHeight - 1, kWidth, 1))->setStyleSheet(line);
+    layout::label(this, ctl::标签8, QStringLiteral("使用说明：程序目录下的 README.md"), QRect(15, 572, 380, 20));
+    QLabel* motto = layout::label(this, ctl::标签6, QStringLiteral("数据操作利器，办公好帮手"), QRect(kWidth - 15 - 300, 572, 300, 20));
     motto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // non-visual controls
-    (new ui::CommonDialog(ui::CommonDialog::Kind::Open, this))->setObjectName(QStringLiteral("通用对话框7"));
-    (new ui::CommonDialog(ui::CommonDialog::Kind::Save, this))->setObjectName(QStringLiteral("通用对话框8"));
+    (new ui::CommonDialog(ui::CommonDialog::Kind::Open, this))->setObjectName(layout::object_name(ctl::通用对话框7));
+    (new ui::CommonDialog(ui::CommonDialog::Kind::Save, this))->setObjectName(layout::object_name(ctl::通用对话框8));
     auto* text_dialog = new ui::CommonDialog(ui::CommonDialog::Kind::Open, this);
-    text_dialog->setObjectName(QStringLiteral("简易通用对话框"));
+    text_dialog->setObjectName(layout::object_name(ctl::简易通用对话框));
     text_dialog->set_filter("文本文档(*.txt)|*.txt");
     text_dialog->set_default_ext(".txt");
     tray_ = new ui::TrayIcon(this);
-    tray_->setObjectName(QStringLiteral("托盘图标"));
+    tray_->setObjectName(layout::object_name(ctl::托盘图标));
 }
 
 void MainWindow::on_main_window_created() {

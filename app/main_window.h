@@ -1,7 +1,10 @@
 // The main window: its own title strip, the navigation row, the tab control 选择夹1 with its six pages and
-// every control of the pages. Each control carries its name as Qt objectName; later code finds it with
-// control<T>(name) (or the typed shortcuts) and connects its events.
+// every control of the pages. Each control is declared in app/controls.h and carries its name as Qt objectName;
+// later code reaches it with get(ctl::name) and connects its events.
 #pragma once
+
+#include "app/controls.h"
+#include "app/find_control.h"
 
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
@@ -35,6 +38,12 @@ public:
 
     // The program's one main window (the last one made), or nullptr.
     static MainWindow* instance();
+
+    // The declared control; aborts with its name when the window has none of that type.
+    template <class W>
+    W* get(const Control<W>& c) const {
+        return find_control(*this, c);
+    }
 
     // The control of that name; aborts with the name when there is none of that type.
     template <class T>

@@ -35,49 +35,26 @@ void reset_workspace(MainWindow& w) {
         if (fs::exists(path)) fs::remove_file(path);
     }
     // 2. the four first-row-header boxes
-    for (const char* box : {"选择框1", "选择框3", "选择框5", "选择框7"}) w.check_box(box)->set_checked(false);
+    for (const auto& box : ctl::all<ui::CheckBox>)
+        if (is_source_step(box.page)) w.get(box)->set_checked(false);
     // 3. the six-format filter on the open dialog, then on the save dialog
-    w.common_dialog("通用对话框7")->set_filter(kSixFormatFilter);
-    w.common_dialog("通用对话框8")->set_filter(kSixFormatFilter);
+    w.get(ctl::通用对话框7)->set_filter(kSixFormatFilter);
+    w.get(ctl::通用对话框8)->set_filter(kSixFormatFilter);
     // 4. the quick page's open and read buttons
-    w.button("按钮5")->setEnabled(true);
-    w.button("按钮4")->setEnabled(false);
-    // 5. quick page
-    w.combo_box("cx选择表名8")->clear_items();
-    w.list_box("列表框1")->clear_items();
-    w.list_box("列表框2")->clear_items();
-    w.grid("超级表格9")->set_row_count(1);
-    w.list_box("列表框3")->clear_items();
-    w.list_box("列表框4")->clear_items();
-    w.list_box("隐藏列表框3")->clear_items();
-    grid_to_header_and_one_empty_row(w.grid("超级表格10"));
-    // 6. query page
-    w.combo_box("cx选择表名2")->clear_items();
-    w.list_box("列表框8")->clear_items();
-    w.list_box("列表框10")->clear_items();
-    w.grid("超级表格1")->set_row_count(1);
-    w.list_box("列表框9")->clear_items();
-    w.list_box("列表框11")->clear_items();
-    w.list_box("隐藏列表框")->clear_items();
-    grid_to_header_and_one_empty_row(w.grid("超级表格2"));
-    // 7. update page
-    w.combo_box("cx选择表名4")->clear_items();
-    w.list_box("列表框12")->clear_items();
-    w.grid("超级表格3")->set_row_count(1);
-    grid_to_header_and_one_empty_row(w.grid("超级表格5"));
-    w.list_box("列表框14")->clear_items();
-    w.list_box("列表框15")->clear_items();
-    w.list_box("隐藏列表框1")->clear_items();
-    grid_to_header_and_one_empty_row(w.grid("超级表格4"));
-    // 8. delete page
-    w.combo_box("cx选择表名6")->clear_items();
-    w.list_box("列表框13")->clear_items();
-    w.grid("超级表格6")->set_row_count(1);
-    grid_to_header_and_one_empty_row(w.grid("超级表格8"));
-    w.list_box("列表框17")->clear_items();
-    w.list_box("列表框18")->clear_items();
-    w.list_box("隐藏列表框2")->clear_items();
-    grid_to_header_and_one_empty_row(w.grid("超级表格7"));
+    w.get(ctl::按钮5)->setEnabled(true);
+    w.get(ctl::按钮4)->setEnabled(false);
+    // 5. the table pages' table choices, lists and grids
+    for (const auto& combo : ctl::all<ui::ComboBox>)
+        if (is_table_page(combo.page)) w.get(combo)->clear_items();
+    for (const auto& list : ctl::all<ui::ListBox>)
+        if (is_table_page(list.page)) w.get(list)->clear_items();
+    for (const auto& grid : ctl::all<ui::Grid>) {
+        if (!is_table_page(grid.page)) continue;
+        if (ctl::is_entry_grid(grid))
+            grid_to_header_and_one_empty_row(w.get(grid));
+        else
+            w.get(grid)->set_row_count(1);
+    }
 }
 
 }  // namespace tarnelo::app

@@ -23,14 +23,23 @@ QuickDialog::QuickDialog(app::MainWindow& w, const char* name, const char* capti
     setFixedSize(width, height);
 }
 
-ui::ListBox* QuickDialog::list(const char* name) const { return findChild<ui::ListBox*>(QString::fromUtf8(name)); }
-ui::ComboBox* QuickDialog::combo() const { return findChild<ui::ComboBox*>(QStringLiteral("组合框1")); }
-QLineEdit* QuickDialog::edit() const { return findChild<QLineEdit*>(QStringLiteral("编辑框1")); }
-QPushButton* QuickDialog::ok_button() const { return findChild<QPushButton*>(QStringLiteral("确定按钮")); }
+namespace {
 
-QLabel* QuickDialog::add_label(const char* name, const QString& text, int x, int y, int width, int height) {
+template <class W>
+QString unit_name(const app::Control<W>& c) {
+    return QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
+}
+
+}  // namespace
+
+ui::ComboBox* QuickDialog::combo() const { return get(dlg::组合框1); }
+QLineEdit* QuickDialog::edit() const { return get(dlg::编辑框1); }
+QPushButton* QuickDialog::ok_button() const { return get(dlg::确定按钮); }
+
+QLabel* QuickDialog::add_label(const app::Control<QLabel>& c, const QString& text, int x, int y, int width,
+                               int height) {
     auto* l = new QLabel(text, this);
-    l->setObjectName(QString::fromUtf8(name));
+    l->setObjectName(unit_name(c));
     l->setGeometry(x, y, width, height);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The units keep their sizes; a text too large for its label is set a little smaller until it fits.
@@ -46,9 +55,10 @@ QLabel* QuickDialog::add_label(const char* name, const QString& text, int x, int
     return l;
 }
 
-ui::ListBox* QuickDialog::add_list(const char* name, int x, int y, int width, int height, bool several) {
+ui::ListBox* QuickDialog::add_list(const app::Control<ui::ListBox>& c, int x, int y, int width, int height,
+                                   bool several) {
     auto* l = new ui::ListBox(this);
-    l->setObjectName(QString::fromUtf8(name));
+    l->setObjectName(unit_name(c));
     l->setGeometry(x, y, width, height);
     if (several) l->setSelectionMode(QAbstractItemView::MultiSelection);
     return l;
@@ -56,7 +66,7 @@ ui::ListBox* QuickDialog::add_list(const char* name, int x, int y, int width, in
 
 ui::ComboBox* QuickDialog::add_combo(int x, int y, int width, int height) {
     auto* c = new ui::ComboBox(this);
-    c->setObjectName(QStringLiteral("组合框1"));
+    c->setObjectName(unit_name(dlg::组合框1));
     c->setGeometry(x, y, width, height);
     for (const char* item : kComparisons) c->add_item(item);
     c->set_current_index(-1);
@@ -65,21 +75,21 @@ ui::ComboBox* QuickDialog::add_combo(int x, int y, int width, int height) {
 
 QLineEdit* QuickDialog::add_edit(int x, int y, int width, int height) {
     auto* e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("编辑框1"));
+    e->setObjectName(unit_name(dlg::编辑框1));
     e->setGeometry(x, y, width, height);
     return e;
 }
 
 QPushButton* QuickDialog::add_ok(int x, int y, int width, int height) {
     auto* b = new QPushButton(QStringLiteral("确定"), this);
-    b->setObjectName(QStringLiteral("确定按钮"));
+    b->setObjectName(unit_name(dlg::确定按钮));
     b->setGeometry(x, y, width, height);
     b->setAutoDefault(false);
     return b;
 }
 
 std::string dialog_current_table(app::MainWindow& w) {
-    return w.list_box("隐藏列表框3")->item_text(w.list_box("列表框4")->current_index());
+    return w.get(app::ctl::隐藏列表框3)->item_text(w.get(app::ctl::列表框4)->current_index());
 }
 
 std::vector<std::string> chosen_items(const ui::ListBox& list) {
@@ -97,9 +107,9 @@ void bind_ok(QuickDialog& d, OkHandler h) {
     QObject::connect(d.ok_button(), &QPushButton::clicked, &d, [&d, h] { h(d); });
 }
 
-void fill_from_current_table(QuickDialog& d, const char* list) {
+void fill_from_current_table(QuickDialog& d, const app::Control<ui::ListBox>& list) {
     app::MainWindow& w = d.main_window();
-    workspace::fill_column_name_list(dialog_current_table(w), *d.list(list), *w.common_dialog("通用对话框7"));
+    workspace::fill_column_name_list(dialog_current_table(w), *d.get(list), *w.get(app::ctl::通用对话框7));
 }
 
 // The buttons of the single-table dialogs: guard, then the dialog, modal, made afresh each time.
@@ -113,8 +123,8 @@ void open_dialog(app::MainWindow& w, std::unique_ptr<QuickDialog> (*make)(app::M
 
 std::unique_ptr<QuickDialog> make_dedupe_by_column_dialog(app::MainWindow& w) {
     auto d = std::make_unique<QuickDialog>(w, "dedupe_by_column_dialog", "删除指定列重复，保留首条", 229, 282);
-    d->add_label("标签1", QStringLiteral("请选择你指定的列"), 63, 7, 104, 24);
-    d->add_list("列表框1", 24, 35, 168, 168, false);
+    d->add_label(dlg::标签1, QStringLiteral("请选择你指定的列"), 63, 7, 104, 24);
+    d->add_list(dlg::列表框1, 24, 35, 168, 168, false);
     d->add_ok(72, 210, 80, 32);
     bind_ok(*d, on_dedupe_by_column_dialog_确定按钮_clicked);
     on_dedupe_by_column_dialog_created(*d);
@@ -123,8 +133,8 @@ std::unique_ptr<QuickDialog> make_dedupe_by_column_dialog(app::MainWindow& w) {
 
 std::unique_ptr<QuickDialog> make_group_count_dialog(app::MainWindow& w) {
     auto d = std::make_unique<QuickDialog>(w, "group_count_dialog", "分类汇总，统计笔数", 183, 269);
-    d->add_label("标签1", QStringLiteral("请指定要合并相同行的列"), 19, 8, 133, 24);
-    d->add_list("列表框1", 19, 40, 128, 152, true);
+    d->add_label(dlg::标签1, QStringLiteral("请指定要合并相同行的列"), 19, 8, 133, 24);
+    d->add_list(dlg::列表框1, 19, 40, 128, 152, true);
     d->add_ok(64, 201, 80, 32);
     bind_ok(*d, on_group_count_dialog_确定按钮_clicked);
     on_group_count_dialog_created(*d);
@@ -133,10 +143,10 @@ std::unique_ptr<QuickDialog> make_group_count_dialog(app::MainWindow& w) {
 
 std::unique_ptr<QuickDialog> make_group_sum_dialog(app::MainWindow& w) {
     auto d = std::make_unique<QuickDialog>(w, "group_sum_dialog", "分类汇总", 292, 255);
-    d->add_label("标签1", QStringLiteral("请指定要合并相同行的列"), 5, 0, 133, 24);
-    d->add_list("列表框1", 7, 24, 128, 152, true);
-    d->add_label("标签2", QStringLiteral("请指定要相加的列"), 165, 0, 104, 24);
-    d->add_list("列表框2", 147, 24, 128, 152, true);
+    d->add_label(dlg::标签1, QStringLiteral("请指定要合并相同行的列"), 5, 0, 133, 24);
+    d->add_list(dlg::列表框1, 7, 24, 128, 152, true);
+    d->add_label(dlg::标签2, QStringLiteral("请指定要相加的列"), 165, 0, 104, 24);
+    d->add_list(dlg::列表框2, 147, 24, 128, 152, true);
     d->add_ok(184, 185, 80, 32);
     bind_ok(*d, on_group_sum_dialog_确定按钮_clicked);
     on_group_sum_dialog_created(*d);
@@ -145,14 +155,14 @@ std::unique_ptr<QuickDialog> make_group_sum_dialog(app::MainWindow& w) {
 
 std::unique_ptr<QuickDialog> make_repeat_count_dialog(app::MainWindow& w) {
     auto d = std::make_unique<QuickDialog>(w, "repeat_count_dialog", "设置某列重复指定条件次数窗口", 434, 244);
-    d->add_label("标签1", QStringLiteral("1.选中要指定重复条件的列"), 8, 8, 152, 24);
-    d->add_list("列表框1", 9, 40, 104, 160, false);
-    d->add_label("标签2", QStringLiteral("2.选择重复的条件"), 137, 40, 104, 24);
+    d->add_label(dlg::标签1, QStringLiteral("1.选中要指定重复条件的列"), 8, 8, 152, 24);
+    d->add_list(dlg::列表框1, 9, 40, 104, 160, false);
+    d->add_label(dlg::标签2, QStringLiteral("2.选择重复的条件"), 137, 40, 104, 24);
     d->add_combo(136, 70, 100, 20);
-    d->add_label("标签3", QStringLiteral("3.输入相同内容的条数（如1）"), 120, 106, 160, 24);
+    d->add_label(dlg::标签3, QStringLiteral("3.输入相同内容的条数（如1）"), 120, 106, 160, 24);
     d->add_edit(148, 135, 80, 20);
     d->add_ok(147, 175, 80, 32);
-    d->add_label("标签4",
+    d->add_label(dlg::标签4,
               QStringLiteral("    说明：如果设置条件为 =1，则相同条数为1，代表选出的是不重复的数据\n\n"
                              "    >1则是选重复的数据\n\n"
                              "    =2则是选有相同2条数据的记录，即重复1次\n\n"
@@ -165,12 +175,12 @@ std::unique_ptr<QuickDialog> make_repeat_count_dialog(app::MainWindow& w) {
 
 std::unique_ptr<QuickDialog> make_length_condition_dialog(app::MainWindow& w) {
     auto d = std::make_unique<QuickDialog>(w, "length_condition_dialog", "设置指定列长度条件", 277, 254);
-    d->add_label("标签1", QStringLiteral("1.选中要指定条件的列"), 7, 8, 129, 24);
-    d->add_list("列表框1", 8, 40, 104, 160, false);
-    d->add_label("标签2", QStringLiteral("2.选择需要的条件"), 152, 8, 104, 24);
+    d->add_label(dlg::标签1, QStringLiteral("1.选中要指定条件的列"), 7, 8, 129, 24);
+    d->add_list(dlg::列表框1, 8, 40, 104, 160, false);
+    d->add_label(dlg::标签2, QStringLiteral("2.选择需要的条件"), 152, 8, 104, 24);
     d->add_combo(151, 30, 100, 20);
-    d->add_label("标签3", QStringLiteral("3.输入字符长度（如5）"), 135, 58, 129, 24);
-    d->add_label("标签4", QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 82, 104, 72);  // 72 high: five lines of the CJK font
+    d->add_label(dlg::标签3, QStringLiteral("3.输入字符长度（如5）"), 135, 58, 129, 24);
+    d->add_label(dlg::标签4, QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 82, 104, 72);  // 72 high: five lines of the CJK font
     d->add_edit(153, 155, 80, 20);
     d->add_ok(151, 184, 80, 32);
     bind_ok(*d, on_length_condition_dialog_确定按钮_clicked);
@@ -184,17 +194,17 @@ void on_group_sum_dialog_created(QuickDialog& d) { fill_group_sum_dialog_columns
 void on_repeat_count_dialog_created(QuickDialog& d) { fill_repeat_count_dialog_columns(d); }
 void on_length_condition_dialog_created(QuickDialog& d) { fill_length_condition_dialog_columns(d); }
 
-void fill_dedupe_by_column_dialog_columns(QuickDialog& d) { fill_from_current_table(d, "列表框1"); }
-void fill_group_count_dialog_columns(QuickDialog& d) { fill_from_current_table(d, "列表框1"); }
+void fill_dedupe_by_column_dialog_columns(QuickDialog& d) { fill_from_current_table(d, dlg::列表框1); }
+void fill_group_count_dialog_columns(QuickDialog& d) { fill_from_current_table(d, dlg::列表框1); }
 void fill_group_sum_dialog_columns(QuickDialog& d) {
-    fill_from_current_table(d, "列表框1");
-    fill_from_current_table(d, "列表框2");
+    fill_from_current_table(d, dlg::列表框1);
+    fill_from_current_table(d, dlg::列表框2);
 }
-void fill_repeat_count_dialog_columns(QuickDialog& d) { fill_from_current_table(d, "列表框1"); }
-void fill_length_condition_dialog_columns(QuickDialog& d) { fill_from_current_table(d, "列表框1"); }
+void fill_repeat_count_dialog_columns(QuickDialog& d) { fill_from_current_table(d, dlg::列表框1); }
+void fill_length_condition_dialog_columns(QuickDialog& d) { fill_from_current_table(d, dlg::列表框1); }
 
 void on_dedupe_by_column_dialog_确定按钮_clicked(QuickDialog& d) {
-    ui::ListBox& list = *d.list("列表框1");
+    ui::ListBox& list = *d.get(dlg::列表框1);
     if (list.current_index() < 0 || !list.item(list.current_index())->isSelected()) {
         ui::message_box("还没有选择指定列");
         return;
@@ -208,21 +218,21 @@ void on_dedupe_by_column_dialog_确定按钮_clicked(QuickDialog& d) {
 }
 
 void on_group_count_dialog_确定按钮_clicked(QuickDialog& d) {
-    if (run_group_count(d.main_window(), chosen_items(*d.list("列表框1")))) d.accept();
+    if (run_group_count(d.main_window(), chosen_items(*d.get(dlg::列表框1)))) d.accept();
 }
 
 void on_group_sum_dialog_确定按钮_clicked(QuickDialog& d) {
-    if (run_group_sum(d.main_window(), chosen_items(*d.list("列表框1")), chosen_items(*d.list("列表框2")))) d.accept();
+    if (run_group_sum(d.main_window(), chosen_items(*d.get(dlg::列表框1)), chosen_items(*d.get(dlg::列表框2)))) d.accept();
 }
 
 void on_repeat_count_dialog_确定按钮_clicked(QuickDialog& d) {
-    if (run_repeat_count(d.main_window(), chosen_items(*d.list("列表框1")), d.combo()->current_text(),
+    if (run_repeat_count(d.main_window(), chosen_items(*d.get(dlg::列表框1)), d.combo()->current_text(),
                          d.edit()->text().toStdString()))
         d.accept();
 }
 
 void on_length_condition_dialog_确定按钮_clicked(QuickDialog& d) {
-    if (run_length_condition(d.main_window(), chosen_items(*d.list("列表框1")), d.combo()->current_text(),
+    if (run_length_condition(d.main_window(), chosen_items(*d.get(dlg::列表框1)), d.combo()->current_text(),
                              d.edit()->text().toStdString()))
         d.accept();
 }

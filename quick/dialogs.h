@@ -4,6 +4,9 @@
 // operation from "确定".
 #pragma once
 
+#include "app/controls.h"
+#include "app/find_control.h"
+
 #include <QDialog>
 
 #include <string>
@@ -26,6 +29,24 @@ namespace tarnelo::quick {
 // The five comparisons of the repeat-count and the length dialog, in this order.
 inline constexpr const char* kComparisons[] = {">", "<", "=", ">=", "<="};
 
+// The units of the single-table dialogs; each dialog holds some of them, under these names.
+#define TARNELO_QUICK_DIALOG_UNITS(X) \
+    X(标签1, QLabel) \
+    X(标签2, QLabel) \
+    X(标签3, QLabel) \
+    X(标签4, QLabel) \
+    X(列表框1, ui::ListBox) \
+    X(列表框2, ui::ListBox) \
+    X(组合框1, ui::ComboBox) \
+    X(编辑框1, QLineEdit) \
+    X(确定按钮, QPushButton)
+
+namespace dlg {
+#define TARNELO_DECLARE_UNIT(name, W) inline constexpr app::Control<W> name{#name, app::PageId::QuickDialog};
+TARNELO_QUICK_DIALOG_UNITS(TARNELO_DECLARE_UNIT)
+#undef TARNELO_DECLARE_UNIT
+}  // namespace dlg
+
 // A dialog window of the quick page; its units carry their names as objectName.
 class QuickDialog : public QDialog {
     Q_OBJECT
@@ -33,14 +54,18 @@ public:
     QuickDialog(app::MainWindow& w, const char* name, const char* caption, int width, int height);
     app::MainWindow& main_window() const { return w_; }
 
-    ui::ListBox* list(const char* name) const;
+    // The dialog's unit; aborts with its name when this dialog has none.
+    template <class W>
+    W* get(const app::Control<W>& c) const {
+        return app::find_control(*this, c);
+    }
     ui::ComboBox* combo() const;
     QLineEdit* edit() const;
     QPushButton* ok_button() const;
 
     // Units of the dialog, placed at left, top with width x height.
-    QLabel* add_label(const char* name, const QString& text, int x, int y, int width, int height);
-    ui::ListBox* add_list(const char* name, int x, int y, int width, int height, bool several);
+    QLabel* add_label(const app::Control<QLabel>& c, const QString& text, int x, int y, int width, int height);
+    ui::ListBox* add_list(const app::Control<ui::ListBox>& c, int x, int y, int width, int height, bool several);
     ui::ComboBox* add_combo(int x, int y, int width, int height);
     QLineEdit* add_edit(int x, int y, int width, int height);
     QPushButton* add_ok(int x, int y, int width, int height);

@@ -11,9 +11,7 @@
 #include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
 
-#ifdef TARNELO_HAVE_JET_FUNCTIONS
 #include "engine/functions/jet_functions.h"
-#endif
 
 namespace tarnelo::engine::sql {
 
@@ -219,100 +217,6 @@ void fn_pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, r);
 }
 
-#ifndef TARNELO_HAVE_JET_FUNCTIONS
-// Stand-ins for the Jet function library, enough for the engine's own needs.
-
-bool like_match(const unsigned char* s, const unsigned char* se, const unsigned char* p, const unsigned char* pe) {
-    auto next_cp = [](const unsigned char*& q, const unsigned char* e) {
-        unsigned c = *q++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        for (int i = 0; i < extra && q < e; ++i) c = (c << 6) | (*q++ & 0x3F);
-        return c;
-    };
-    auto fold = [](unsigned c) { return c < 128 ? (unsigned)std::tolower((int)c) : c; };
-    while (p < pe) {
-        unsigned pc = *p;
-        if (pc == '%' || pc == '*') {
-            ++p;
-            if (p == pe) return true;
-            for (const unsigned char* t = s; ; ) {
-                if (like_match(t, se, p, pe)) return true;
-                if (t >= se) return false;
-                next_cp(t, se);
-            }
-        }
-        if (s >= se) return false;
-        if (pc == '_' || pc == '?') { ++p; next_cp(s, se); continue; }
-        if (pc == '#') { ++p; if (!std::isdigit(*s)) return false; ++s; continue; }
-        if (pc == '[') {
-            const unsigned char* q = p + 1;
-            bool neg = q < pe && *q == '!';
-            if (neg) ++q;
-            unsigned c = fold(next_cp(s, se));
-            bool hit = false, closed = false;
-            while (q < pe) {
-                if (*q == ']') { closed = true; ++q; break; }
-                unsigned a = fold(next_cp(q, pe));
-                if (q + 1 < pe && *q == '-' && q[1] != ']') {
-                    ++q;
-                    unsigned b = fold(next_cp(q, pe));
-                    if (c >= a && c <= b) hit = true;
-                } else if (c == a) hit = true;
-            }
-            if (!closed) return false;
-            if (hit == neg) return false;
-            p = q;
-            continue;
-        }
-        unsigned a = fold(next_cp(p, pe)), b = fold(next_cp(s, se));
-        if (a != b) return false;
-    }
-    return s == se;
-}
-
-void fn_like(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    auto s = sqlite3_value_text(argv[0]);
-    int sn = sqlite3_value_bytes(argv[0]);
-    auto p = sqlite3_value_text(argv[1]);
-    int pn = sqlite3_value_bytes(argv[1]);
-    sqlite3_result_int(ctx, like_match(s, s + sn, p, p + pn) ? 1 : 0);
-}
-
-void fn_text(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    Value v = value_from_sqlite(argv[0]);
-    if (is_null(v)) { sqlite3_result_null(ctx); return; }
-    bool is_date = argc > 1 && sqlite3_value_int(argv[1]) != 0;
-    result_value(ctx, convert_value(v, JetType::Memo, 0, is_date ? std::optional(JetType::DateTime) : std::nullopt));
-}
-
-struct FirstLast { sqlite3_value* v = nullptr; bool set = false; };
-void fn_first_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* a = (FirstLast*)sqlite3_aggregate_context(ctx, sizeof(FirstLast));
-    if (a && !a->set) { a->v = sqlite3_value_dup(argv[0]); a->set = true; }
-}
-void fn_last_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* a = (FirstLast*)sqlite3_aggregate_context(ctx, sizeof(FirstLast));
-    if (!a) return;
-    sqlite3_value_free(a->v);
-    a->v = sqlite3_value_dup(argv[0]);
-    a->set = true;
-}
-void fn_fl_final(sqlite3_context* ctx) {
-    auto* a = (FirstLast*)sqlite3_aggregate_context(ctx, 0);
-    if (a && a->v) { sqlite3_result_value(ctx, a->v); sqlite3_value_free(a->v); }
-    else sqlite3_result_null(ctx);
-}
-void fn_len(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    std::string s((const char*)sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
-    sqlite3_result_int64(ctx, (sqlite3_int64)utf8_length(s));
-}
-#endif
-
 }  // namespace
 
 void register_engine_functions(sqlite3* db) {
@@ -321,15 +225,7 @@ void register_engine_functions(sqlite3* db) {
     sqlite3_create_function(db, "tarnelo_num", 1, det, nullptr, fn_num, nullptr, nullptr);
     sqlite3_create_function(db, "tarnelo_pow", 2, det, nullptr, fn_pow, nullptr, nullptr);
     sqlite3_create_function(db, "tarnelo_concat", 2, det, nullptr, fn_concat, nullptr, nullptr);
-#ifdef TARNELO_HAVE_JET_FUNCTIONS
-    tarnelo::engine::functions::register_jet_functions(db);
-#else
-    sqlite3_create_function(db, "jet_like", 2, det, nullptr, fn_like, nullptr, nullptr);
-    sqlite3_create_function(db, "jet_text", 2, det, nullptr, fn_text, nullptr, nullptr);
-    sqlite3_create_function(db, "jet_len", 1, det, nullptr, fn_len, nullptr, nullptr);
-    sqlite3_create_function(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, fn_first_step, fn_fl_final);
-    sqlite3_create_function(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, fn_last_step, fn_fl_final);
-#endif
+    functions::register_jet_functions(db);
 }
 
 }  // namespace tarnelo::engine::sql

@@ -1,6 +1,6 @@
-// SQL functions the translator itself relies on: tarnelo_convert (storing a value in a Jet column type) and
-// tarnelo_num (a text operand of arithmetic as a number). Jet's own scalar functions come from the Jet
-// function library; until it is built in, a small stand-in provides jet_like, jet_text, jet_first, jet_last.
+// SQL functions the translator itself relies on: tarnelo_convert (storing a value in a Jet column type),
+// tarnelo_num (a text operand of arithmetic as a number), tarnelo_concat (&) and tarnelo_pow (^); with them
+// register_engine_functions registers Jet's own functions from the Jet function library (engine/functions).
 #pragma once
 
 #include <optional>

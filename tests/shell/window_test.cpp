@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
+#include <type_traits>
 
 using tarnelo::app::MainWindow;
 namespace fs = tarnelo::fs;
@@ -153,6 +155,38 @@ TEST_F(ShellWindow, ControlNamesAreUnique) {
     }
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name.toStdString();
     EXPECT_GT(seen.size(), 180u);
+}
+
+// Every declaration is built with its type, and every named control of the window is declared.
+TEST_F(ShellWindow, TheDeclarationsAreTheWindowsControls) {
+    std::set<QString> declared;
+    auto built = [&](const auto& controls) {
+        for (const auto& c : controls) {
+            using W = typename std::decay_t<decltype(c)>::Widget;
+            const QString name = QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
+            EXPECT_TRUE(window_->findChild<W*>(name)) << c.name;
+            EXPECT_TRUE(declared.insert(name).second) << "declared twice: " << c.name;
+        }
+    };
+    namespace ctl = tarnelo::app::ctl;
+    built(ctl::all<QLabel>);
+    built(ctl::all<QPushButton>);
+    built(ctl::all<QGroupBox>);
+    built(ctl::all<QLineEdit>);
+    built(ctl::all<QTabWidget>);
+    built(ctl::all<ui::PictureButton>);
+    built(ctl::all<ui::ListBox>);
+    built(ctl::all<ui::ComboBox>);
+    built(ctl::all<ui::CheckBox>);
+    built(ctl::all<ui::TextBox>);
+    built(ctl::all<ui::Grid>);
+    built(ctl::all<ui::CommonDialog>);
+    built(ctl::all<ui::TrayIcon>);
+    for (QObject* o : window_->findChildren<QObject*>()) {
+        const QString name = o->objectName();
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; }))
+            EXPECT_TRUE(declared.count(name)) << "not declared: " << name.toStdString();
+    }
 }
 
 TEST_F(ShellWindow, CaptionsAndLayout) {

@@ -1,0 +1,120 @@
+// The working database's catalog: tables (found case-blind, kept in creation order in kCatalog), their Jet
+// columns as declared in SQLite, and their indexes under per-table names.
+#include <set>
+
+#include "engine/sql/engine_impl.h"
+#include "engine/sql/sqlite_util.h"
+
+namespace tarnelo::engine::sql {
+
+bool Engine::Impl::table_exists(const std::string& name) {
+    if (internal_name(name)) return false;
+    Stmt st(db, "SELECT 1 FROM main.sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
+    st.bind_text(1, name);
+    return st.step();
+}
+
+std::string Engine::Impl::stored_name(const std::string& name) {
+    Stmt st(db, "SELECT name FROM main.sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");
+    st.bind_text(1, name);
+    return st.step() ? st.text(0) : name;
+}
+
+void Engine::Impl::require_table(const std::string& name) {
+    if (!table_exists(name))
+        throw Error("Microsoft Jet 数据库引擎找不到输入表或查询“" + name + "”。确定它是否存在，以及它的名称的拼写是否正确。");
+}
+
+std::vector<ColumnInfo> Engine::Impl::columns_of(const std::string& table) {
+    require_table(table);
+    std::vector<ColumnInfo> out;
+    Stmt st(db, "SELECT name, type FROM pragma_table_info(?1, 'main')");
+    st.bind_text(1, stored_name(table));
+    while (st.step()) {
+        ColumnInfo c;
+        c.name = st.text(0);
+        jet_type_from_decl(st.text(1), c.type, c.size);
+        out.push_back(c);
+    }
+    return out;
+}
+
+void Engine::Impl::catalog_add(const std::string& table) {
+    Stmt st(db, std::string("INSERT OR REPLACE INTO main.") + kCatalog +
+                    "(name, seq) VALUES (?1, (SELECT coalesce(max(seq), 0) + 1 FROM main." + kCatalog + "))");
+    st.bind_text(1, table);
+    st.step();
+}
+
+void Engine::Impl::catalog_remove(const std::string& table) {
+    Stmt st(db, std::string("DELETE FROM main.") + kCatalog + " WHERE name = ?1");
+    st.bind_text(1, table);
+    st.step();
+}
+
+std::vector<Engine::Impl::IndexInfo> Engine::Impl::indexes_of(const std::string& table) {
+    std::vector<IndexInfo> out;
+    Stmt st(db, "SELECT name, sql FROM main.sqlite_master WHERE type='index' AND tbl_name = ?1 COLLATE NOCASE "
+                "AND sql IS NOT NULL ORDER BY rowid");
+    st.bind_text(1, table);
+    while (st.step()) {
+        IndexInfo ix;
+        ix.sqlite_name = st.text(0);
+        ix.sql = st.text(1);
+        auto p = ix.sqlite_name.find(kIndexSep);
+        ix.jet_name = p == std::string::npos ? ix.sqlite_name : ix.sqlite_name.substr(p + 1);
+        Stmt ci(db, "SELECT name FROM pragma_index_info(?1, 'main')");
+        ci.bind_text(1, ix.sqlite_name);
+        while (ci.step()) ix.cols.push_back(ci.text(0));
+        out.push_back(ix);
+    }
+    return out;
+}
+
+void Engine::Impl::check_new_table_name(const std::string& name) {
+    if (name.empty()) throw Error("表名不能为空。");
+    if (internal_name(name)) throw Error("表名“" + name + "”是保留名称。");
+    if (table_exists(name)) throw Error("表“" + name + "”已存在。");
+}
+
+void Engine::Impl::check_column_names(const std::vector<ColumnInfo>& cols) {
+    std::set<std::string> seen;
+    for (auto& c : cols) {
+        if (c.name.empty()) throw Error("字段名不能为空。");
+        if (!seen.insert(lower(c.name)).second) throw Error("字段“" + c.name + "”在表中定义了多次。");
+    }
+}
+
+std::string Engine::Impl::create_table_sql(const std::string& name, const std::vector<ColumnInfo>& cols) {
+    std::string sql = "CREATE TABLE main." + quote_ident(name) + " (";
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) sql += ", ";
+        sql += quote_ident(cols[i].name) + " " + sqlite_column_decl(cols[i].type, cols[i].size);
+    }
+    return sql + ")";
+}
+
+// ---- the engine's catalog interface
+
+std::vector<std::string> Engine::tables() {
+    std::vector<std::string> out;
+    Stmt st(db_, std::string("SELECT m.name FROM main.sqlite_master m LEFT JOIN main.") + kCatalog +
+                     " c ON c.name = m.name WHERE m.type = 'table' ORDER BY c.seq IS NULL, c.seq, m.rowid");
+    while (st.step()) {
+        std::string n = st.text(0);
+        if (!internal_name(n)) out.push_back(n);
+    }
+    return out;
+}
+
+bool Engine::has_table(const std::string& table) { return impl_->table_exists(table); }
+
+std::vector<ColumnInfo> Engine::table_columns(const std::string& table) { return impl_->columns_of(table); }
+
+std::vector<std::string> Engine::table_indexes(const std::string& table) {
+    std::vector<std::string> out;
+    for (auto& ix : impl_->indexes_of(table)) out.push_back(ix.jet_name);
+    return out;
+}
+
+}  // namespace tarnelo::engine::sql

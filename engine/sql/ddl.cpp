@@ -1,0 +1,142 @@
+// Data definition: create and drop tables and indexes, alter table add / drop / alter column.
+#include "engine/sql/engine_impl.h"
+#include "engine/sql/sqlite_util.h"
+
+namespace tarnelo::engine::sql {
+
+long long Engine::Impl::run_create_table(const CreateTable& ct) {
+    check_new_table_name(ct.table);
+    std::vector<ColumnInfo> cols;
+    for (auto& c : ct.columns) cols.push_back({c.name, c.type.type, c.type.size});
+    check_column_names(cols);
+    std::string sql = "CREATE TABLE main." + quote_ident(ct.table) + " (";
+    for (size_t i = 0; i < ct.columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += quote_ident(cols[i].name) + " " + sqlite_column_decl(cols[i].type, cols[i].size);
+        if (ct.columns[i].not_null || ct.columns[i].primary_key) sql += " NOT NULL";
+    }
+    exec_sql(db, sql + ")");
+    catalog_add(ct.table);
+    std::vector<std::string> pk;
+    for (auto& c : ct.columns)
+        if (c.primary_key) pk.push_back(c.name);
+    if (!pk.empty()) {
+        CreateIndex ci;
+        ci.unique = true;
+        ci.name = "PrimaryKey";
+        ci.table = ct.table;
+        ci.columns = pk;
+        run_create_index(ci);
+    }
+    return 0;
+}
+
+long long Engine::Impl::run_create_index(const CreateIndex& ci) {
+    auto cols = columns_of(ci.table);
+    std::string table = stored_name(ci.table);
+    for (auto& ix : indexes_of(table))
+        if (names_equal(ix.jet_name, ci.name)) throw Error("索引“" + ci.name + "”已存在。");
+    std::string sql = std::string("CREATE ") + (ci.unique ? "UNIQUE " : "") + "INDEX main." +
+                      quote_ident(table + kIndexSep + ci.name) + " ON " + quote_ident(table) + " (";
+    for (size_t i = 0; i < ci.columns.size(); ++i) {
+        const ColumnInfo* c = find_column(cols, ci.columns[i]);
+        if (!c) throw Error("在表“" + table + "”中找不到字段“" + ci.columns[i] + "”。");
+        if (c->type == JetType::Memo || c->type == JetType::LongBinary)
+            throw Error("不能在备注或 OLE 对象字段“" + c->name + "”上建立索引。");
+        if (i) sql += ", ";
+        sql += quote_ident(c->name);
+    }
+    exec_sql(db, sql + ")");
+    return 0;
+}
+
+long long Engine::Impl::run_drop_index(const DropIndex& di) {
+    require_table(di.table);
+    for (auto& ix : indexes_of(stored_name(di.table)))
+        if (names_equal(ix.jet_name, di.name)) {
+            exec_sql(db, "DROP INDEX main." + quote_ident(ix.sqlite_name));
+            return 0;
+        }
+    throw Error("在表“" + di.table + "”中没有名为“" + di.name + "”的索引。");
+}
+
+long long Engine::Impl::run_drop_table(const DropTable& dt) {
+    require_table(dt.table);
+    std::string t = stored_name(dt.table);
+    exec_sql(db, "DROP TABLE main." + quote_ident(t));
+    catalog_remove(t);
+    return 0;
+}
+
+void Engine::Impl::number_rows(const std::string& table, const std::string& col) {
+    // Rows numbered 1, 2, 3 ... in row order. Without gaps in the row ids that is the row id itself.
+    Stmt st(db, "SELECT count(*), coalesce(min(rowid), 1), coalesce(max(rowid), 0) FROM main." + quote_ident(table));
+    st.step();
+    long long n = st.integer(0), lo = st.integer(1), hi = st.integer(2);
+    if (hi - lo + 1 == n) {
+        exec_sql(db, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) + " = rowid - " +
+                         std::to_string(lo - 1));
+        return;
+    }
+    exec_sql(db, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) +
+                     " = r.n FROM (SELECT rowid AS rid, row_number() OVER (ORDER BY rowid) AS n FROM main." +
+                     quote_ident(table) + ") AS r WHERE " + quote_ident(table) + ".rowid = r.rid");
+}
+
+long long Engine::Impl::run_alter(const AlterTable& a) {
+    auto cols = columns_of(a.table);
+    std::string table = stored_name(a.table);
+    const ColumnInfo* existing = find_column(cols, a.column.name);
+    if (a.action == AlterTable::Add) {
+        if (existing) throw Error("字段“" + a.column.name + "”已存在于表“" + table + "”中。");
+        if (a.column.type.type == JetType::AutoNumber)
+            for (auto& c : cols)
+                if (c.type == JetType::AutoNumber) throw Error("一个表只能有一个自动编号字段。");
+        exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " ADD COLUMN " + quote_ident(a.column.name) + " " +
+                         sqlite_column_decl(a.column.type.type, a.column.type.size));
+        if (a.column.type.type == JetType::AutoNumber) number_rows(table, a.column.name);
+        return 0;
+    }
+    if (!existing) throw Error("在表“" + table + "”中找不到字段“" + a.column.name + "”。");
+    if (a.action == AlterTable::Drop) {
+        for (auto& ix : indexes_of(table))
+            for (auto& c : ix.cols)
+                if (names_equal(c, existing->name))
+                    throw Error("不能删除字段“" + existing->name + "”：它是索引“" + ix.jet_name + "”的一部分。");
+        if (cols.size() == 1) throw Error("不能删除表中唯一的字段“" + existing->name + "”。");
+        exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " DROP COLUMN " + quote_ident(existing->name));
+        return 0;
+    }
+    // Alter column: the table is rebuilt with the values converted; one value that does not convert
+    // fails the statement and leaves the table as it was.
+    JetType to = a.column.type.type;
+    int size = a.column.type.size;
+    if (to == JetType::AutoNumber) to = JetType::Long;
+    if (existing->type == to && (existing->size == size || !(to == JetType::Text || to == JetType::Binary)))
+        return 0;
+    std::vector<ColumnInfo> ncols = cols;
+    std::string sel;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) sel += ", ";
+        if (names_equal(cols[i].name, existing->name)) {
+            ncols[i].type = to;
+            ncols[i].size = size;
+            sel += "tarnelo_convert(" + quote_ident(cols[i].name) + ", " + std::to_string((int)to) + ", " +
+                   std::to_string(size) + ", " + std::to_string((int)cols[i].type) + ")";
+        } else {
+            sel += quote_ident(cols[i].name);
+        }
+    }
+    auto idx = indexes_of(table);
+    std::string tmp = "_tarnelo_rebuild";
+    exec_sql(db, "DROP TABLE IF EXISTS main." + quote_ident(tmp));
+    exec_sql(db, create_table_sql(tmp, ncols));
+    exec_sql(db, "INSERT INTO main." + quote_ident(tmp) + " SELECT " + sel + " FROM main." + quote_ident(table) +
+                     " ORDER BY rowid");
+    exec_sql(db, "DROP TABLE main." + quote_ident(table));
+    exec_sql(db, "ALTER TABLE main." + quote_ident(tmp) + " RENAME TO " + quote_ident(table));
+    for (auto& ix : idx) exec_sql(db, ix.sql);
+    return 0;
+}
+
+}  // namespace tarnelo::engine::sql

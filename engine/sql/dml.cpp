@@ -1,0 +1,210 @@
+// Data manipulation: insert, update (also over several tables), delete (also from a join) and select ... into,
+// into a working-database table or an external database. Values stored into a column take its Jet type.
+#include <algorithm>
+#include <set>
+
+#include "engine/isam/driver.h"
+#include "engine/sql/engine_impl.h"
+#include "engine/sql/sqlite_util.h"
+
+namespace tarnelo::engine::sql {
+
+long long Engine::Impl::run_select_into(const Select& s) {
+    const Target& tg = *s.into;
+    TSelect q = select_sql(s, nullptr);
+    if (tg.external || eng.folder_) {
+        isam::ExternalRef ref = tg.external ? tg.ext : folder_ref(tg.name);
+        std::vector<Column> cols;
+        for (auto& c : q.cols) {
+            Column k;
+            k.name = c.name;
+            k.type = c.type;
+            k.size = c.size;
+            cols.push_back(k);
+        }
+        auto driver = isam::find_driver(ref.connect);
+        Stmt st(db, q.sql);
+        auto writer = driver->create_target(ref, cols);
+        long long n = 0;
+        std::vector<Value> row(cols.size());
+        while (st.step()) {
+            for (size_t i = 0; i < cols.size(); ++i) row[i] = st.column((int)i);
+            writer->write(row);
+            ++n;
+        }
+        writer->commit();
+        return n;
+    }
+    check_new_table_name(tg.name);
+    check_column_names(q.cols);
+    exec_sql(db, create_table_sql(tg.name, q.cols));
+    catalog_add(tg.name);
+    exec_sql(db, "INSERT INTO main." + quote_ident(tg.name) + " " + q.sql);
+    return changes();
+}
+
+std::string Engine::Impl::stored(const TExpr& v, const ColumnInfo& c) {
+    if (v.cls == Cls::Null) return "NULL";
+    std::string s = value_sql(v);
+    auto integral = [](JetType t) {
+        return t == JetType::Long || t == JetType::Integer || t == JetType::Byte || t == JetType::AutoNumber;
+    };
+    JetType vt = v.cond ? JetType::Bit : v.type;
+    bool same = vt == c.type && c.type != JetType::Text && c.type != JetType::Binary;
+    if (c.type == JetType::Text && vt == JetType::Text && v.size <= c.size) same = true;
+    if (c.type == JetType::Memo && is_text_type(vt)) same = true;
+    if (c.type == JetType::Double && (integral(vt) || vt == JetType::Single)) same = true;
+    if (c.type == JetType::Long && (vt == JetType::Integer || vt == JetType::Byte || vt == JetType::AutoNumber)) same = true;
+    if (c.type == JetType::AutoNumber && integral(vt)) same = true;
+    if (same) return s;
+    return "tarnelo_convert(" + s + ", " + std::to_string((int)c.type) + ", " + std::to_string(c.size) + ", " +
+           std::to_string(v.cls == Cls::Date ? (int)JetType::DateTime : -1) + ")";
+}
+
+long long Engine::Impl::run_insert(const Insert& ins) {
+    if (ins.target.external) throw Error("不能向外部数据库表追加记录。");
+    auto cols = columns_of(ins.target.name);
+    std::string table = stored_name(ins.target.name);
+    std::vector<const ColumnInfo*> targets;
+    if (ins.columns.empty()) {
+        for (auto& c : cols) targets.push_back(&c);
+    } else {
+        for (auto& n : ins.columns) {
+            const ColumnInfo* c = find_column(cols, n);
+            if (!c) throw Error("INSERT INTO 语句包含未知字段名“" + n + "”。");
+            for (auto* t : targets)
+                if (t == c) throw Error("字段“" + n + "”在 INSERT INTO 中出现了两次。");
+            targets.push_back(c);
+        }
+    }
+    const ColumnInfo* counter = nullptr;
+    for (auto& c : cols)
+        if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end())
+            counter = &c;
+    std::string head = "INSERT INTO main." + quote_ident(table) + " (";
+    for (size_t i = 0; i < targets.size(); ++i) head += (i ? ", " : "") + quote_ident(targets[i]->name);
+    if (counter) head += (targets.empty() ? "" : ", ") + quote_ident(counter->name);
+    head += ") ";
+    std::string next_id = counter ? "(SELECT coalesce(max(" + quote_ident(counter->name) + "), 0) FROM main." +
+                                        quote_ident(table) + ")"
+                                  : "";
+    Scope sc;
+    long long n = 0;
+    if (!ins.select) {
+        for (auto& row : ins.rows) {
+            if (row.size() != targets.size()) throw Error("INSERT INTO 语句中值的个数与字段的个数不同。");
+            std::string sql = head + "VALUES (";
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (i) sql += ", ";
+                sql += stored(expr(*row[i], sc), *targets[i]);
+            }
+            if (counter) sql += (row.empty() ? "" : ", ") + next_id + " + 1";
+            exec_sql(db, sql + ")");
+            n += changes();
+        }
+        return n;
+    }
+    TSelect q = select_sql(*ins.select, nullptr);
+    if (q.cols.size() != targets.size()) throw Error("INSERT INTO 语句中值的个数与字段的个数不同。");
+    std::string sel = "SELECT ";
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (i) sel += ", ";
+        TExpr v = typed("q." + quote_ident(q.cols[i].name), q.cols[i].type, q.cols[i].size);
+        sel += stored(v, *targets[i]);
+    }
+    if (counter) sel += (targets.empty() ? "" : ", ") + next_id + " + row_number() OVER ()";
+    exec_sql(db, head + sel + " FROM (" + q.sql + ") AS q");
+    return changes();
+}
+
+long long Engine::Impl::run_update(const Update& u) {
+    Scope sc;
+    std::string from = from_sql(u.tables, sc);
+    struct Set { size_t src; const ColumnInfo* col; TExpr value; };
+    std::vector<Set> sets;
+    for (auto& a : u.sets) {
+        auto [src, col] = target_column(*a.column, sc);
+        sets.push_back({src, col, expr(*a.value, sc)});
+    }
+    std::string where = u.where ? cond_sql(expr(*u.where, sc)) : "";
+    bool single = u.tables.size() == 1 && u.tables[0]->kind == TableRef::Named;
+    if (single) {
+        const Source& s = sc.sources[0];
+        std::string sql = "UPDATE main." + quote_ident(s.table) + " AS " + s.ref + " SET ";
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (i) sql += ", ";
+            sql += quote_ident(sets[i].col->name) + " = " + stored(sets[i].value, *sets[i].col);
+        }
+        if (!where.empty()) sql += " WHERE " + where;
+        exec_sql(db, sql);
+        return changes();
+    }
+    // Several tables: the rows of the join that match, with the new values, are taken first; each
+    // changed row of a table then takes the values of its last matching join row.
+    std::set<size_t> targets;
+    for (auto& s : sets) targets.insert(s.src);
+    std::string tmp = "_tarnelo_update" + std::to_string(++temp_counter);
+    std::string sel = "SELECT ";
+    std::string order;
+    for (size_t i = 0; i < sc.sources.size(); ++i) {
+        if (i) { sel += ", "; order += ", "; }
+        std::string r = sc.sources[i].table.empty() ? "NULL" : sc.sources[i].ref + ".rowid";
+        sel += r + " AS r" + std::to_string(i);
+        order += "r" + std::to_string(i);
+    }
+    for (size_t i = 0; i < sets.size(); ++i) sel += ", " + stored(sets[i].value, *sets[i].col) + " AS v" + std::to_string(i);
+    sel += " FROM " + from;
+    if (!where.empty()) sel += " WHERE " + where;
+    exec_sql(db, "CREATE TEMP TABLE " + quote_ident(tmp) + " AS SELECT * FROM (" + sel + ") ORDER BY " + order);
+    temps.push_back(tmp);
+    long long n = 0;
+    for (size_t t : targets) {
+        const Source& s = sc.sources[t];
+        std::string r = "r" + std::to_string(t);
+        std::string sql = "UPDATE main." + quote_ident(s.table) + " SET ";
+        std::string cols = r;
+        bool first = true;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (sets[i].src != t) continue;
+            if (!first) sql += ", ";
+            first = false;
+            sql += quote_ident(sets[i].col->name) + " = x.v" + std::to_string(i);
+            cols += ", v" + std::to_string(i);
+        }
+        sql += " FROM (SELECT " + cols + " FROM temp." + quote_ident(tmp) + " WHERE rowid IN (SELECT max(rowid) FROM temp." +
+               quote_ident(tmp) + " WHERE " + r + " IS NOT NULL GROUP BY " + r + ")) AS x WHERE " +
+               quote_ident(s.table) + ".rowid = x." + r;
+        exec_sql(db, sql);
+        n += changes();
+    }
+    return n;
+}
+
+long long Engine::Impl::run_delete(const Delete& d) {
+    Scope sc;
+    std::string from = from_sql(d.from, sc);
+    size_t target = SIZE_MAX;
+    if (d.target.empty()) {
+        if (sc.sources.size() != 1) throw Error("请指定包含要删除记录的表。");
+        target = 0;
+    } else {
+        for (size_t i = 0; i < sc.sources.size(); ++i)
+            if (names_equal(sc.sources[i].alias, d.target)) target = i;
+        if (target == SIZE_MAX) throw Error("请指定包含要删除记录的表：“" + d.target + "”不在 FROM 子句中。");
+    }
+    const Source& s = sc.sources[target];
+    if (s.table.empty()) throw Error("不能从指定的表中删除。");
+    std::string where = d.where ? cond_sql(expr(*d.where, sc)) : "";
+    if (d.from.size() == 1 && d.from[0]->kind == TableRef::Named) {
+        std::string sql = "DELETE FROM main." + quote_ident(s.table) + " AS " + s.ref;
+        if (!where.empty()) sql += " WHERE " + where;
+        exec_sql(db, sql);
+        return changes();
+    }
+    std::string sql = "DELETE FROM main." + quote_ident(s.table) + " WHERE rowid IN (SELECT " + s.ref +
+                      ".rowid FROM " + from + (where.empty() ? "" : " WHERE " + where) + ")";
+    exec_sql(db, sql);
+    return changes();
+}
+
+}  // namespace tarnelo::engine::sql

@@ -1,0 +1,165 @@
+// Inside the Jet-SQL engine: what its files share. The work is split as SQLite splits it:
+//   catalog.cpp          the working database's tables, columns and indexes; names that may be made
+//   binder.cpp           FROM sources into a scope, names bound to their columns, Jet types of operands
+//   expr_translator.cpp  expressions to SQLite SQL
+//   call_translator.cpp  function calls and aggregates
+//   select_translator.cpp  select
+//   ddl.cpp              create, drop and alter
+//   dml.cpp              insert, update, delete and select ... into
+//   engine.cpp           opening, statement dispatch, each statement in its savepoint, cursors
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/sql/ast.h"
+#include "engine/sql/engine.h"
+#include "engine/sql/types.h"
+
+namespace tarnelo::engine::sql {
+
+inline constexpr const char* kCatalog = "_tarnelo_tables";
+// Index names are kept per table: the SQLite name is table + kIndexSep + the Jet name.
+inline constexpr char kIndexSep = '\x1f';
+
+std::string lower(std::string s);
+// Names the engine keeps for itself (its catalog, SQLite's own tables).
+bool internal_name(const std::string& n);
+// An SQLite real literal that stays real ("2.0", not "2").
+std::string real_literal(double d);
+
+// What an operand is, for Jet's rules on mixing types.
+enum class Cls { Null, Text, Num, Date, Bool, Bin };
+Cls cls_of(JetType t);
+
+// A translated expression: its SQLite text and its Jet type.
+struct TExpr {
+    std::string sql;
+    Cls cls = Cls::Null;
+    JetType type = JetType::Text;
+    int size = 255;
+    bool cond = false;        // sql gives 1/0/NULL rather than a Jet value
+    bool column = false;      // a plain column reference
+    std::string qualifier;    // of a column reference: the source's name
+    std::string name;         // of a column reference
+};
+
+TExpr typed(std::string sql, JetType t, int size = 0);
+TExpr null_expr(JetType t = JetType::Text);
+// A condition (1/0/NULL), typed Yes/No.
+TExpr as_cond(std::string sql);
+// The expression as a Jet value (True is -1) and as an SQLite condition.
+std::string value_sql(const TExpr& e);
+std::string cond_sql(const TExpr& e);
+// Operand of arithmetic: text read as a number; binary refused.
+std::string numeric_operand(const TExpr& e);
+// Operand of &: the text Jet gives the value.
+std::string text_operand(const TExpr& e);
+TExpr number_literal(const std::string& text);
+JetType arith_type(const TExpr& a, const TExpr& b);
+
+[[noreturn]] void type_mismatch();
+
+// Text comparison rules, attached in one place. Every comparison of two operands (=, <, Between, In, a join's
+// ON) takes compare_collation; every key that rows are grouped or made distinct by (DISTINCT, GROUP BY, UNION)
+// takes key_sql. A plain text column compares by its declared collation already.
+std::string compare_collation(const TExpr& a, const TExpr& b);
+std::string key_sql(const TExpr& e);
+
+// A table of a FROM clause, as the names of the statement see it.
+struct Source {
+    std::string alias;  // the name columns are qualified with
+    std::string ref;    // quoted, as the SQL names it
+    std::vector<ColumnInfo> cols;
+    std::string table;  // a working-database table, empty for subqueries and external sources
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* parent = nullptr;
+    // Output names of the select, for ORDER BY.
+    const std::vector<std::pair<std::string, TExpr>>* outputs = nullptr;
+};
+
+struct TSelect {
+    std::string sql;
+    std::vector<ColumnInfo> cols;
+};
+
+const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name);
+
+struct Engine::Impl {
+    Engine& eng;
+    sqlite3* db;
+    int temp_counter = 0;
+    std::vector<std::string> temps;  // temporary tables of the running statement
+    bool in_aggregate = false;       // translating an aggregate's argument
+
+    explicit Impl(Engine& e) : eng(e), db(e.db_) {}
+
+    // ---- catalog (catalog.cpp)
+    bool table_exists(const std::string& name);
+    std::string stored_name(const std::string& name);
+    void require_table(const std::string& name);
+    std::vector<ColumnInfo> columns_of(const std::string& table);
+    void catalog_add(const std::string& table);
+    void catalog_remove(const std::string& table);
+    struct IndexInfo { std::string jet_name, sqlite_name, sql; std::vector<std::string> cols; };
+    std::vector<IndexInfo> indexes_of(const std::string& table);
+    void check_new_table_name(const std::string& name);
+    void check_column_names(const std::vector<ColumnInfo>& cols);
+    std::string create_table_sql(const std::string& name, const std::vector<ColumnInfo>& cols);
+
+    // ---- statement lifetime (engine.cpp)
+    void drop_temps();
+    long long changes() { return sqlite3_changes64(db); }
+    long long dispatch(const Statement& st);
+    long long execute(const Statement& st);
+
+    // ---- sources and names (binder.cpp)
+    isam::ExternalRef folder_ref(const std::string& name);
+    // Reads an external table into a temporary table; adds its source to sc and gives its FROM text.
+    std::string load_external(const isam::ExternalRef& ref, const std::string& alias, Scope& sc);
+    std::string table_ref(const TableRef& t, Scope& sc);
+    std::string from_sql(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
+    TExpr column(const Expr& e, const Scope& sc);
+    // Column of an assignment: the source it belongs to and its column.
+    std::pair<size_t, const ColumnInfo*> target_column(const Expr& e, const Scope& sc);
+    // Two operands of a comparison: text against a number is Jet's type mismatch; a text literal against a
+    // date is read as a date.
+    void check_comparable(TExpr& a, TExpr& b, const Expr& ea, const Expr& eb);
+
+    // ---- expressions (expr_translator.cpp, call_translator.cpp)
+    TExpr expr(const Expr& e, const Scope& sc);
+    TExpr unary(const Expr& e, const Scope& sc);
+    TExpr binary(const Expr& e, const Scope& sc);
+    TExpr comparison(const std::string& op, const Expr& e, const Scope& sc);
+    TExpr like(const Expr& e, const Scope& sc);
+    TExpr in_list(const Expr& e, const Scope& sc);
+    TExpr call(const Expr& e, const Scope& sc);
+    TExpr aggregate(const std::string& n, const Expr& e, const Scope& sc);
+
+    // ---- select (select_translator.cpp)
+    TSelect select_sql(const Select& s, const Scope* parent);
+
+    // ---- DDL (ddl.cpp)
+    long long run_create_table(const CreateTable& ct);
+    long long run_create_index(const CreateIndex& ci);
+    long long run_drop_index(const DropIndex& di);
+    long long run_drop_table(const DropTable& dt);
+    long long run_alter(const AlterTable& a);
+    void number_rows(const std::string& table, const std::string& col);
+
+    // ---- DML (dml.cpp)
+    long long run_select_into(const Select& s);
+    long long run_insert(const Insert& ins);
+    long long run_update(const Update& u);
+    long long run_delete(const Delete& d);
+    // Value for a column of type `c`: converted unless it already has the column's kind.
+    std::string stored(const TExpr& v, const ColumnInfo& c);
+};
+
+}  // namespace tarnelo::engine::sql
