@@ -132,6 +132,8 @@ bool rewrite_in_place(const std::string& path, Change change) {
 
 }  // namespace
 
+std::string rewrite_failure(const std::string& path) { return "无法读取或改写文件：" + path; }
+
 bool clean_text_file(const std::string& path) { return rewrite_in_place(path, clean_text); }
 
 bool strip_double_quotes_in_file(const std::string& path) { return rewrite_in_place(path, strip_double_quotes); }

@@ -50,5 +50,7 @@ std::string strip_double_quotes(std::string_view utf8);
 // False when the file could not be read, decoded or rewritten (it is then left as it was).
 bool clean_text_file(const std::string& path);
 bool strip_double_quotes_in_file(const std::string& path);
+// What to tell the user when one of them failed.
+std::string rewrite_failure(const std::string& path);
 
 }  // namespace tarnelo::lines

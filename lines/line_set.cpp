@@ -171,7 +171,7 @@ bool run_line_set(const LineSetRun& run, std::string* error) {
     schema.take_away();
     if (!ran) return fail(error, why);
     if (!give_result_encoding_of(line_set_result_path(run.queried, run.suffix), run.queried))
-        return fail(error, "无法改写文件：" + line_set_result_path(run.queried, run.suffix));
+        return fail(error, rewrite_failure(line_set_result_path(run.queried, run.suffix)));
     return true;
 }
 
@@ -183,10 +183,12 @@ bool run_line_operation(const LineSetRun& run, bool merge, std::string* error) {
         auto list = read_line_file(run.list_file);
         auto queried = read_line_file(run.queried);
         if (!list || !queried) ok = fail(error, "无法读取文本文件：" + (list ? run.queried : run.list_file));
-        else if (!append_lines_to_file(result, list->utf8, queried->encoding) || !clean_text_file(result))
-            ok = fail(error, "无法改写文件：" + result);
+        else if (!append_lines_to_file(result, list->utf8, queried->encoding)) ok = fail(error, rewrite_failure(result));
     }
-    if (!strip_double_quotes_in_file(result) && ok) ok = fail(error, "无法改写文件：" + result);
+    if (!strip_double_quotes_in_file(result) && ok) ok = fail(error, rewrite_failure(result));
+    // The merge is cleaned once its quotes are gone, so that no quoted blank or empty value of either file
+    // leaves a blank at the end of a line or a blank line behind.
+    if (ok && merge && !clean_text_file(result)) ok = fail(error, rewrite_failure(result));
     return ok;
 }
 

@@ -37,8 +37,8 @@ std::string line_set_statement(const std::string& queried, LineSetForm form, con
 bool run_line_set(const LineSetRun& run, std::string* error = nullptr);
 
 // A set operation as both pages run it: the line-set procedure; for a merge, the whole text of the list file
-// appended to the result (in the queried file's encoding) and the result cleaned; then the result's double
-// quotes stripped. A failed statement leaves an empty result file. False (with *error) when some step failed.
+// appended to the result (in the queried file's encoding); the result's double quotes stripped; the merge's
+// result then cleaned. A failed statement leaves an empty result file. False (with *error) when some step failed.
 bool run_line_operation(const LineSetRun& run, bool merge, std::string* error = nullptr);
 
 // The distinct lines of the file into base + "去重复.txt" beside it, double quotes stripped. A failed statement

@@ -43,6 +43,7 @@ struct TextCase {
     const char* expected;
 };
 std::string case_name(const testing::TestParamInfo<TextCase>& info) { return info.param.name; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 // ---- base names --------------------------------------------------------------------------------------------
 
@@ -226,6 +227,7 @@ struct SetCase {
     std::multiset<std::string> expected;
 };
 std::string set_case_name(const testing::TestParamInfo<SetCase>& info) { return info.param.name; }
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class LinesSet : public LinesFiles, public testing::WithParamInterface<SetCase> {};
 
