@@ -360,4 +360,74 @@ constexpr bool is_entry_grid(const Control<ui::Grid>& g) {
 
 }  // namespace ctl
 
+// The controls of the parts that the four table pages share, by their role, so that one routine (and one
+// builder) serves every page.
+
+// The first step: open, read, the source options (shown by file type), the opened files, the structure grid.
+struct SourceStep {
+    Control<QPushButton> open_button;
+    Control<QPushButton> read_button;
+    Control<QLabel> table_label;
+    Control<ui::ComboBox> table_combo;
+    Control<QLabel> count_label;
+    Control<QLineEdit> count_box;
+    Control<QLabel> delimiter_label;
+    Control<QLineEdit> delimiter_box;
+    Control<ui::CheckBox> header_box;    // "第一行作表头"
+    Control<ui::ListBox> opened_list;    // "已打开的文件"
+    Control<ui::Grid> structure_grid;    // "已读入的列结构"
+    Control<QPushButton> change_button;  // "修改数据结构（按需）"
+};
+
+// The status group: the opened files, their working tables and the current table's columns, side by side.
+struct StatusGroup {
+    Control<QGroupBox> group;
+    Control<ui::ListBox> files;        // "已打开的文件"
+    Control<ui::ListBox> temp_tables;  // "文件对应的临时表名"
+    Control<ui::ListBox> columns;      // "对应的列名"
+};
+
+// The condition step of an advanced page.
+struct ConditionStep {
+    Control<ui::Grid> grid;
+    Control<QPushButton> add_button;     // "增加一列条件"
+    Control<QPushButton> remove_button;  // "减少一列条件"
+    Control<ui::CheckBox> skip_box;      // "跳过此步，我不需要设置条件"
+    Control<ui::TextBox> help_box;
+    StatusGroup status;
+};
+
+// The last step of an advanced page.
+struct RunStep {
+    Control<QLabel> tip;
+    Control<QPushButton> run_button;    // "导出最后结果"
+    Control<QPushButton> reset_button;  // "清除读入的数据，进行新的操作"
+};
+
+namespace ctl {
+
+inline constexpr SourceStep quick_source{按钮5, 按钮4, cx选择表名7, cx选择表名8, cx列数7, cx列数8, cx自定义分隔符7,
+                                         cx自定义分隔符8, 选择框1, 列表框1, 超级表格9, 按钮3};
+inline constexpr SourceStep query_source{按钮13, 按钮14, cx选择表名1, cx选择表名2, cx列数1, cx列数2, cx自定义分隔符1,
+                                         cx自定义分隔符2, 选择框3, 列表框8, 超级表格1, 按钮15};
+inline constexpr SourceStep update_source{按钮19, 按钮18, cx选择表名3, cx选择表名4, cx列数3, cx列数4, cx自定义分隔符3,
+                                          cx自定义分隔符4, 选择框5, 列表框12, 超级表格3, 按钮17};
+inline constexpr SourceStep delete_source{按钮23, 按钮22, cx选择表名5, cx选择表名6, cx列数5, cx列数6, cx自定义分隔符5,
+                                          cx自定义分隔符6, 选择框7, 列表框13, 超级表格6, 按钮21};
+
+inline constexpr StatusGroup quick_status{分组框4, 列表框4, 隐藏列表框3, 列表框3};
+
+inline constexpr ConditionStep query_conditions{超级表格2, 增加一列条件按钮, 减少一列条件按钮2, 选择框4, 提示编辑框,
+                                                {分组框1, 列表框11, 隐藏列表框, 列表框9}};
+inline constexpr ConditionStep update_conditions{超级表格4, 增加一列条件按钮1, 减少一列条件按钮3, 选择框6, 提示编辑框1,
+                                                 {分组框2, 列表框15, 隐藏列表框1, 列表框14}};
+inline constexpr ConditionStep delete_conditions{超级表格7, 增加一列条件按钮3, 减少一列条件按钮4, 选择框8, 提示编辑框2,
+                                                 {分组框3, 列表框18, 隐藏列表框2, 列表框17}};
+
+inline constexpr RunStep query_run{标签43, 按钮1, 清空全部3};
+inline constexpr RunStep update_run{标签51, 按钮20, 清空全部4};
+inline constexpr RunStep delete_run{标签59, 按钮24, 清空全部5};
+
+}  // namespace ctl
+
 }  // namespace tarnelo::app

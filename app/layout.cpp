@@ -188,27 +188,11 @@ QWidget* about_page() {
 
 namespace {
 
-struct SourceNames {
-    Control<QPushButton> open_button;
-    const char* open_caption;
-    Control<QPushButton> read_button;
-    const char* read_caption;
-    Control<QLabel> table_label;
-    Control<ui::ComboBox> table_combo;
-    Control<QLabel> count_label;
-    Control<QLineEdit> count_box;
-    Control<QLabel> delimiter_label;
-    Control<QLineEdit> delimiter_box;
-    Control<ui::CheckBox> header_box;
-    Control<ui::ListBox> opened_list;
-    Control<ui::Grid> structure_grid;
-    Control<QPushButton> structure_button;
-};
-
 // Open and read buttons, the seven source options (hidden), the opened-file list and the structure grid.
-void source_controls(QWidget* page, const SourceNames& n, int list_height, int tip_space = 0) {
-    button(page, n.open_button, QString::fromUtf8(n.open_caption), QRect(8, 8, 110, 30));
-    button(page, n.read_button, QString::fromUtf8(n.read_caption), QRect(126, 8, 110, 30))->setEnabled(false);
+void source_controls(QWidget* page, const SourceStep& n, const QString& open_caption, const QString& read_caption,
+                     int list_height, int tip_space = 0) {
+    button(page, n.open_button, open_caption, QRect(8, 8, 110, 30));
+    button(page, n.read_button, read_caption, QRect(126, 8, 110, 30))->setEnabled(false);
 
     // The options overlap; each set that is shown holds only controls that do not.
     QWidget* opts[] = {
@@ -227,38 +211,24 @@ void source_controls(QWidget* page, const SourceNames& n, int list_height, int t
     plain_label(page, QStringLiteral("已读入的列结构"), QRect(216, 80, 336, 20));
     grid(page, n.structure_grid, "列名称|数据类型|字节长度", QRect(216, 100, 336, list_height - 30 - tip_space),
          {120, 147, 53});
-    button(page, n.structure_button, QStringLiteral("修改数据结构（按需）"),
+    button(page, n.change_button, QStringLiteral("修改数据结构（按需）"),
            QRect(216, 100 + list_height - 26, 170, 26));
 }
 
-QGroupBox* status_group(QWidget* page, const Control<QGroupBox>& name, const QString& title, QRect r,
-                        const Control<ui::ListBox>& files, const Control<ui::ListBox>& temp_tables,
-                        const Control<ui::ListBox>& columns) {
-    QGroupBox* g = group_box(page, name, title, r);
+QGroupBox* status_group(QWidget* page, const StatusGroup& n, const QString& title, QRect r) {
+    QGroupBox* g = group_box(page, n.group, title, r);
     const int w = (r.width() - 32) / 3;
     const int h = r.height() - 44;
     plain_label(g, QStringLiteral("已打开的文件"), QRect(8, 20, w, 18));
     plain_label(g, QStringLiteral("文件对应的临时表名"), QRect(16 + w, 20, w, 18));
     plain_label(g, QStringLiteral("对应的列名"), QRect(24 + 2 * w, 20, w, 18));
-    list_box(g, files, QRect(8, 38, w, h));
-    list_box(g, temp_tables, QRect(16 + w, 38, w, h));
-    list_box(g, columns, QRect(24 + 2 * w, 38, w, h));
+    list_box(g, n.files, QRect(8, 38, w, h));
+    list_box(g, n.temp_tables, QRect(16 + w, 38, w, h));
+    list_box(g, n.columns, QRect(24 + 2 * w, 38, w, h));
     return g;
 }
 
-struct ConditionNames {
-    Control<ui::Grid> grid;
-    Control<QPushButton> add_button;
-    Control<QPushButton> remove_button;
-    Control<ui::CheckBox> skip_box;
-    Control<ui::TextBox> help_box;
-    Control<QGroupBox> status_group;
-    Control<ui::ListBox> files;
-    Control<ui::ListBox> temp_tables;
-    Control<ui::ListBox> columns;
-};
-
-QWidget* condition_step(const ConditionNames& n) {
+QWidget* condition_step(const ConditionStep& n) {
     auto* page = new QWidget;
     ui::Grid* g = grid(page, n.grid, "连接条件| 选择表名 | 选择列名 | 选择条件 |输入自定义内容", QRect(8, 8, 484, 250),
                        {68, 92, 92, 92, 118});
@@ -277,17 +247,15 @@ QWidget* condition_step(const ConditionNames& n) {
     ui::TextBox* help = text_box(page, n.help_box, QRect(502, 118, 236, 140));
     help->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     help->setReadOnly(true);
-    status_group(page, n.status_group, QStringLiteral("当前数据状态（供自定义条件时参考）"), QRect(8, 264, 730, 128),
-                 n.files, n.temp_tables, n.columns);
+    status_group(page, n.status, QStringLiteral("当前数据状态（供自定义条件时参考）"), QRect(8, 264, 730, 128));
     return page;
 }
 
-QWidget* run_step(const Control<QPushButton>& run_button, const Control<QPushButton>& reset_button,
-                  const Control<QLabel>& tip_name, const QString& tip) {
+QWidget* run_step(const RunStep& n, const QString& tip) {
     auto* page = new QWidget;
-    label(page, tip_name, tip, QRect(16, 10, 716, 300), true);
-    button(page, run_button, QStringLiteral("导出最后结果"), QRect(16, 326, 160, 34));
-    button(page, reset_button, QStringLiteral("清除读入的数据，进行新的操作"), QRect(196, 326, 240, 34));
+    label(page, n.tip, tip, QRect(16, 10, 716, 300), true);
+    button(page, n.run_button, QStringLiteral("导出最后结果"), QRect(16, 326, 160, 34));
+    button(page, n.reset_button, QStringLiteral("清除读入的数据，进行新的操作"), QRect(196, 326, 240, 34));
     return page;
 }
 
@@ -370,10 +338,7 @@ QWidget* copy_paste_page() {
 
 QWidget* quick_init_page() {
     auto* page = new QWidget;
-    source_controls(page,
-                    {ctl::按钮5, "1.打开文件", ctl::按钮4, "2.读入数据", ctl::cx选择表名7, ctl::cx选择表名8, ctl::cx列数7, ctl::cx列数8,
-                     ctl::cx自定义分隔符7, ctl::cx自定义分隔符8, ctl::选择框1, ctl::列表框1, ctl::超级表格9, ctl::按钮3},
-                    234, 24);
+    source_controls(page, ctl::quick_source, QStringLiteral("1.打开文件"), QStringLiteral("2.读入数据"), 234, 24);
     // the structure-grid tip sits above its button
     QLabel* tip = label(page, ctl::标签22, QStringLiteral("可双击数据类型，选择需要的类型，再点击下面的按钮修改"),
                         QRect(216, 100 + 234 - 52, 336, 22));
@@ -413,8 +378,7 @@ QWidget* quick_single_table_page() {
 
 QWidget* quick_two_table_page() {
     auto* page = new QWidget;
-    status_group(page, ctl::分组框4, QStringLiteral("当前数据状态（供参考，可双击查看）"), QRect(8, 8, 364, 162),
-                 ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3);
+    status_group(page, ctl::quick_status, QStringLiteral("当前数据状态（供参考，可双击查看）"), QRect(8, 8, 364, 162));
     QLabel* steps = label(page, ctl::标签7,
                           QStringLiteral("步骤：\n\n  1.双击“对应的列名”来设置表一对比列\n\n"
                                          "  2.将鼠标单击表二对比列空白处，再双击“对应的列名”来设置表二对比列\n\n"
@@ -465,20 +429,15 @@ QWidget* query_page() {
     auto* page = new QWidget;
     QTabWidget* steps = tab_widget(page, ctl::高级选择夹4, QRect(0, 0, 751, 451));
     auto* first = new QWidget;
-    source_controls(first,
-                    {ctl::按钮13, "打开文件", ctl::按钮14, "读入数据", ctl::cx选择表名1, ctl::cx选择表名2, ctl::cx列数1, ctl::cx列数2,
-                     ctl::cx自定义分隔符1, ctl::cx自定义分隔符2, ctl::选择框3, ctl::列表框8, ctl::超级表格1, ctl::按钮15},
-                    260);
+    source_controls(first, ctl::query_source, QStringLiteral("打开文件"), QStringLiteral("读入数据"), 260);
     plain_label(first, QStringLiteral("设置结果表列"), QRect(560, 80, 178, 20));
     list_box(first, ctl::列表框10, QRect(560, 100, 178, 226));
     button(first, ctl::按钮7, QStringLiteral("全部添加"), QRect(560, 334, 86, 26));
     button(first, ctl::按钮16, QStringLiteral("清空结果表"), QRect(652, 334, 86, 26));
     steps->addTab(first, QStringLiteral("第一步"));
-    steps->addTab(condition_step({ctl::超级表格2, ctl::增加一列条件按钮, ctl::减少一列条件按钮2, ctl::选择框4, ctl::提示编辑框, ctl::分组框1,
-                                  ctl::列表框11, ctl::隐藏列表框, ctl::列表框9}),
-                  QStringLiteral("第二步"));
+    steps->addTab(condition_step(ctl::query_conditions), QStringLiteral("第二步"));
     steps->addTab(
-        run_step(ctl::按钮1, ctl::清空全部3, ctl::标签43,
+        run_step(ctl::query_run,
                  QStringLiteral("    小提示：高级操作系统采用外部左连接的办法，对多个表进行一一关联嵌套。\n\n"
                                 "    意思即：你可以将读入的多个表看成一个虚表，这些表的数据包含左边第一个表的所有行和第二个表中行数与第一个表行数相等的所有行。\n\n"
                                 "    因此，最左边的表，即读入的第一个表，行数是绝对完整的。\n\n"
@@ -492,10 +451,7 @@ QWidget* update_page() {
     auto* page = new QWidget;
     QTabWidget* steps = tab_widget(page, ctl::高级选择夹5, QRect(0, 0, 751, 451));
     auto* first = new QWidget;
-    source_controls(first,
-                    {ctl::按钮19, "打开文件", ctl::按钮18, "读入数据", ctl::cx选择表名3, ctl::cx选择表名4, ctl::cx列数3, ctl::cx列数4,
-                     ctl::cx自定义分隔符3, ctl::cx自定义分隔符4, ctl::选择框5, ctl::列表框12, ctl::超级表格3, ctl::按钮17},
-                    170);
+    source_controls(first, ctl::update_source, QStringLiteral("打开文件"), QStringLiteral("读入数据"), 170);
     label(first, ctl::标签46,
           QStringLiteral("以下设置欲更新的列数据。需操作的列，从上面对应的列中双击；更新的值可自由输入，也可选择其它表列。"),
           QRect(8, 276, 730, 22));
@@ -504,10 +460,8 @@ QWidget* update_page() {
     values->set_row_count(2);
     button(first, ctl::增加一列条件按钮2, QStringLiteral("增加一列更新内容"), QRect(580, 300, 150, 30));
     steps->addTab(first, QStringLiteral("第一步"));
-    steps->addTab(condition_step({ctl::超级表格4, ctl::增加一列条件按钮1, ctl::减少一列条件按钮3, ctl::选择框6, ctl::提示编辑框1, ctl::分组框2,
-                                  ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14}),
-                  QStringLiteral("第二步"));
-    steps->addTab(run_step(ctl::按钮20, ctl::清空全部4, ctl::标签51,
+    steps->addTab(condition_step(ctl::update_conditions), QStringLiteral("第二步"));
+    steps->addTab(run_step(ctl::update_run,
                            paragraphs({"小提示：与高级查询不同，高级更新操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行更新操作。",
                                        "当有多个值满足条件时，将以最后一个值为准"})),
                   QStringLiteral("第三步"));
@@ -518,20 +472,15 @@ QWidget* delete_page() {
     auto* page = new QWidget;
     QTabWidget* steps = tab_widget(page, ctl::高级选择夹6, QRect(0, 0, 751, 451));
     auto* first = new QWidget;
-    source_controls(first,
-                    {ctl::按钮23, "打开文件", ctl::按钮22, "读入数据", ctl::cx选择表名5, ctl::cx选择表名6, ctl::cx列数5, ctl::cx列数6,
-                     ctl::cx自定义分隔符5, ctl::cx自定义分隔符6, ctl::选择框7, ctl::列表框13, ctl::超级表格6, ctl::按钮21},
-                    170);
+    source_controls(first, ctl::delete_source, QStringLiteral("打开文件"), QStringLiteral("读入数据"), 170);
     ui::Grid* target = grid(first, ctl::超级表格8, "需删除的表", QRect(8, 300, 200, 44), {180});
     target->set_row_count(2);
     target->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     target->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     label(first, ctl::标签54, QStringLiteral("注意：选择好需删除的表后，记得要按下回车确认"), QRect(218, 310, 420, 24));
     steps->addTab(first, QStringLiteral("第一步"));
-    steps->addTab(condition_step({ctl::超级表格7, ctl::增加一列条件按钮3, ctl::减少一列条件按钮4, ctl::选择框8, ctl::提示编辑框2, ctl::分组框3,
-                                  ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17}),
-                  QStringLiteral("第二步"));
-    steps->addTab(run_step(ctl::按钮24, ctl::清空全部5, ctl::标签59,
+    steps->addTab(condition_step(ctl::delete_conditions), QStringLiteral("第二步"));
+    steps->addTab(run_step(ctl::delete_run,
                            paragraphs({"小提示：与高级更新类似，高级删除操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行删除操作。",
                                        "删除是删除满足条件的一行数据，而不是一行中的某列",
                                        "如果需要删除一行中的某列，可以用高级更新，更新内容为\"\" 来解决"})),

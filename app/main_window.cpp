@@ -52,11 +52,6 @@ MainWindow::~MainWindow() {
 
 MainWindow* MainWindow::instance() { return g_instance; }
 
-void MainWindow::missing_control(std::string_view name) {
-    std::fprintf(stderr, "main window has no control %.*s of that kind\n", static_cast<int>(name.size()), name.data());
-    std::abort();
-}
-
 void missing_control(std::string_view owner, std::string_view name) {
     std::fprintf(stderr, "%.*s has no control %.*s of that kind\n", static_cast<int>(owner.size()), owner.data(),
                  static_cast<int>(name.size()), name.data());
@@ -67,7 +62,8 @@ void MainWindow::build() {
 
     // title strip, drawn by the window itself
     QLabel* strip = layout::picture_label(this, ctl::标签4, title_strip_picture(kWidth, 24), QRect(0, 0, kWidth, 24));
-    QLabel* decoration = layout::picture_label(this, ctl::标签5, title_decoration_picture(360, 24), QRect(300, 0, 360, 24));
+    QLabel* decoration =
+        layout::picture_label(this, ctl::标签5, title_decoration_picture(360, 24), QRect(300, 0, 360, 24));
     QLabel* icon = layout::picture_label(this, ctl::图片框1, icon_picture(24), QRect(0, 0, 24, 24));
     QLabel* name = layout::label(this, ctl::透明标签1, QStringLiteral("Tarnelo 1.0"), QRect(30, 0, 240, 24));
     name->setAttribute(Qt::WA_TranslucentBackground);
@@ -114,7 +110,8 @@ void MainWindow::build() {
     layout::label(this, ctl::标签10, QString(), QRect(kWidth - 1, 24, 1, kHeight - 24))->setStyleSheet(line);
     layout::label(this, ctl::标签11, QString(), QRect(0, kHeight - 1, kWidth, 1))->setStyleSheet(line);
     layout::label(this, ctl::标签8, QStringLiteral("使用说明：程序目录下的 README.md"), QRect(15, 572, 380, 20));
-    QLabel* motto = layout::label(this, ctl::标签6, QStringLiteral("数据操作利器，办公好帮手"), QRect(kWidth - 15 - 300, 572, 300, 20));
+    QLabel* motto = layout::label(this, ctl::标签6, QStringLiteral("数据操作利器，办公好帮手"),
+                                  QRect(kWidth - 15 - 300, 572, 300, 20));
     motto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // non-visual controls

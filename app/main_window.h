@@ -45,25 +45,6 @@ public:
         return find_control(*this, c);
     }
 
-    // The control of that name; aborts with the name when there is none of that type.
-    template <class T>
-    T* control(std::string_view name) const {
-        T* w = findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        if (!w) missing_control(name);
-        return w;
-    }
-    ui::Grid* grid(std::string_view name) const { return control<ui::Grid>(name); }
-    ui::ListBox* list_box(std::string_view name) const { return control<ui::ListBox>(name); }
-    ui::ComboBox* combo_box(std::string_view name) const { return control<ui::ComboBox>(name); }
-    ui::CheckBox* check_box(std::string_view name) const { return control<ui::CheckBox>(name); }
-    QPushButton* button(std::string_view name) const { return control<QPushButton>(name); }
-    ui::PictureButton* picture_button(std::string_view name) const { return control<ui::PictureButton>(name); }
-    QLineEdit* edit_box(std::string_view name) const { return control<QLineEdit>(name); }
-    ui::TextBox* text_box(std::string_view name) const { return control<ui::TextBox>(name); }
-    QLabel* label(std::string_view name) const { return control<QLabel>(name); }
-    QGroupBox* group_box(std::string_view name) const { return control<QGroupBox>(name); }
-    QTabWidget* tab(std::string_view name) const { return control<QTabWidget>(name); }
-    ui::CommonDialog* common_dialog(std::string_view name) const { return control<ui::CommonDialog>(name); }
     ui::TrayIcon& tray_icon() const { return *tray_; }
 
     // Start-up: process priority, the notification-area icon, then the reset.
@@ -78,7 +59,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    [[noreturn]] static void missing_control(std::string_view name);
     void build();
     void wire_shell_events();
 

@@ -12,6 +12,8 @@
 
 namespace tarnelo::quick {
 
+namespace ctl = app::ctl;
+
 namespace ado = engine::ado;
 
 namespace {
@@ -29,7 +31,7 @@ std::string joined(const std::vector<std::string>& columns) {
 std::map<std::string, int> field_types(app::MainWindow& w, const std::string& table) {
     std::map<std::string, int> types;
     ado::Connection con;
-    if (!con.open(workspace::work_connection_string_for(w.common_dialog("通用对话框7")->file_name()))) return types;
+    if (!con.open(workspace::work_connection_string_for(w.get(ctl::通用对话框7)->file_name()))) return types;
     ado::Recordset rs;
     if (rs.open(con, table, ado::Source::Table))
         for (int i = 0; i < rs.field_count(); ++i) types[rs.field(i).name] = rs.field(i).type;

@@ -9,6 +9,8 @@
 
 namespace tarnelo::quick {
 
+namespace ctl = app::ctl;
+
 namespace ado = engine::ado;
 
 std::string sql_name(const std::string& name) {
@@ -24,22 +26,22 @@ std::string column_ref(const std::string& table, const std::string& column) {
 }
 
 bool refused_by_guard(app::MainWindow& w) {
-    if (!w.button("按钮4")->isEnabled()) return false;
+    if (!w.get(ctl::按钮4)->isEnabled()) return false;
     ui::message_box("还没有完成初始化");
     return true;
 }
 
 bool quick_ace_mode(app::MainWindow& w) {
-    return workspace::is_ace_mode(w.common_dialog("通用对话框7")->file_name());
+    return workspace::is_ace_mode(w.get(ctl::通用对话框7)->file_name());
 }
 
 bool choose_quick_target(app::MainWindow& w) {
-    return workspace::choose_export_target(*w.common_dialog("通用对话框8"),
-                                           workspace::quick_save_filter(w.common_dialog("通用对话框7")->file_name()));
+    return workspace::choose_export_target(*w.get(ctl::通用对话框8),
+                                           workspace::quick_save_filter(w.get(ctl::通用对话框7)->file_name()));
 }
 
 void drop_quick_table(app::MainWindow& w, const std::string& table) {
-    workspace::drop_work_table_if_exists(table, w.list_box("列表框1")->current_text());
+    workspace::drop_work_table_if_exists(table, w.get(ctl::列表框1)->current_text());
 }
 
 std::string failure_text(const std::string& error) {
@@ -47,7 +49,7 @@ std::string failure_text(const std::string& error) {
 }
 
 void run_and_save(app::MainWindow& w, const SaveJob& job) {
-    const ui::CommonDialog& save_dialog = *w.common_dialog("通用对话框8");
+    const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     ui::load_progress_window();
     workspace::delete_export_target(save_dialog);
 

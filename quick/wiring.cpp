@@ -7,28 +7,30 @@
 
 namespace tarnelo::quick {
 
+namespace ctl = app::ctl;
+
 namespace {
 
 using Handler = void (*)(app::MainWindow&);
 
-void on_click(app::MainWindow& w, const char* button, Handler h) {
-    QObject::connect(w.button(button), &QPushButton::clicked, &w, [&w, h] { h(w); });
+void on_click(app::MainWindow& w, const app::Control<QPushButton>& button, Handler h) {
+    QObject::connect(w.get(button), &QPushButton::clicked, &w, [&w, h] { h(w); });
 }
 
 }  // namespace
 
 void wire_main_window(app::MainWindow& w) {
-    QObject::connect(w.list_box("列表框3"), &ui::ListBox::double_clicked, &w, [&w] { on_列表框3_double_clicked(w); });
-    on_click(w, "取交集", on_取交集_clicked);
-    on_click(w, "取表一不含表二", on_取表一不含表二_clicked);
-    on_click(w, "取表二不含表一", on_取表二不含表一_clicked);
-    on_click(w, "取表一和表二的相似数按钮", on_取表一和表二的相似数按钮_clicked);
-    on_click(w, "去完全重复", on_去完全重复_clicked);
-    on_click(w, "快捷删除指定列重复按钮", on_快捷删除指定列重复按钮_clicked);
-    on_click(w, "快捷合并相同行统计笔数", on_快捷合并相同行统计笔数_clicked);
-    on_click(w, "快捷合并相同行值相加", on_快捷合并相同行值相加_clicked);
-    on_click(w, "选出某列重复指定条件次数的数据按钮", on_选出某列重复指定条件次数的数据按钮_clicked);
-    on_click(w, "某列符合指定长度条件的数据按钮", on_某列符合指定长度条件的数据按钮_clicked);
+    QObject::connect(w.get(ctl::列表框3), &ui::ListBox::double_clicked, &w, [&w] { on_列表框3_double_clicked(w); });
+    on_click(w, ctl::取交集, on_取交集_clicked);
+    on_click(w, ctl::取表一不含表二, on_取表一不含表二_clicked);
+    on_click(w, ctl::取表二不含表一, on_取表二不含表一_clicked);
+    on_click(w, ctl::取表一和表二的相似数按钮, on_取表一和表二的相似数按钮_clicked);
+    on_click(w, ctl::去完全重复, on_去完全重复_clicked);
+    on_click(w, ctl::快捷删除指定列重复按钮, on_快捷删除指定列重复按钮_clicked);
+    on_click(w, ctl::快捷合并相同行统计笔数, on_快捷合并相同行统计笔数_clicked);
+    on_click(w, ctl::快捷合并相同行值相加, on_快捷合并相同行值相加_clicked);
+    on_click(w, ctl::选出某列重复指定条件次数的数据按钮, on_选出某列重复指定条件次数的数据按钮_clicked);
+    on_click(w, ctl::某列符合指定长度条件的数据按钮, on_某列符合指定长度条件的数据按钮_clicked);
 }
 
 }  // namespace tarnelo::quick

@@ -14,15 +14,17 @@
 
 namespace tarnelo::workspace {
 
+namespace ctl = app::ctl;
+
 namespace {
 
 void open_file(app::MainWindow& w, Page page) {
     const PageControls& p = page_controls(page);
-    ui::CommonDialog* dialog = w.common_dialog("通用对话框7");
+    ui::CommonDialog* dialog = w.get(ctl::通用对话框7);
     if (!dialog->show()) return;
-    w.button(p.read_button)->setEnabled(true);
+    w.get(p.read_button)->setEnabled(true);
     dialog->set_filter(path_extension_lower(dialog->file_name()) == "xlsx" ? kExcel2007Filter : kFiveFormatFilter);
-    register_opened_file(w, *w.list_box(p.opened_list), *w.list_box(p.status_list), *w.combo_box(p.table_combo), p.tag);
+    register_opened_file(w, *w.get(p.opened_list), *w.get(p.status_list), *w.get(p.table_combo), p.tag);
 }
 
 void add_and_select(ui::ListBox& list, const std::string& text) { list.set_current_index(list.add_item(text)); }
@@ -36,7 +38,7 @@ void on_按钮23_clicked(app::MainWindow& w) { open_file(w, Page::Delete); }
 
 void register_opened_file(app::MainWindow& w, ui::ListBox& opened_list, ui::ListBox& status_list,
                           ui::ComboBox& table_combo, const std::string& page_tag) {
-    const std::string path = w.common_dialog("通用对话框7")->file_name();
+    const std::string path = w.get(ctl::通用对话框7)->file_name();
     const std::string ext = path_extension_lower(path);
     const std::string name = path_file_name(path);
     if (ext == "xls" || ext == "xlsx" || ext == "mdb") {
@@ -63,13 +65,13 @@ void register_opened_file(app::MainWindow& w, ui::ListBox& opened_list, ui::List
 void show_source_options(app::MainWindow& w, const std::string& type, const std::string& page_tag) {
     const PageControls* p = page_controls_by_tag(page_tag);
     if (!p) return;
-    QWidget* table_label = w.label(p->table_label);
-    QWidget* table_combo = w.combo_box(p->table_combo);
-    QWidget* count_label = w.label(p->count_label);
-    QWidget* count_box = w.edit_box(p->count_box);
-    QWidget* delimiter_label = w.label(p->delimiter_label);
-    QWidget* delimiter_box = w.edit_box(p->delimiter_box);
-    QWidget* header_box = w.check_box(p->header_box);
+    QWidget* table_label = w.get(p->table_label);
+    QWidget* table_combo = w.get(p->table_combo);
+    QWidget* count_label = w.get(p->count_label);
+    QWidget* count_box = w.get(p->count_box);
+    QWidget* delimiter_label = w.get(p->delimiter_label);
+    QWidget* delimiter_box = w.get(p->delimiter_box);
+    QWidget* header_box = w.get(p->header_box);
     for (QWidget* c : {table_label, table_combo, count_label, count_box, delimiter_label, delimiter_box, header_box})
         c->hide();
     std::vector<QWidget*> shown;

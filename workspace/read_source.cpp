@@ -18,6 +18,8 @@
 
 namespace tarnelo::workspace {
 
+namespace ctl = app::ctl;
+
 namespace ado = engine::ado;
 
 namespace {
@@ -42,10 +44,10 @@ int count_of(const std::string& text) {
 
 void read_data(app::MainWindow& w, Page page) {
     const PageControls& p = page_controls(page);
-    load_source_table(w, *w.combo_box(p.table_combo), *w.list_box(p.opened_list), *w.list_box(p.column_list),
-                      *w.edit_box(p.count_box), *w.edit_box(p.delimiter_box), *w.list_box(p.temp_list),
-                      *w.grid(p.structure_grid));
-    w.button(p.read_button)->setEnabled(false);
+    load_source_table(w, *w.get(p.table_combo), *w.get(p.opened_list), *w.get(p.column_list),
+                      *w.get(p.count_box), *w.get(p.delimiter_box), *w.get(p.temp_list),
+                      *w.get(p.structure_grid));
+    w.get(p.read_button)->setEnabled(false);
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ void on_按钮22_clicked(app::MainWindow& w) { read_data(w, Page::Delete); }
 void load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
                        ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box,
                        ui::ListBox& temp_list, ui::Grid& structure_grid) {
-    ui::CommonDialog* dialog = w.common_dialog("通用对话框7");
+    ui::CommonDialog* dialog = w.get(ctl::通用对话框7);
     const std::string ext = path_extension_lower(dialog->file_name());
     const std::string file_number = std::to_string(opened_list.current_index() + 1);
     std::string t;
@@ -116,14 +118,14 @@ bool import_table_by_select_into(app::MainWindow& w, const std::string& t, const
 }
 
 int first_row_is_header(app::MainWindow& w) {
-    const int page = w.tab("选择夹1")->currentIndex();
-    QTabWidget* inner = w.tab("高级选择夹1");
+    const int page = w.get(ctl::选择夹1)->currentIndex();
+    QTabWidget* inner = w.get(ctl::高级选择夹1);
     if (page == 1 && inner->tabText(inner->currentIndex()) == QStringLiteral("快捷操作") &&
-        !w.check_box("选择框1")->checked())
+        !w.get(ctl::选择框1)->checked())
         return 0;
-    if (page == 2 && !w.check_box("选择框3")->checked()) return 0;
-    if (page == 3 && !w.check_box("选择框5")->checked()) return 0;
-    if (page == 4 && !w.check_box("选择框7")->checked()) return 0;
+    if (page == 2 && !w.get(ctl::选择框3)->checked()) return 0;
+    if (page == 3 && !w.get(ctl::选择框5)->checked()) return 0;
+    if (page == 4 && !w.get(ctl::选择框7)->checked()) return 0;
     return 1;
 }
 

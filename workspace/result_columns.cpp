@@ -5,6 +5,8 @@
 
 namespace tarnelo::workspace {
 
+namespace ctl = app::ctl;
+
 void add_column_to_result_list(ui::ListBox& column_list, ui::ListBox& temp_list, ui::ListBox& result_list) {
     result_list.add_item(temp_list.current_text() + "." + column_list.current_text());
 }
@@ -35,15 +37,15 @@ void remove_current(ui::ListBox& list) {
 }
 }  // namespace
 
-void on_列表框2_double_clicked(app::MainWindow& w) { remove_current(*w.list_box("列表框2")); }
-void on_列表框10_double_clicked(app::MainWindow& w) { remove_current(*w.list_box("列表框10")); }
-void on_按钮2_clicked(app::MainWindow& w) { w.list_box("列表框2")->clear_items(); }
-void on_按钮16_clicked(app::MainWindow& w) { w.list_box("列表框10")->clear_items(); }
+void on_列表框2_double_clicked(app::MainWindow& w) { remove_current(*w.get(ctl::列表框2)); }
+void on_列表框10_double_clicked(app::MainWindow& w) { remove_current(*w.get(ctl::列表框10)); }
+void on_按钮2_clicked(app::MainWindow& w) { w.get(ctl::列表框2)->clear_items(); }
+void on_按钮16_clicked(app::MainWindow& w) { w.get(ctl::列表框10)->clear_items(); }
 void on_按钮6_clicked(app::MainWindow& w) {
-    add_all_columns_to_result_list(*w.list_box("列表框3"), *w.list_box("隐藏列表框3"), *w.list_box("列表框2"));
+    add_all_columns_to_result_list(*w.get(ctl::列表框3), *w.get(ctl::隐藏列表框3), *w.get(ctl::列表框2));
 }
 void on_按钮7_clicked(app::MainWindow& w) {
-    add_all_columns_to_result_list(*w.list_box("列表框9"), *w.list_box("隐藏列表框"), *w.list_box("列表框10"));
+    add_all_columns_to_result_list(*w.get(ctl::列表框9), *w.get(ctl::隐藏列表框), *w.get(ctl::列表框10));
 }
 
 }  // namespace tarnelo::workspace

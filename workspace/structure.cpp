@@ -11,6 +11,8 @@
 
 namespace tarnelo::workspace {
 
+namespace ctl = app::ctl;
+
 namespace ado = engine::ado;
 
 namespace {
@@ -110,7 +112,7 @@ void fill_structure_grid(const std::string& table, const ui::CommonDialog& dialo
 void apply_structure_changes(ui::Grid& grid, ui::ListBox& temp_list, ui::ListBox& opened_list) {
     ui::load_progress_window();
     app::MainWindow* w = app::MainWindow::instance();
-    ui::CommonDialog* open_dialog = w ? w->common_dialog("通用对话框7") : nullptr;
+    ui::CommonDialog* open_dialog = w ? w->get(ctl::通用对话框7) : nullptr;
     const std::string deciding = open_dialog ? open_dialog->file_name() : std::string();
     const std::string t = temp_list.item_text(opened_list.current_index());
     {
@@ -131,35 +133,35 @@ void apply_structure_changes(ui::Grid& grid, ui::ListBox& temp_list, ui::ListBox
 namespace {
 
 // A double-click on one of the page's three parallel lists makes its entry the current table.
-void pick_table(app::MainWindow& w, Page page, const char* clicked) {
+void pick_table(app::MainWindow& w, Page page, const Control<ui::ListBox>& clicked) {
     const PageControls& p = page_controls(page);
-    ui::ListBox* lists[3] = {w.list_box(p.opened_list), w.list_box(p.status_list), w.list_box(p.temp_list)};
-    int i = w.list_box(clicked)->current_index();
-    ui::ListBox* temp = w.list_box(p.temp_list);
-    ui::CommonDialog* dialog = w.common_dialog("通用对话框7");
-    fill_column_name_list(temp->item_text(i), *w.list_box(p.column_list), *dialog);
+    ui::ListBox* lists[3] = {w.get(p.opened_list), w.get(p.status_list), w.get(p.temp_list)};
+    int i = w.get(clicked)->current_index();
+    ui::ListBox* temp = w.get(p.temp_list);
+    ui::CommonDialog* dialog = w.get(ctl::通用对话框7);
+    fill_column_name_list(temp->item_text(i), *w.get(p.column_list), *dialog);
     for (ui::ListBox* l : lists)
-        if (l->objectName() != QString::fromUtf8(clicked)) l->set_current_index(i);
-    fill_structure_grid(temp->item_text(w.list_box(p.opened_list)->current_index()), *dialog,
-                        *w.grid(p.structure_grid));
+        if (l != w.get(clicked)) l->set_current_index(i);
+    fill_structure_grid(temp->item_text(w.get(p.opened_list)->current_index()), *dialog,
+                        *w.get(p.structure_grid));
 }
 
 void structure_edit_begin(app::MainWindow& w, Page page, int row, int column, bool& refuse) {
     const PageControls& p = page_controls(page);
-    ui::Grid* grid = w.grid(p.structure_grid);
+    ui::Grid* grid = w.get(p.structure_grid);
     if (column == 1) {
         grid->set_column_dropdown(1, kStructureTypeDropdown);
         return;
     }
     refuse = true;
     if (column != 0) return;
-    const std::string t = w.list_box(p.temp_list)->item_text(w.list_box(p.opened_list)->current_index());
+    const std::string t = w.get(p.temp_list)->item_text(w.get(p.opened_list)->current_index());
     const std::string n = grid->cell_text(row, 0);
     switch (page) {
-        case Page::Quick: w.list_box("列表框2")->add_item(t + "." + n); break;
-        case Page::Query: w.list_box("列表框10")->add_item(t + "." + n); break;
+        case Page::Quick: w.get(ctl::列表框2)->add_item(t + "." + n); break;
+        case Page::Query: w.get(ctl::列表框10)->add_item(t + "." + n); break;
         case Page::Update: {
-            ui::Grid* values = w.grid("超级表格5");
+            ui::Grid* values = w.get(ctl::超级表格5);
             values->set_cell_text(values->current_row(), values->current_column(), "[" + t + "]." + n);
             break;
         }
@@ -169,23 +171,23 @@ void structure_edit_begin(app::MainWindow& w, Page page, int row, int column, bo
 
 void change_structure(app::MainWindow& w, Page page) {
     const PageControls& p = page_controls(page);
-    apply_structure_changes(*w.grid(p.structure_grid), *w.list_box(p.temp_list), *w.list_box(p.opened_list));
+    apply_structure_changes(*w.get(p.structure_grid), *w.get(p.temp_list), *w.get(p.opened_list));
 }
 
 }  // namespace
 
-void on_列表框1_double_clicked(app::MainWindow& w) { pick_table(w, Page::Quick, "列表框1"); }
-void on_列表框4_double_clicked(app::MainWindow& w) { pick_table(w, Page::Quick, "列表框4"); }
-void on_隐藏列表框3_double_clicked(app::MainWindow& w) { pick_table(w, Page::Quick, "隐藏列表框3"); }
-void on_列表框8_double_clicked(app::MainWindow& w) { pick_table(w, Page::Query, "列表框8"); }
-void on_列表框11_double_clicked(app::MainWindow& w) { pick_table(w, Page::Query, "列表框11"); }
-void on_隐藏列表框_double_clicked(app::MainWindow& w) { pick_table(w, Page::Query, "隐藏列表框"); }
-void on_列表框12_double_clicked(app::MainWindow& w) { pick_table(w, Page::Update, "列表框12"); }
-void on_列表框15_double_clicked(app::MainWindow& w) { pick_table(w, Page::Update, "列表框15"); }
-void on_隐藏列表框1_double_clicked(app::MainWindow& w) { pick_table(w, Page::Update, "隐藏列表框1"); }
-void on_列表框13_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, "列表框13"); }
-void on_列表框18_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, "列表框18"); }
-void on_隐藏列表框2_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, "隐藏列表框2"); }
+void on_列表框1_double_clicked(app::MainWindow& w) { pick_table(w, Page::Quick, ctl::列表框1); }
+void on_列表框4_double_clicked(app::MainWindow& w) { pick_table(w, Page::Quick, ctl::列表框4); }
+void on_隐藏列表框3_double_clicked(app::MainWindow& w) { pick_table(w, Page::Quick, ctl::隐藏列表框3); }
+void on_列表框8_double_clicked(app::MainWindow& w) { pick_table(w, Page::Query, ctl::列表框8); }
+void on_列表框11_double_clicked(app::MainWindow& w) { pick_table(w, Page::Query, ctl::列表框11); }
+void on_隐藏列表框_double_clicked(app::MainWindow& w) { pick_table(w, Page::Query, ctl::隐藏列表框); }
+void on_列表框12_double_clicked(app::MainWindow& w) { pick_table(w, Page::Update, ctl::列表框12); }
+void on_列表框15_double_clicked(app::MainWindow& w) { pick_table(w, Page::Update, ctl::列表框15); }
+void on_隐藏列表框1_double_clicked(app::MainWindow& w) { pick_table(w, Page::Update, ctl::隐藏列表框1); }
+void on_列表框13_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, ctl::列表框13); }
+void on_列表框18_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, ctl::列表框18); }
+void on_隐藏列表框2_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, ctl::隐藏列表框2); }
 
 void on_超级表格9_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { structure_edit_begin(w, Page::Quick, r, c, refuse); }
 void on_超级表格1_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { structure_edit_begin(w, Page::Query, r, c, refuse); }

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "platform/fs/fs.h"
+#include "quick/dialogs.h"
 #include "quick/wiring.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
@@ -19,6 +20,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+
+namespace ctl = tarnelo::app::ctl;
+namespace dlg = tarnelo::quick::dlg;
 
 namespace {
 
@@ -63,29 +67,29 @@ int main(int argc, char** argv) {
     double t_read = seconds([&] {
         for (auto [file, cols] : {std::pair{a, 3}, std::pair{b, 2}}) {
             p.answer_file(file);
-            w.button("按钮5")->click();
-            w.edit_box("cx列数8")->setText(QString::number(cols));
-            w.button("按钮4")->click();
+            w.get(ctl::按钮5)->click();
+            w.get(ctl::cx列数8)->setText(QString::number(cols));
+            w.get(ctl::按钮4)->click();
         }
     });
-    w.grid("超级表格10")->set_cell_text(1, 0, "1_1.F1");
-    w.grid("超级表格10")->set_cell_text(1, 1, "2_1.F1");
-    for (auto* c : {"1_1.F1", "1_1.F2", "2_1.F2"}) w.list_box("列表框2")->add_item(c);
+    w.get(ctl::超级表格10)->set_cell_text(1, 0, "1_1.F1");
+    w.get(ctl::超级表格10)->set_cell_text(1, 1, "2_1.F1");
+    for (auto* c : {"1_1.F1", "1_1.F2", "2_1.F2"}) w.get(ctl::列表框2)->add_item(c);
     p.answer_file(out("common.csv"));
-    double t_common = seconds([&] { w.button("取交集")->click(); });
-    w.list_box("列表框2")->clear_items();
-    for (auto* c : {"1_1.F1", "1_1.F2"}) w.list_box("列表框2")->add_item(c);
+    double t_common = seconds([&] { w.get(ctl::取交集)->click(); });
+    w.get(ctl::列表框2)->clear_items();
+    for (auto* c : {"1_1.F1", "1_1.F2"}) w.get(ctl::列表框2)->add_item(c);
     p.answer_file(out("minus.csv"));
-    double t_minus = seconds([&] { w.button("取表一不含表二")->click(); });
+    double t_minus = seconds([&] { w.get(ctl::取表一不含表二)->click(); });
     // the current table is 2_1 (read last); make 1_1 current and dedupe on F3
-    w.list_box("列表框1")->double_click(0);
+    w.get(ctl::列表框1)->double_click(0);
     p.on_modal([](QDialog& d) {
-        auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
+        auto* l = tarnelo::app::find_control(d, dlg::列表框1);
         l->set_current_index(2);
-        d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
+        tarnelo::app::find_control(d, dlg::确定按钮)->click();
     });
     p.answer_file(out("dedupe.csv"));
-    double t_dedupe = seconds([&] { w.button("快捷删除指定列重复按钮")->click(); });
+    double t_dedupe = seconds([&] { w.get(ctl::快捷删除指定列重复按钮)->click(); });
     for (auto& m : p.messages()) std::printf("message: %s\n", m.c_str());
     double tarnelo_total = t_read + t_common + t_minus + t_dedupe;
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTabWidget>
 
+namespace ctl = tarnelo::app::ctl;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QFont f = QApplication::font();
@@ -14,10 +16,10 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     tarnelo::app::MainWindow w;
     w.show();
-    w.tab("选择夹1")->setCurrentIndex(1);
-    w.tab("高级选择夹1")->setCurrentIndex(1);
+    w.get(ctl::选择夹1)->setCurrentIndex(1);
+    w.get(ctl::高级选择夹1)->setCurrentIndex(1);
     for (int i : {1, 2}) {
-        w.tab("高级选择夹2")->setCurrentIndex(i);
+        w.get(ctl::高级选择夹2)->setCurrentIndex(i);
         QApplication::processEvents();
         w.grab().save(out + QString("/quick_tab%1.png").arg(i));
     }

@@ -92,15 +92,23 @@ struct OrderItem {
     bool desc = false;
 };
 
+// A select after UNION [ALL].
+struct UnionPart {
+    bool all = false;
+    std::unique_ptr<Select> select;
+};
+
 struct Select {
     bool distinct = false;
     long long top = -1;
+    bool top_percent = false;  // TOP n PERCENT
     std::vector<SelectItem> items;
     std::optional<Target> into;
     std::vector<std::unique_ptr<TableRef>> from;  // comma-separated items
     ExprPtr where;
     std::vector<ExprPtr> group_by;
     ExprPtr having;
+    std::vector<UnionPart> unions;   // with them, order_by orders the whole union
     std::vector<OrderItem> order_by;
 };
 

@@ -103,18 +103,19 @@ TExpr number_literal(const std::string& text) {
     return typed(real_literal(d), JetType::Double);
 }
 
+int numeric_rank(JetType t) {
+    switch (t) {
+    case JetType::Byte: return 1;
+    case JetType::Bit: case JetType::Integer: return 2;
+    case JetType::Long: case JetType::AutoNumber: return 3;
+    case JetType::Currency: return 4;
+    case JetType::Single: return 5;
+    default: return 6;
+    }
+}
+
 JetType arith_type(const TExpr& a, const TExpr& b) {
-    auto rank = [](JetType t) {
-        switch (t) {
-        case JetType::Byte: return 1;
-        case JetType::Bit: case JetType::Integer: return 2;
-        case JetType::Long: case JetType::AutoNumber: return 3;
-        case JetType::Currency: return 4;
-        case JetType::Single: return 5;
-        default: return 6;
-        }
-    };
-    int r = std::max(a.cls == Cls::Null ? 0 : rank(a.type), b.cls == Cls::Null ? 0 : rank(b.type));
+    int r = std::max(a.cls == Cls::Null ? 0 : numeric_rank(a.type), b.cls == Cls::Null ? 0 : numeric_rank(b.type));
     if (r <= 3) return JetType::Long;
     if (r == 4) return JetType::Currency;
     return JetType::Double;
@@ -129,6 +130,8 @@ std::string key_sql(const TExpr& e) {
     if (e.cls == Cls::Text && !e.column) v += " COLLATE NOCASE";
     return v;
 }
+
+std::string sort_key_sql(const TExpr& e) { return value_sql(e); }
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name) {
     for (auto& c : cols)
@@ -252,6 +255,7 @@ TExpr Engine::Impl::column(const Expr& e, const Scope& sc) {
         if (e.table.empty() && s->outputs) {
             for (auto& o : *s->outputs)
                 if (names_equal(o.first, e.text)) {
+                    if (s->inline_outputs) return o.second;
                     TExpr t = o.second;
                     t.sql = quote_ident(o.first);
                     t.cond = false;

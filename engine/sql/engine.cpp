@@ -24,12 +24,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-// The select of a statement that returns rows: a select without INTO; null for any other statement.
-const Select* row_select(const Statement& st) {
-    auto* s = std::get_if<std::unique_ptr<Select>>(&st);
-    return s && !(*s)->into ? s->get() : nullptr;
-}
-
 }  // namespace
 
 void Engine::Impl::drop_temps() {

@@ -69,9 +69,10 @@ TExpr Engine::Impl::unary(const Expr& e, const Scope& sc) {
     if (e.text == "not") return as_cond("(NOT " + cond_sql(a) + ")");
     if (a.cls == Cls::Null) return a;
     if (e.text == "-") {
-        TExpr r = typed("(-" + numeric_operand(a) + ")", a.cls == Cls::Num || a.cls == Cls::Date ? a.type : JetType::Double);
-        if (a.cond || a.cls == Cls::Bool) r = typed("(-" + numeric_operand(a) + ")", JetType::Integer);
-        return r;
+        // The operand in parentheses: True is "-1", and "--1" would start an SQL comment.
+        std::string sql = "(-(" + numeric_operand(a) + "))";
+        if (a.cond || a.cls == Cls::Bool) return typed(sql, JetType::Integer);
+        return typed(sql, a.cls == Cls::Num || a.cls == Cls::Date ? a.type : JetType::Double);
     }
     return a;
 }

@@ -4,9 +4,11 @@
 //
 // The statements it accepts ({x} is any number of x, [x] an optional x):
 //   statement := (select | create | drop | alter | insert | update | delete) {";"}
-//   select    := SELECT [DISTINCT | DISTINCTROW | ALL] [TOP number] item {"," item} [INTO target]
-//                [FROM tables] [WHERE expr] [GROUP BY expr {"," expr}] [HAVING expr]
-//                [ORDER BY expr [ASC | DESC] {"," expr [ASC | DESC]}]
+//   select    := core {UNION [ALL] core} [ORDER BY expr [ASC | DESC] {"," expr [ASC | DESC]}]
+//                (with UNION, ORDER BY orders the whole union and names the first core's columns)
+//   core      := SELECT [DISTINCT | DISTINCTROW | ALL] [TOP number [PERCENT]] item {"," item}
+//                [INTO target] [FROM tables] [WHERE expr] [GROUP BY expr {"," expr}] [HAVING expr]
+//                (INTO only in the first core)
 //   item      := "*" | name ("." | "!") "*" | expr [AS name]
 //   tables    := join {"," join}
 //   join      := source {(INNER | LEFT [OUTER] | RIGHT [OUTER]) JOIN source ON expr | JOIN source ON expr}
@@ -316,26 +318,15 @@ Statement Parser::delete_() {
 // ---- select
 std::unique_ptr<Select> Parser::select() {
     DepthGuard g(depth_, this);
-    expect_kw("select");
     int outer_height = select_height_;
     select_height_ = 0;
-    auto s = std::make_unique<Select>();
-    if (accept_kw("distinct") || accept_kw("distinctrow")) s->distinct = true;
-    else accept_kw("all");
-    if (accept_kw("top")) {
-        if (peek().kind != Tok::Number) fail("TOP 之后缺少数字");
-        s->top = std::strtoll(next().text.c_str(), nullptr, 10);
-        if (accept_kw("percent")) fail("不支持 TOP ... PERCENT");
+    auto s = select_core(true);
+    while (accept_kw("union")) {
+        UnionPart u;
+        u.all = accept_kw("all");
+        u.select = select_core(false);
+        s->unions.push_back(std::move(u));
     }
-    do { s->items.push_back(select_item()); } while (accept_op(","));
-    if (accept_kw("into")) s->into = target();
-    if (accept_kw("from")) s->from = table_list();
-    if (accept_kw("where")) s->where = expr();
-    if (accept_kw("group")) {
-        expect_kw("by");
-        do { s->group_by.push_back(expr()); } while (accept_op(","));
-    }
-    if (accept_kw("having")) s->having = expr();
     if (accept_kw("order")) {
         expect_kw("by");
         do {
@@ -348,6 +339,29 @@ std::unique_ptr<Select> Parser::select() {
     }
     last_select_height_ = select_height_ + 1;
     select_height_ = std::max(outer_height, last_select_height_);
+    return s;
+}
+
+std::unique_ptr<Select> Parser::select_core(bool first) {
+    expect_kw("select");
+    auto s = std::make_unique<Select>();
+    if (accept_kw("distinct") || accept_kw("distinctrow")) s->distinct = true;
+    else accept_kw("all");
+    if (accept_kw("top")) {
+        if (peek().kind != Tok::Number) fail("TOP 之后缺少数字");
+        s->top = std::strtoll(next().text.c_str(), nullptr, 10);
+        s->top_percent = accept_kw("percent");
+    }
+    do { s->items.push_back(select_item()); } while (accept_op(","));
+    if (is_kw("into") && !first) fail("INTO 只能用在联合查询的第一个 SELECT 中");
+    if (accept_kw("into")) s->into = target();
+    if (accept_kw("from")) s->from = table_list();
+    if (accept_kw("where")) s->where = expr();
+    if (accept_kw("group")) {
+        expect_kw("by");
+        do { s->group_by.push_back(expr()); } while (accept_op(","));
+    }
+    if (accept_kw("having")) s->having = expr();
     return s;
 }
 
@@ -428,6 +442,11 @@ std::unique_ptr<TableRef> Parser::table_primary() {
 Statement parse_statement(std::string_view sql) {
     Parser p(sql);
     return p.statement();
+}
+
+const Select* row_select(const Statement& st) {
+    auto* s = std::get_if<std::unique_ptr<Select>>(&st);
+    return s && !(*s)->into ? s->get() : nullptr;
 }
 
 const char* statement_kind(const Statement& st) {

@@ -16,4 +16,7 @@ bool parse_date_literal(std::string_view text, double& serial);
 // Name of a statement kind for messages and tests: "select", "insert", ...
 const char* statement_kind(const Statement& st);
 
+// The select of a statement that gives rows (a select without INTO); null for every other statement.
+const Select* row_select(const Statement& st);
+
 }  // namespace tarnelo::engine::sql

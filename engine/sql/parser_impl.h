@@ -95,6 +95,8 @@ private:
 
     // ---- select
     std::unique_ptr<Select> select();
+    // SELECT ... HAVING; `first` when it may hold INTO.
+    std::unique_ptr<Select> select_core(bool first);
     SelectItem select_item();
     std::vector<std::unique_ptr<TableRef>> table_list();
     std::unique_ptr<TableRef> join_expr();

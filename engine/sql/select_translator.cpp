@@ -1,5 +1,7 @@
 // A select to SQLite SQL: its output columns with Jet's names and types, WHERE, GROUP BY, HAVING, ORDER BY
-// (which may name the outputs) and TOP.
+// (which may name the outputs), TOP n [PERCENT] with the rows that tie with the last one, UNION [ALL].
+#include <algorithm>
+#include <cassert>
 #include <set>
 
 #include "engine/sql/engine_impl.h"
@@ -23,6 +25,43 @@ void unique_names(std::vector<std::string>& names, const std::vector<std::string
     }
 }
 
+// Names of the translator's own columns: a leading unit separator keeps them apart from every name a user writes.
+std::string hidden(const std::string& n) { return quote_ident("\x1f" + n); }
+
+// An ORDER BY key as written; a bare number would be read by SQLite as a column position.
+std::string order_key(const TExpr& e, const Expr& written) {
+    std::string v = sort_key_sql(e);
+    return written.kind == ExprKind::Number ? "(" + v + " + 0)" : v;
+}
+
+// The column of a union that holds a column of each of two parts.
+ColumnInfo widened(const ColumnInfo& a, const ColumnInfo& b) {
+    ColumnInfo r = a;
+    Cls ca = cls_of(a.type), cb = cls_of(b.type);
+    if (a.type == b.type) {
+        r.size = std::max(a.size, b.size);
+    } else if (ca == Cls::Text && cb == Cls::Text) {
+        r.type = a.type == JetType::Memo || b.type == JetType::Memo ? JetType::Memo : JetType::Text;
+        r.size = r.type == JetType::Memo ? 0 : std::max(a.size, b.size);
+    } else if ((ca == Cls::Num || ca == Cls::Bool) && (cb == Cls::Num || cb == Cls::Bool)) {
+        const ColumnInfo& w = numeric_rank(a.type) >= numeric_rank(b.type) ? a : b;
+        r.type = w.type;
+        bool mixed_currency = (a.type == JetType::Currency || b.type == JetType::Currency) && numeric_rank(w.type) > 4;
+        if (mixed_currency || w.type == JetType::Decimal) r.type = JetType::Double;
+    } else if ((ca == Cls::Date || ca == Cls::Num) && (cb == Cls::Date || cb == Cls::Num)) {
+        r.type = JetType::Double;
+    } else if (ca == Cls::Bin && cb == Cls::Bin) {
+        r.type = JetType::LongBinary;
+    } else {
+        // Text with anything else: the other values as their text.
+        r.type = a.type == JetType::Memo || b.type == JetType::Memo ? JetType::Memo : JetType::Text;
+    }
+    if (r.type == JetType::Text) r.size = r.size > 0 && r.size <= 255 ? r.size : 255;
+    else if (r.type != JetType::Binary) r.size = (int)ado_defined_size(r.type, 0);
+    if (r.type == JetType::Memo || r.type == JetType::LongBinary) r.size = 0;
+    return r;
+}
+
 }  // namespace
 
 TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
@@ -34,6 +73,12 @@ TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
         bool v;
         ~Restore() { f = v; }
     } restore{in_aggregate, outer_aggregate};
+    TSelect out = s.unions.empty() ? select_core(s, parent, true) : union_sql(s, parent);
+    if (out.sql.size() > (size_t)400 * 1024 * 1024) throw Error("语句太长或太复杂。");
+    return out;
+}
+
+TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ordered) {
     Scope sc;
     sc.parent = parent;
     std::string from = from_sql(s.from, sc);
@@ -69,11 +114,11 @@ TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
     }
     unique_names(names, quals);
     TSelect out;
-    std::string sql = s.distinct ? "SELECT DISTINCT " : "SELECT ";
+    std::string list;
     std::vector<std::pair<std::string, TExpr>> outputs;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i) sql += ", ";
-        sql += (s.distinct ? key_sql(items[i]) : value_sql(items[i])) + " AS " + quote_ident(names[i]);
+        if (i) list += ", ";
+        list += (s.distinct ? key_sql(items[i]) : value_sql(items[i])) + " AS " + quote_ident(names[i]);
         ColumnInfo c;
         c.name = names[i];
         c.type = items[i].cond ? JetType::Bit : items[i].type;
@@ -82,35 +127,121 @@ TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
         if (items[i].cls == Cls::Null) c.type = JetType::Text;
         if (c.type == JetType::Text && (c.size <= 0 || c.size > 255)) c.size = 255;
         out.cols.push_back(c);
+        out.untyped.push_back(items[i].cls == Cls::Null);
         outputs.emplace_back(names[i], items[i]);
     }
-    if (!from.empty()) sql += " FROM " + from;
-    if (s.where) sql += " WHERE " + cond_sql(expr(*s.where, sc));
+    std::string rest;
+    if (!from.empty()) rest += " FROM " + from;
+    if (s.where) rest += " WHERE " + cond_sql(expr(*s.where, sc));
     if (!s.group_by.empty()) {
-        sql += " GROUP BY ";
+        rest += " GROUP BY ";
         for (size_t i = 0; i < s.group_by.size(); ++i) {
-            if (i) sql += ", ";
-            sql += key_sql(expr(*s.group_by[i], sc));
+            if (i) rest += ", ";
+            rest += key_sql(expr(*s.group_by[i], sc));
         }
     }
-    if (s.having) sql += " HAVING " + cond_sql(expr(*s.having, sc));
-    if (!s.order_by.empty()) {
+    if (s.having) rest += " HAVING " + cond_sql(expr(*s.having, sc));
+    std::string select = s.distinct ? "SELECT DISTINCT " : "SELECT ";
+    bool order = ordered && !s.order_by.empty();
+    // The ORDER BY keys, naming the outputs or (inline) giving the outputs' expressions.
+    auto keys = [&](bool inline_outputs) {
         Scope osc = sc;
         osc.outputs = &outputs;
-        sql += " ORDER BY ";
-        for (size_t i = 0; i < s.order_by.size(); ++i) {
-            if (i) sql += ", ";
-            TExpr o = expr(*s.order_by[i].expr, osc);
-            // A bare number would be read by SQLite as a column position.
-            std::string v = value_sql(o);
-            if (s.order_by[i].expr->kind == ExprKind::Number) v = "(" + v + " + 0)";
-            sql += v;
-            if (s.order_by[i].desc) sql += " DESC";
+        osc.inline_outputs = inline_outputs;
+        std::vector<std::string> out_keys;
+        for (auto& o : s.order_by) out_keys.push_back(order_key(expr(*o.expr, osc), *o.expr));
+        return out_keys;
+    };
+    auto direction = [&](size_t i) { return s.order_by[i].desc ? " DESC" : ""; };
+    if (s.top < 0 || (!order && !s.top_percent)) {
+        out.sql = select + list + rest;
+        if (order) {
+            auto k = keys(false);
+            out.sql += " ORDER BY ";
+            for (size_t i = 0; i < k.size(); ++i) out.sql += (i ? ", " : "") + k[i] + direction(i);
         }
+        if (s.top >= 0) out.sql += " LIMIT " + std::to_string(s.top);
+        return out;
     }
-    if (s.top >= 0) sql += " LIMIT " + std::to_string(s.top);
-    if (sql.size() > (size_t)400 * 1024 * 1024) throw Error("语句太长或太复杂。");
-    out.sql = std::move(sql);
+    // TOP with ORDER BY keeps the rows that tie with the last one: the rows ranked by the keys (carried as
+    // hidden columns), those of rank n or better kept. TOP n PERCENT keeps ceil(rows * n / 100) that way.
+    std::string window = "row_number() OVER ()";
+    if (order) {
+        auto k = keys(true);
+        window = "rank() OVER (ORDER BY ";
+        for (size_t i = 0; i < k.size(); ++i) {
+            list += ", " + k[i] + " AS " + hidden("k" + std::to_string(i));
+            window += (i ? ", " : "") + hidden("k" + std::to_string(i)) + direction(i);
+        }
+        window += ")";
+    }
+    std::string limit = std::to_string(s.top);
+    if (s.top_percent) {
+        window += " AS " + hidden("rank") + ", count(*) OVER () AS " + hidden("count");
+        limit = "(" + hidden("count") + " * " + std::to_string(std::min(s.top, 100LL)) + " + 99) / 100";
+    } else {
+        window += " AS " + hidden("rank");
+    }
+    std::string visible;
+    for (size_t i = 0; i < names.size(); ++i) visible += (i ? ", " : "") + quote_ident(names[i]);
+    out.sql = "SELECT " + visible + " FROM (SELECT *, " + window + " FROM (" + select + list + rest + ")) WHERE " +
+              hidden("rank") + " <= " + limit + (order ? " ORDER BY " + hidden("rank") : "");
+    return out;
+}
+
+TSelect Engine::Impl::union_sql(const Select& s, const Scope* parent) {
+    std::vector<TSelect> parts;
+    parts.push_back(select_core(s, parent, false));
+    bool distinct = false;
+    for (auto& u : s.unions) {
+        assert(u.select && u.select->unions.empty() && u.select->order_by.empty());
+        parts.push_back(select_core(*u.select, parent, false));
+        if (parts.back().cols.size() != parts[0].cols.size())
+            throw Error("联合查询的两个选定表或查询中的列数不匹配。");
+        distinct = distinct || !u.all;
+    }
+    TSelect out = parts[0];
+    for (size_t k = 1; k < parts.size(); ++k)
+        for (size_t j = 0; j < out.cols.size(); ++j) {
+            const ColumnInfo& c = parts[k].cols[j];
+            if (parts[k].untyped[j]) continue;
+            if (out.untyped[j]) out.cols[j] = {out.cols[j].name, c.type, c.size};
+            else out.cols[j] = widened(out.cols[j], c);
+            out.untyped[j] = false;
+        }
+    // Each part under the union's column types; the first names the columns and, when rows are made distinct,
+    // gives the keys their comparison.
+    std::string sql;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) sql += s.unions[k - 1].all ? " UNION ALL " : " UNION ";
+        sql += "SELECT ";
+        for (size_t j = 0; j < out.cols.size(); ++j) {
+            const ColumnInfo& from = parts[k].cols[j];
+            TExpr v = typed(quote_ident(from.name), from.type, from.size);
+            if (parts[k].untyped[j]) v.cls = Cls::Null;
+            if (is_text_type(out.cols[j].type) && v.cls != Cls::Text) v = typed(text_operand(v), out.cols[j].type);
+            if (j) sql += ", ";
+            sql += k == 0 && distinct ? key_sql(v) : value_sql(v);
+            if (k == 0) sql += " AS " + quote_ident(out.cols[j].name);
+        }
+        sql += " FROM (" + parts[k].sql + ")";
+    }
+    if (s.order_by.empty()) {
+        out.sql = std::move(sql);
+        return out;
+    }
+    // ORDER BY names the columns of the union.
+    Scope sc;
+    sc.parent = parent;
+    Source u;
+    u.ref = hidden("union");
+    u.cols = out.cols;
+    sc.sources.push_back(u);
+    out.sql = "SELECT * FROM (" + sql + ") AS " + u.ref + " ORDER BY ";
+    for (size_t i = 0; i < s.order_by.size(); ++i) {
+        const Expr& k = *s.order_by[i].expr;
+        out.sql += (i ? ", " : "") + order_key(expr(k, sc), k) + (s.order_by[i].desc ? " DESC" : "");
+    }
     return out;
 }
 

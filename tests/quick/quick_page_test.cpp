@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "platform/fs/fs.h"
+#include "quick/dialogs.h"
 #include "quick/wiring.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
@@ -25,6 +26,9 @@ namespace fs = tarnelo::fs;
 using tarnelo::test::ScopedPrompter;
 using tarnelo::test::ScriptedPrompter;
 
+namespace ctl = tarnelo::app::ctl;
+namespace dlg = tarnelo::quick::dlg;
+using tarnelo::app::find_control;
 namespace {
 
 class QuickPage : public testing::Test {
@@ -55,18 +59,18 @@ protected:
     void read_csv(const std::string& name, const std::string& text, int columns) {
         std::ofstream(path("src/" + name)) << text;
         prompter_.answer_file(path("src/" + name));
-        w().button("按钮5")->click();
-        w().edit_box("cx列数8")->setText(QString::number(columns));
-        w().button("按钮4")->click();
+        w().get(ctl::按钮5)->click();
+        w().get(ctl::cx列数8)->setText(QString::number(columns));
+        w().get(ctl::按钮4)->click();
     }
     MainWindow& w() { return *window_; }
     void set_compare(const std::string& c1, const std::string& c2) {
-        w().grid("超级表格10")->set_cell_text(1, 0, c1);
-        w().grid("超级表格10")->set_cell_text(1, 1, c2);
+        w().get(ctl::超级表格10)->set_cell_text(1, 0, c1);
+        w().get(ctl::超级表格10)->set_cell_text(1, 1, c2);
     }
     void set_result(std::initializer_list<const char*> cols) {
-        w().list_box("列表框2")->clear_items();
-        for (auto* c : cols) w().list_box("列表框2")->add_item(c);
+        w().get(ctl::列表框2)->clear_items();
+        for (auto* c : cols) w().get(ctl::列表框2)->add_item(c);
     }
     std::string last_message() const { return prompter_.messages().empty() ? "" : prompter_.messages().back(); }
 
@@ -97,74 +101,74 @@ protected:
 TEST_F(QuickPage, CommonRowsMinusAndSimilarRowsOnTwoCsvTables) {
     read_csv("a.csv", "k1,x\nk2,y\nK3,z\nＫ-4 ,w\n", 2);
     read_csv("b.csv", "k2,p\nk3,q\nk4,r\n", 2);
-    ASSERT_EQ(w().list_box("隐藏列表框3")->items(), (std::vector<std::string>{"1_1", "2_1"}));
+    ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), (std::vector<std::string>{"1_1", "2_1"}));
     set_compare("1_1.F1", "2_1.F1");
 
     // common rows; text compares without regard to letter case
     set_result({"1_1.F1", "1_1.F2", "2_1.F2"});
     prompter_.answer_file(path("common.csv"));
-    w().button("取交集")->click();
+    w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
     EXPECT_EQ(csv_rows(path("common.csv")), (std::multiset<std::string>{"k2|y|p", "K3|z|q"}));
     // a second run meets idx1/idx2 and the old result table, and still works
     prompter_.answer_file(path("common2.csv"));
-    w().button("取交集")->click();
+    w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
     EXPECT_EQ(csv_rows(path("common2.csv")).size(), 2u);
 
     // table one minus table two refuses a column of table two, the refused entry stays selected
     prompter_.answer_file(path("never.csv"));
-    w().button("取表一不含表二")->click();
+    w().get(ctl::取表一不含表二)->click();
     EXPECT_EQ(last_message(), "用此方法时，结果表中不能含表二的数据列");
-    EXPECT_EQ(w().list_box("列表框2")->current_index(), 2);
+    EXPECT_EQ(w().get(ctl::列表框2)->current_index(), 2);
     EXPECT_EQ(prompter_.pending_answers(), 1u);
     prompter_.answer_cancel();  // drops the unused answer: next dialog gets a fresh one
     prompter_ = ScriptedPrompter();
     set_result({"1_1.F1", "1_1.F2"});
     prompter_.answer_file(path("minus.CSV"));  // capital extension
-    w().button("取表一不含表二")->click();
+    w().get(ctl::取表一不含表二)->click();
     EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
     EXPECT_EQ(csv_rows(path("minus.CSV")), (std::multiset<std::string>{"k1|x", "Ｋ-4 |w"}));
 
     set_result({"2_1.F1"});
     prompter_.answer_file(path("minus2.csv"));
-    w().button("取表二不含表一")->click();
+    w().get(ctl::取表二不含表一)->click();
     EXPECT_EQ(csv_rows(path("minus2.csv")), (std::multiset<std::string>{"k4"}));
 
     // similar rows: "Ｋ-4 " folds to "K4" and meets "k4"
     set_result({"1_1.F2", "2_1.F2"});
     prompter_.answer_file(path("similar.csv"));
-    w().button("取表一和表二的相似数按钮")->click();
+    w().get(ctl::取表一和表二的相似数按钮)->click();
     EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
     EXPECT_EQ(csv_rows(path("similar.csv")), (std::multiset<std::string>{"y|p", "z|q", "w|r"}));
 
     // Jet mode with an extension none of the five
     prompter_.answer_file(path("out.xlsx"));
-    w().button("取交集")->click();
+    w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "保存失败");
     EXPECT_FALSE(std::filesystem::exists(path("out.xlsx")));
 }
 
 TEST_F(QuickPage, RefusalsBeforeAnything) {
-    w().button("取交集")->click();
+    w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "结果表列不能为空！");
     set_result({"1_1.F1"});
-    w().button("取交集")->click();
+    w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "还没有选择表一或表二的对比列");
     EXPECT_EQ(prompter_.file_requests().size(), 0u);
     // nothing read: the full-duplicate removal refuses before its save dialog
-    w().button("去完全重复")->click();
+    w().get(ctl::去完全重复)->click();
     EXPECT_EQ(prompter_.file_requests().size(), 0u);
     EXPECT_NE(last_message().find("还没有读入"), std::string::npos);
     // a file opened and not read: the guard
     std::ofstream(path("src/c.csv")) << "1\n";
     prompter_.answer_file(path("src/c.csv"));
-    w().button("按钮5")->click();
-    for (const char* b : {"去完全重复", "快捷删除指定列重复按钮", "快捷合并相同行统计笔数", "快捷合并相同行值相加",
-                          "选出某列重复指定条件次数的数据按钮", "某列符合指定长度条件的数据按钮"}) {
+    w().get(ctl::按钮5)->click();
+    for (const auto& b : {ctl::去完全重复, ctl::快捷删除指定列重复按钮, ctl::快捷合并相同行统计笔数, ctl::快捷合并相同行值相加,
+                          ctl::选出某列重复指定条件次数的数据按钮, ctl::某列符合指定长度条件的数据按钮}) {
         prompter_.clear_messages();
-        w().button(b)->click();
-        EXPECT_EQ(last_message(), "还没有完成初始化") << b;
+        w().get(b)->click();
+        EXPECT_EQ(last_message(), "还没有完成初始化") << b.name;
     }
     EXPECT_EQ(prompter_.modal_count(), 0);
 }
@@ -172,65 +176,65 @@ TEST_F(QuickPage, RefusalsBeforeAnything) {
 TEST_F(QuickPage, DuplicateRemovalsAndTheFourDialogs) {
     read_csv("t.csv", "a,1\nb,2\na,1\nA,3\nccc,4\n", 2);
     prompter_.answer_file(path("distinct.csv"));
-    w().button("去完全重复")->click();
+    w().get(ctl::去完全重复)->click();
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
     EXPECT_EQ(csv_rows(path("distinct.csv")).size(), 4u);
 
-    auto pick = [](QDialog& d, const char* list, std::vector<int> rows) {
-        auto* l = d.findChild<tarnelo::ui::ListBox*>(QString::fromUtf8(list));
+    auto pick = [](QDialog& d, const tarnelo::app::Control<tarnelo::ui::ListBox>& list, std::vector<int> rows) {
+        auto* l = find_control(d, list);
         for (int r : rows) {
             l->set_current_index(r);
             l->item(r)->setSelected(true);
         }
     };
-    auto ok = [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click(); };
+    auto ok = [](QDialog& d) { find_control(d, dlg::确定按钮)->click(); };
 
     // first row of every value of F1
     prompter_.on_modal([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "删除指定列重复，保留首条");
         ok(d);
         EXPECT_EQ(last_message(), "还没有选择指定列");
-        pick(d, "列表框1", {0});
+        pick(d, dlg::列表框1, {0});
         ok(d);
     });
     prompter_.answer_file(path("first.csv"));
-    w().button("快捷删除指定列重复按钮")->click();
+    w().get(ctl::快捷删除指定列重复按钮)->click();
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
     EXPECT_EQ(csv_rows(path("first.csv")), (std::multiset<std::string>{"a|1", "b|2", "ccc|4"}));
 
     // repeat count: values that occur more than once (a, a, A)
     prompter_.on_modal([&](QDialog& d) {
-        pick(d, "列表框1", {0});
-        d.findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentIndex(0);  // ">"
-        d.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText("x");
+        pick(d, dlg::列表框1, {0});
+        find_control(d, dlg::组合框1)->setCurrentIndex(0);  // ">"
+        find_control(d, dlg::编辑框1)->setText("x");
         ok(d);
         EXPECT_NE(last_message().find("整数"), std::string::npos);
-        d.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText("1");
+        find_control(d, dlg::编辑框1)->setText("1");
         ok(d);
     });
     prompter_.answer_file(path("repeat.csv"));
-    w().button("选出某列重复指定条件次数的数据按钮")->click();
+    w().get(ctl::选出某列重复指定条件次数的数据按钮)->click();
     EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
     EXPECT_EQ(csv_rows(path("repeat.csv")), (std::multiset<std::string>{"a|1", "a|1", "A|3"}));
 
     // length = 3
     prompter_.on_modal([&](QDialog& d) {
-        pick(d, "列表框1", {0});
-        d.findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentIndex(2);  // "="
-        d.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText("3");
+        pick(d, dlg::列表框1, {0});
+        find_control(d, dlg::组合框1)->setCurrentIndex(2);  // "="
+        find_control(d, dlg::编辑框1)->setText("3");
         ok(d);
     });
     prompter_.answer_file(path("length.csv"));
-    w().button("某列符合指定长度条件的数据按钮")->click();
+    w().get(ctl::某列符合指定长度条件的数据按钮)->click();
     EXPECT_EQ(csv_rows(path("length.csv")), (std::multiset<std::string>{"ccc|4"}));
 
     // merge equal rows with a count
     prompter_.on_modal([&](QDialog& d) {
-        pick(d, "列表框1", {0, 1});
+        pick(d, dlg::列表框1, {0, 1});
         ok(d);
     });
     prompter_.answer_file(path("count.csv"));
-    w().button("快捷合并相同行统计笔数")->click();
+    w().get(ctl::快捷合并相同行统计笔数)->click();
     EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
     auto rows = csv_rows(path("count.csv"));
     EXPECT_EQ(rows.size(), 4u);
@@ -238,12 +242,12 @@ TEST_F(QuickPage, DuplicateRemovalsAndTheFourDialogs) {
 
     // a text column cannot be summed
     prompter_.on_modal([&](QDialog& d) {
-        pick(d, "列表框1", {0});
-        pick(d, "列表框2", {1});
+        pick(d, dlg::列表框1, {0});
+        pick(d, dlg::列表框2, {1});
         ok(d);
         EXPECT_NE(last_message().find("F2"), std::string::npos);
     });
-    w().button("快捷合并相同行值相加")->click();
+    w().get(ctl::快捷合并相同行值相加)->click();
 }
 
 TEST_F(QuickPage, FailedStatementIsReportedWithTheDatabaseText) {
@@ -253,7 +257,7 @@ TEST_F(QuickPage, FailedStatementIsReportedWithTheDatabaseText) {
     // a result column of a table that is not loaded: the statement fails
     set_result({"9_9.F1"});
     prompter_.answer_file(path("bad.xls"));
-    w().button("取交集")->click();
+    w().get(ctl::取交集)->click();
     ASSERT_EQ(last_message().rfind("保存失败\n", 0), 0u) << last_message();
     EXPECT_GT(last_message().size(), std::string("保存失败\n").size());
     EXPECT_FALSE(std::filesystem::exists(path("bad.xls")));
@@ -265,13 +269,13 @@ TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
                       "[ws.append(r) for r in [['k','v'],['a',1],['b',2],['a',1]]]\nwb.save(sys.argv[1])\" '" + src + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     prompter_.answer_file(src);
-    w().button("按钮5")->click();
-    w().combo_box("cx选择表名8")->set_current_index(0);
-    w().check_box("选择框1")->set_checked(true);
-    w().button("按钮4")->click();
-    ASSERT_EQ(w().list_box("隐藏列表框3")->items(), std::vector<std::string>{"1_1"});
+    w().get(ctl::按钮5)->click();
+    w().get(ctl::cx选择表名8)->set_current_index(0);
+    w().get(ctl::选择框1)->set_checked(true);
+    w().get(ctl::按钮4)->click();
+    ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), std::vector<std::string>{"1_1"});
     prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
-    w().button("去完全重复")->click();
+    w().get(ctl::去完全重复)->click();
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
     std::string read = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
                        "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" + path("out.xls") + "'";

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTabWidget>
 
+namespace ctl = tarnelo::app::ctl;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QFont f = QApplication::font();
@@ -28,25 +30,25 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         w.grab().save(out + "/" + name + ".png");
     };
-    QTabWidget* body = w.tab("选择夹1");
+    QTabWidget* body = w.get(ctl::选择夹1);
     body->setCurrentIndex(0);
     shot("page0");
     body->setCurrentIndex(1);
-    w.tab("高级选择夹1")->setCurrentIndex(0);
-    w.tab("高级选择夹3")->setCurrentIndex(0);
+    w.get(ctl::高级选择夹1)->setCurrentIndex(0);
+    w.get(ctl::高级选择夹3)->setCurrentIndex(0);
     shot("page1_oneclick");
-    w.tab("高级选择夹3")->setCurrentIndex(1);
+    w.get(ctl::高级选择夹3)->setCurrentIndex(1);
     shot("page1_copypaste");
-    w.tab("高级选择夹1")->setCurrentIndex(1);
+    w.get(ctl::高级选择夹1)->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i) {
-        w.tab("高级选择夹2")->setCurrentIndex(i);
+        w.get(ctl::高级选择夹2)->setCurrentIndex(i);
         shot(QStringLiteral("page1_quick%1").arg(i));
     }
-    const char* steps[] = {"高级选择夹4", "高级选择夹5", "高级选择夹6"};
+    const tarnelo::app::Control<QTabWidget> steps[] = {ctl::高级选择夹4, ctl::高级选择夹5, ctl::高级选择夹6};
     for (int p = 0; p < 3; ++p) {
         body->setCurrentIndex(2 + p);
         for (int i = 0; i < 3; ++i) {
-            w.tab(steps[p])->setCurrentIndex(i);
+            w.get(steps[p])->setCurrentIndex(i);
             shot(QStringLiteral("page%1_step%2").arg(2 + p).arg(i + 1));
         }
     }
@@ -54,11 +56,13 @@ int main(int argc, char** argv) {
     shot("page5");
     // the source options, all shown, to check their captions
     body->setCurrentIndex(1);
-    w.tab("高级选择夹2")->setCurrentIndex(0);
-    for (const char* n : {"cx选择表名7", "cx选择表名8", "选择框1"}) w.findChild<QWidget*>(QString::fromUtf8(n))->show();
+    w.get(ctl::高级选择夹2)->setCurrentIndex(0);
+    QWidget* xls_options[] = {w.get(ctl::cx选择表名7), w.get(ctl::cx选择表名8), w.get(ctl::选择框1)};
+    for (QWidget* o : xls_options) o->show();
     shot("options_xls");
-    for (const char* n : {"cx选择表名7", "cx选择表名8", "选择框1"}) w.findChild<QWidget*>(QString::fromUtf8(n))->hide();
-    for (const char* n : {"cx列数7", "cx列数8", "cx自定义分隔符7", "cx自定义分隔符8"}) w.findChild<QWidget*>(QString::fromUtf8(n))->show();
+    for (QWidget* o : xls_options) o->hide();
+    QWidget* txt_options[] = {w.get(ctl::cx列数7), w.get(ctl::cx列数8), w.get(ctl::cx自定义分隔符7), w.get(ctl::cx自定义分隔符8)};
+    for (QWidget* o : txt_options) o->show();
     shot("options_txt");
     return 0;
 }

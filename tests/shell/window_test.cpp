@@ -25,6 +25,7 @@
 using tarnelo::app::MainWindow;
 namespace fs = tarnelo::fs;
 namespace ui = tarnelo::ui;
+namespace ctl = tarnelo::app::ctl;
 
 namespace {
 
@@ -53,32 +54,32 @@ protected:
     // Puts something into every list, drop-down and grid that the reset empties.
     void fill_pages() {
         MainWindow& w = *window_;
-        for (const char* l : {"列表框1", "列表框2", "列表框3", "列表框4", "隐藏列表框3", "列表框8", "列表框10", "列表框9",
-                              "列表框11", "隐藏列表框", "列表框12", "列表框14", "列表框15", "隐藏列表框1", "列表框13",
-                              "列表框17", "列表框18", "隐藏列表框2"})
-            w.list_box(l)->add_item("entry");
-        for (const char* c : {"cx选择表名8", "cx选择表名2", "cx选择表名4", "cx选择表名6"}) w.combo_box(c)->add_item("Sheet1");
-        for (const char* g : {"超级表格9", "超级表格1", "超级表格3", "超级表格6"}) {
-            w.grid(g)->set_row_count(4);
-            w.grid(g)->set_cell_text(2, 0, "F1");
+        for (const auto& l : {ctl::列表框1, ctl::列表框2, ctl::列表框3, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框8, ctl::列表框10, ctl::列表框9,
+                              ctl::列表框11, ctl::隐藏列表框, ctl::列表框12, ctl::列表框14, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框13,
+                              ctl::列表框17, ctl::列表框18, ctl::隐藏列表框2})
+            w.get(l)->add_item("entry");
+        for (const auto& c : {ctl::cx选择表名8, ctl::cx选择表名2, ctl::cx选择表名4, ctl::cx选择表名6}) w.get(c)->add_item("Sheet1");
+        for (const auto& g : {ctl::超级表格9, ctl::超级表格1, ctl::超级表格3, ctl::超级表格6}) {
+            w.get(g)->set_row_count(4);
+            w.get(g)->set_cell_text(2, 0, "F1");
         }
-        for (const char* g : {"超级表格10", "超级表格2", "超级表格4", "超级表格7", "超级表格5", "超级表格8"}) {
-            w.grid(g)->set_row_count(3);
-            w.grid(g)->set_cell_text(1, 0, "1_1.F1");
+        for (const auto& g : {ctl::超级表格10, ctl::超级表格2, ctl::超级表格4, ctl::超级表格7, ctl::超级表格5, ctl::超级表格8}) {
+            w.get(g)->set_row_count(3);
+            w.get(g)->set_cell_text(1, 0, "1_1.F1");
         }
-        for (const char* b : {"选择框1", "选择框3", "选择框5", "选择框7"}) w.check_box(b)->set_checked(true);
-        w.common_dialog("通用对话框7")->set_filter("Excel2007(*.xlsx)|*.xlsx");
-        w.common_dialog("通用对话框8")->set_filter("x|*.x");
-        w.button("按钮5")->setEnabled(false);
-        w.button("按钮4")->setEnabled(true);
+        for (const auto& b : {ctl::选择框1, ctl::选择框3, ctl::选择框5, ctl::选择框7}) w.get(b)->set_checked(true);
+        w.get(ctl::通用对话框7)->set_filter("Excel2007(*.xlsx)|*.xlsx");
+        w.get(ctl::通用对话框8)->set_filter("x|*.x");
+        w.get(ctl::按钮5)->setEnabled(false);
+        w.get(ctl::按钮4)->setEnabled(true);
     }
 
     bool pages_empty() const {
         MainWindow& w = *window_;
-        for (const char* l : {"列表框1", "列表框2", "列表框3", "列表框4", "隐藏列表框3", "列表框8", "列表框10", "列表框9",
-                              "列表框11", "隐藏列表框", "列表框12", "列表框14", "列表框15", "隐藏列表框1", "列表框13",
-                              "列表框17", "列表框18", "隐藏列表框2"})
-            if (w.list_box(l)->item_count() != 0) return false;
+        for (const auto& l : {ctl::列表框1, ctl::列表框2, ctl::列表框3, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框8, ctl::列表框10, ctl::列表框9,
+                              ctl::列表框11, ctl::隐藏列表框, ctl::列表框12, ctl::列表框14, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框13,
+                              ctl::列表框17, ctl::列表框18, ctl::隐藏列表框2})
+            if (w.get(l)->item_count() != 0) return false;
         return true;
     }
 
@@ -92,6 +93,7 @@ const char* const kSixFormatFilter =
 
 }  // namespace
 
+// The names and kinds, written out: a declaration renamed by mistake shows here.
 TEST_F(ShellWindow, EveryNamedControlIsThereWithItsKind) {
     MainWindow& w = *window_;
     const char* grids[] = {"超级表格1", "超级表格2", "超级表格3", "超级表格4", "超级表格5",
@@ -121,14 +123,15 @@ TEST_F(ShellWindow, EveryNamedControlIsThereWithItsKind) {
         EXPECT_TRUE(w.findChild<QLabel*>(QString::fromUtf8(n))) << n;
     for (const char* n : {"cx列数2", "cx列数4", "cx列数6", "cx列数8", "cx自定义分隔符2", "cx自定义分隔符4",
                           "cx自定义分隔符6", "cx自定义分隔符8"}) {
-        ASSERT_TRUE(w.findChild<QLineEdit*>(QString::fromUtf8(n))) << n;
-        EXPECT_FALSE(w.edit_box(n)->isVisibleTo(&w)) << n;  // source options start hidden
+        QLineEdit* box = w.findChild<QLineEdit*>(QString::fromUtf8(n));
+        ASSERT_TRUE(box) << n;
+        EXPECT_FALSE(box->isVisibleTo(&w)) << n;  // source options start hidden
     }
-    EXPECT_EQ(w.edit_box("cx列数8")->text(), "1");
-    EXPECT_EQ(w.edit_box("cx自定义分隔符8")->text(), "");
+    EXPECT_EQ(w.get(ctl::cx列数8)->text(), "1");
+    EXPECT_EQ(w.get(ctl::cx自定义分隔符8)->text(), "");
     for (const char* n : {"选择框1", "选择框3", "选择框4", "选择框5", "选择框6", "选择框7", "选择框8"})
         EXPECT_TRUE(w.findChild<ui::CheckBox*>(QString::fromUtf8(n))) << n;
-    EXPECT_EQ(w.check_box("选择框4")->text(), "跳过此步，我不需要设置条件");
+    EXPECT_EQ(w.get(ctl::选择框4)->text(), "跳过此步，我不需要设置条件");
     for (const char* n : {"提示编辑框", "提示编辑框1", "提示编辑框2", "t_编辑框1", "t_编辑框2", "t_编辑框3", "编辑框1"})
         EXPECT_TRUE(w.findChild<ui::TextBox*>(QString::fromUtf8(n))) << n;
     for (const char* n : {"通用对话框7", "通用对话框8", "简易通用对话框"})
@@ -168,7 +171,6 @@ TEST_F(ShellWindow, TheDeclarationsAreTheWindowsControls) {
             EXPECT_TRUE(declared.insert(name).second) << "declared twice: " << c.name;
         }
     };
-    namespace ctl = tarnelo::app::ctl;
     built(ctl::all<QLabel>);
     built(ctl::all<QPushButton>);
     built(ctl::all<QGroupBox>);
@@ -193,30 +195,30 @@ TEST_F(ShellWindow, CaptionsAndLayout) {
     MainWindow& w = *window_;
     EXPECT_EQ(w.size(), QSize(784, 597));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(w.tab("选择夹1")->count(), 6);
-    EXPECT_EQ(w.tab("选择夹1")->currentIndex(), 0);
-    EXPECT_EQ(w.tab("选择夹1")->size(), QSize(755, 455));
-    EXPECT_EQ(w.tab("高级选择夹1")->tabText(0), "简易操作");
-    EXPECT_EQ(w.tab("高级选择夹1")->tabText(1), "快捷操作");
-    EXPECT_EQ(w.tab("高级选择夹2")->tabText(2), "两表操作");
-    EXPECT_EQ(w.tab("高级选择夹3")->tabText(1), "复制粘贴式操作");
-    for (const char* t : {"高级选择夹4", "高级选择夹5", "高级选择夹6"}) {
-        EXPECT_EQ(w.tab(t)->tabText(0), "第一步");
-        EXPECT_EQ(w.tab(t)->tabText(2), "第三步");
+    EXPECT_EQ(w.get(ctl::选择夹1)->count(), 6);
+    EXPECT_EQ(w.get(ctl::选择夹1)->currentIndex(), 0);
+    EXPECT_EQ(w.get(ctl::选择夹1)->size(), QSize(755, 455));
+    EXPECT_EQ(w.get(ctl::高级选择夹1)->tabText(0), "简易操作");
+    EXPECT_EQ(w.get(ctl::高级选择夹1)->tabText(1), "快捷操作");
+    EXPECT_EQ(w.get(ctl::高级选择夹2)->tabText(2), "两表操作");
+    EXPECT_EQ(w.get(ctl::高级选择夹3)->tabText(1), "复制粘贴式操作");
+    for (const auto& t : {ctl::高级选择夹4, ctl::高级选择夹5, ctl::高级选择夹6}) {
+        EXPECT_EQ(w.get(t)->tabText(0), "第一步");
+        EXPECT_EQ(w.get(t)->tabText(2), "第三步");
     }
-    EXPECT_EQ(w.button("按钮5")->text(), "1.打开文件");
-    EXPECT_EQ(w.button("按钮14")->text(), "读入数据");
-    EXPECT_EQ(w.button("取表一和表二的相似数按钮")->geometry(), QRect(546, 256, 146, 32));
-    EXPECT_EQ(w.grid("超级表格10")->geometry(), QRect(381, 128, 348, 43));
-    EXPECT_EQ(w.grid("超级表格10")->cell_text(0, 0), "表一对比列          ");
-    EXPECT_EQ(w.grid("超级表格2")->cell_text(0, 4), "输入自定义内容");
-    EXPECT_EQ(w.grid("超级表格5")->cell_text(0, 2), "等于");
-    EXPECT_EQ(w.grid("超级表格9")->cell_text(0, 2), "字节长度");
-    EXPECT_EQ(w.group_box("分组框4")->title(), "当前数据状态（供参考，可双击查看）");
-    EXPECT_EQ(w.label("标签59")->text().right(7), "为\"\" 来解决");
-    EXPECT_EQ(w.common_dialog("简易通用对话框")->filter(), "文本文档(*.txt)|*.txt");
-    for (const char* nav : {"图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6"})
-        EXPECT_EQ(w.picture_button(nav)->size(), QSize(80, 80));
+    EXPECT_EQ(w.get(ctl::按钮5)->text(), "1.打开文件");
+    EXPECT_EQ(w.get(ctl::按钮14)->text(), "读入数据");
+    EXPECT_EQ(w.get(ctl::取表一和表二的相似数按钮)->geometry(), QRect(546, 256, 146, 32));
+    EXPECT_EQ(w.get(ctl::超级表格10)->geometry(), QRect(381, 128, 348, 43));
+    EXPECT_EQ(w.get(ctl::超级表格10)->cell_text(0, 0), "表一对比列          ");
+    EXPECT_EQ(w.get(ctl::超级表格2)->cell_text(0, 4), "输入自定义内容");
+    EXPECT_EQ(w.get(ctl::超级表格5)->cell_text(0, 2), "等于");
+    EXPECT_EQ(w.get(ctl::超级表格9)->cell_text(0, 2), "字节长度");
+    EXPECT_EQ(w.get(ctl::分组框4)->title(), "当前数据状态（供参考，可双击查看）");
+    EXPECT_EQ(w.get(ctl::标签59)->text().right(7), "为\"\" 来解决");
+    EXPECT_EQ(w.get(ctl::简易通用对话框)->filter(), "文本文档(*.txt)|*.txt");
+    for (const auto& nav : {ctl::图形按钮2, ctl::图形按钮3, ctl::图形按钮4, ctl::图形按钮5, ctl::图形按钮6})
+        EXPECT_EQ(w.get(nav)->size(), QSize(80, 80));
 }
 
 TEST_F(ShellWindow, ResetDeletesWorkingDatabaseFilesAndEmptiesThePages) {
@@ -228,12 +230,12 @@ TEST_F(ShellWindow, ResetDeletesWorkingDatabaseFilesAndEmptiesThePages) {
     MainWindow& w = *window_;
     fill_pages();
     // what the reset must leave alone
-    w.check_box("选择框4")->set_checked(true);
-    w.text_box("提示编辑框")->set_text("help");
-    w.text_box("t_编辑框1")->set_text("a\r\nb");
-    w.button("按钮14")->setEnabled(true);
-    w.edit_box("cx列数8")->setText("3");
-    w.common_dialog("通用对话框7")->set_file_name("/data/a.xlsx");
+    w.get(ctl::选择框4)->set_checked(true);
+    w.get(ctl::提示编辑框)->set_text("help");
+    w.get(ctl::t_编辑框1)->set_text("a\r\nb");
+    w.get(ctl::按钮14)->setEnabled(true);
+    w.get(ctl::cx列数8)->setText("3");
+    w.get(ctl::通用对话框7)->set_file_name("/data/a.xlsx");
 
     tarnelo::app::reset_workspace(w);
 
@@ -243,27 +245,27 @@ TEST_F(ShellWindow, ResetDeletesWorkingDatabaseFilesAndEmptiesThePages) {
     EXPECT_TRUE(fs::exists(in_folder("结果表.xlsx")));
     EXPECT_TRUE(fs::exists(in_folder("schema.ini")));
     EXPECT_TRUE(pages_empty());
-    for (const char* c : {"cx选择表名8", "cx选择表名2", "cx选择表名4", "cx选择表名6"}) EXPECT_EQ(w.combo_box(c)->item_count(), 0);
-    for (const char* g : {"超级表格9", "超级表格1", "超级表格3", "超级表格6"}) {
-        EXPECT_EQ(w.grid(g)->row_count(), 1) << g;
-        EXPECT_EQ(w.grid(g)->cell_text(0, 0), "列名称") << g;
+    for (const auto& c : {ctl::cx选择表名8, ctl::cx选择表名2, ctl::cx选择表名4, ctl::cx选择表名6}) EXPECT_EQ(w.get(c)->item_count(), 0);
+    for (const auto& g : {ctl::超级表格9, ctl::超级表格1, ctl::超级表格3, ctl::超级表格6}) {
+        EXPECT_EQ(w.get(g)->row_count(), 1) << g.name;
+        EXPECT_EQ(w.get(g)->cell_text(0, 0), "列名称") << g.name;
     }
-    for (const char* g : {"超级表格10", "超级表格2", "超级表格4", "超级表格7", "超级表格5", "超级表格8"}) {
-        EXPECT_EQ(w.grid(g)->row_count(), 2) << g;
-        for (int c = 0; c < w.grid(g)->column_count(); ++c) EXPECT_EQ(w.grid(g)->cell_text(1, c), "") << g;
+    for (const auto& g : {ctl::超级表格10, ctl::超级表格2, ctl::超级表格4, ctl::超级表格7, ctl::超级表格5, ctl::超级表格8}) {
+        EXPECT_EQ(w.get(g)->row_count(), 2) << g.name;
+        for (int c = 0; c < w.get(g)->column_count(); ++c) EXPECT_EQ(w.get(g)->cell_text(1, c), "") << g.name;
     }
-    for (const char* b : {"选择框1", "选择框3", "选择框5", "选择框7"}) EXPECT_FALSE(w.check_box(b)->checked()) << b;
-    EXPECT_EQ(w.common_dialog("通用对话框7")->filter(), kSixFormatFilter);
-    EXPECT_EQ(w.common_dialog("通用对话框8")->filter(), kSixFormatFilter);
-    EXPECT_TRUE(w.button("按钮5")->isEnabled());
-    EXPECT_FALSE(w.button("按钮4")->isEnabled());
+    for (const auto& b : {ctl::选择框1, ctl::选择框3, ctl::选择框5, ctl::选择框7}) EXPECT_FALSE(w.get(b)->checked()) << b.name;
+    EXPECT_EQ(w.get(ctl::通用对话框7)->filter(), kSixFormatFilter);
+    EXPECT_EQ(w.get(ctl::通用对话框8)->filter(), kSixFormatFilter);
+    EXPECT_TRUE(w.get(ctl::按钮5)->isEnabled());
+    EXPECT_FALSE(w.get(ctl::按钮4)->isEnabled());
 
-    EXPECT_TRUE(w.check_box("选择框4")->checked());
-    EXPECT_EQ(w.text_box("提示编辑框")->text(), "help");
-    EXPECT_EQ(w.text_box("t_编辑框1")->text(), "a\r\nb");
-    EXPECT_TRUE(w.button("按钮14")->isEnabled());
-    EXPECT_EQ(w.edit_box("cx列数8")->text(), "3");
-    EXPECT_EQ(w.common_dialog("通用对话框7")->file_name(), "/data/a.xlsx");
+    EXPECT_TRUE(w.get(ctl::选择框4)->checked());
+    EXPECT_EQ(w.get(ctl::提示编辑框)->text(), "help");
+    EXPECT_EQ(w.get(ctl::t_编辑框1)->text(), "a\r\nb");
+    EXPECT_TRUE(w.get(ctl::按钮14)->isEnabled());
+    EXPECT_EQ(w.get(ctl::cx列数8)->text(), "3");
+    EXPECT_EQ(w.get(ctl::通用对话框7)->file_name(), "/data/a.xlsx");
 }
 
 TEST_F(ShellWindow, StartUpDeletesLeftoversAndStartsClean) {
@@ -273,47 +275,47 @@ TEST_F(ShellWindow, StartUpDeletesLeftoversAndStartsClean) {
     EXPECT_FALSE(fs::exists(in_folder("结果表.accdb")));
     EXPECT_FALSE(fs::exists(in_folder("结果表.ldb")));
     EXPECT_TRUE(pages_empty());
-    EXPECT_TRUE(window_->button("按钮5")->isEnabled());
-    EXPECT_FALSE(window_->button("按钮4")->isEnabled());
-    EXPECT_EQ(window_->tab("选择夹1")->currentIndex(), 0);
-    EXPECT_EQ(window_->grid("超级表格2")->row_count(), 2);
+    EXPECT_TRUE(window_->get(ctl::按钮5)->isEnabled());
+    EXPECT_FALSE(window_->get(ctl::按钮4)->isEnabled());
+    EXPECT_EQ(window_->get(ctl::选择夹1)->currentIndex(), 0);
+    EXPECT_EQ(window_->get(ctl::超级表格2)->row_count(), 2);
 }
 
 TEST_F(ShellWindow, NavigationResetsMarksAndShowsItsPage) {
     MainWindow& w = *window_;
-    const struct { const char* button; int page; } nav[] = {
-        {"图形按钮2", 1}, {"图形按钮3", 2}, {"图形按钮4", 3}, {"图形按钮5", 4}, {"图形按钮6", 5}, {"图形按钮6", 5}};
+    const struct { tarnelo::app::Control<ui::PictureButton> button; int page; } nav[] = {
+        {ctl::图形按钮2, 1}, {ctl::图形按钮3, 2}, {ctl::图形按钮4, 3}, {ctl::图形按钮5, 4}, {ctl::图形按钮6, 5}, {ctl::图形按钮6, 5}};
     for (const auto& n : nav) {
         fill_pages();
         touch("结果表.mdb");
-        QTest::mouseClick(w.picture_button(n.button), Qt::LeftButton);
-        EXPECT_EQ(w.tab("选择夹1")->currentIndex(), n.page) << n.button;
-        EXPECT_TRUE(pages_empty()) << n.button;  // also when the page was already shown
-        EXPECT_FALSE(fs::exists(in_folder("结果表.mdb"))) << n.button;
-        for (const char* other : {"图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6"})
-            EXPECT_EQ(w.picture_button(other)->pressed_look(), std::string(other) == n.button) << other;
+        QTest::mouseClick(w.get(n.button), Qt::LeftButton);
+        EXPECT_EQ(w.get(ctl::选择夹1)->currentIndex(), n.page) << n.button.name;
+        EXPECT_TRUE(pages_empty()) << n.button.name;  // also when the page was already shown
+        EXPECT_FALSE(fs::exists(in_folder("结果表.mdb"))) << n.button.name;
+        for (const auto& other : {ctl::图形按钮2, ctl::图形按钮3, ctl::图形按钮4, ctl::图形按钮5, ctl::图形按钮6})
+            EXPECT_EQ(w.get(other)->pressed_look(), other.name == n.button.name) << other.name;
     }
 }
 
 TEST_F(ShellWindow, InnerTabSwitchResetsButStepChangesKeep) {
     MainWindow& w = *window_;
     fill_pages();
-    w.tab("高级选择夹2")->setCurrentIndex(2);
-    w.tab("高级选择夹4")->setCurrentIndex(1);
-    w.tab("高级选择夹3")->setCurrentIndex(1);
+    w.get(ctl::高级选择夹2)->setCurrentIndex(2);
+    w.get(ctl::高级选择夹4)->setCurrentIndex(1);
+    w.get(ctl::高级选择夹3)->setCurrentIndex(1);
     EXPECT_FALSE(pages_empty());
-    w.tab("高级选择夹1")->setCurrentIndex(1);
+    w.get(ctl::高级选择夹1)->setCurrentIndex(1);
     EXPECT_TRUE(pages_empty());
 }
 
 TEST_F(ShellWindow, ClearButtonsReset) {
     MainWindow& w = *window_;
-    for (const char* b : {"清空全部1", "清空全部3", "清空全部4", "清空全部5"}) {
+    for (const auto& b : {ctl::清空全部1, ctl::清空全部3, ctl::清空全部4, ctl::清空全部5}) {
         fill_pages();
         touch("结果表.accdb");
-        w.button(b)->click();
-        EXPECT_TRUE(pages_empty()) << b;
-        EXPECT_FALSE(fs::exists(in_folder("结果表.accdb"))) << b;
+        w.get(b)->click();
+        EXPECT_TRUE(pages_empty()) << b.name;
+        EXPECT_FALSE(fs::exists(in_folder("结果表.accdb"))) << b.name;
     }
 }
 
@@ -321,7 +323,7 @@ TEST_F(ShellWindow, MinimiseHidesAndOnlyTrayCodeOneShowsAgain) {
     MainWindow& w = *window_;
     w.tray_icon().set_assume_available(true);
     w.show();
-    QTest::mouseClick(w.picture_button("最小化按钮"), Qt::LeftButton);
+    QTest::mouseClick(w.get(ctl::最小化按钮), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
     for (int code : {0, 2, 3, 4, 5}) {
         emit w.tray_icon().action(code);
@@ -335,7 +337,7 @@ TEST_F(ShellWindow, MinimiseWithoutNotificationAreaKeepsTheWindowReachable) {
     MainWindow& w = *window_;
     if (w.tray_icon().available()) GTEST_SKIP() << "this desktop has a notification area";
     w.show();
-    QTest::mouseClick(w.picture_button("最小化按钮"), Qt::LeftButton);
+    QTest::mouseClick(w.get(ctl::最小化按钮), Qt::LeftButton);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isMinimized());
 }
@@ -346,7 +348,7 @@ TEST_F(ShellWindow, CloseButtonRunsTheResetAndEndsTheWindow) {
     touch("结果表.mdb");
     touch("结果表.ldb");
     QSignalSpy closed(&w, &MainWindow::closed);
-    QTest::mouseClick(w.picture_button("图形按钮1"), Qt::LeftButton);
+    QTest::mouseClick(w.get(ctl::图形按钮1), Qt::LeftButton);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(fs::exists(in_folder("结果表.mdb")));
@@ -357,7 +359,7 @@ TEST_F(ShellWindow, TitleStripDragsTheWindow) {
     MainWindow& w = *window_;
     w.show();
     w.move(100, 100);
-    QWidget* strip = w.label("标签4");
+    QWidget* strip = w.get(ctl::标签4);
     const QPoint start = w.pos();
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(200, 10));
     QMouseEvent move(QEvent::MouseMove, QPointF(260, 40), strip->mapToGlobal(QPointF(260, 40)), Qt::NoButton,
@@ -401,7 +403,7 @@ TEST_F(ShellWindow, ProgressWindowIsPaintedOnLoadAndGoesOnDestroy) {
 TEST_F(ShellWindow, HyperlinkLabelsOpenTheReadmeBesideTheProgram) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
-    for (const char* link : {"超级链接框1", "超级链接框2"}) emit window_->label(link)->linkActivated("readme");
+    for (const auto& link : {ctl::超级链接框1, ctl::超级链接框2}) emit window_->get(link)->linkActivated("readme");
     QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), in_folder("README.md"));

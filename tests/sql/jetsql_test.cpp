@@ -1,6 +1,8 @@
 // The jetsql shell, run as a developer runs it.
 #include "sql_test_support.h"
 
+#include "engine/isam/jet4/writer.h"
+
 using namespace sqltest;
 
 namespace {
@@ -39,4 +41,21 @@ TEST(JetSql, PrintsRowsResultsErrorsAndSchema) {
               "a\t长整型数字\t3\t4\nb\t文本\t202\t5\nc\t双精度型数字\t5\t8\nd\t日期/时间\t7\t8\ne\t备注\t203\t536870910\n");
     std::string cs = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + db.path + ";Persist Security Info=False";
     EXPECT_EQ(run_shell(cs, ".tables\n"), "1_1\n");
+}
+
+TEST(JetSql, MakeTableReportsItsRowsAndNewMdbWritesAnEmptyJet4File) {
+    WorkDb db;
+    db.con.close();
+    std::string mdb = db.dir + "/新.mdb";
+    EXPECT_EQ(run_shell(db.path, "create table t (a Long);\n"
+                                 "insert into t values (1);\ninsert into t values (2);\n"
+                                 "select a into r from t;\n"
+                                 "select a into r0 from t where a > 5;\n"
+                                 ".newmdb " + mdb + "\n"
+                                 ".newmdb " + db.dir + "/nosuch/x.mdb\n"),
+              "ok\nok 1\nok 1\nok 2\nok\nok\nerror: 无法写入文件“" + db.dir + "/nosuch/x.mdb”。\n");
+    std::string bytes;
+    ASSERT_TRUE(fs::read_file(mdb, bytes));
+    const auto& empty = isam::jet4::empty_database();
+    EXPECT_EQ(bytes, std::string(empty.begin(), empty.end()));
 }

@@ -32,33 +32,42 @@ using tarnelo::app::MainWindow;
 namespace fs = tarnelo::fs;
 namespace ws = tarnelo::workspace;
 namespace ado = tarnelo::engine::ado;
+namespace ctl = tarnelo::app::ctl;
 
 namespace {
 
+template <class W>
+using Control = tarnelo::app::Control<W>;
+namespace ui = tarnelo::ui;
+
 struct PageNames {
     int tab;
-    const char* open;
-    const char* read;
-    const char* opened;
-    const char* status;
-    const char* temp;
-    const char* columns;
-    const char* grid;
-    const char* change;
-    const char* combo;
-    const char* count;
-    const char* delimiter;
-    const char* header;
+    Control<QPushButton> open;
+    Control<QPushButton> read;
+    Control<ui::ListBox> opened;
+    Control<ui::ListBox> status;
+    Control<ui::ListBox> temp;
+    Control<ui::ListBox> columns;
+    Control<ui::Grid> grid;
+    Control<QPushButton> change;
+    Control<ui::ComboBox> combo;
+    Control<QLineEdit> count;
+    Control<QLineEdit> delimiter;
+    Control<ui::CheckBox> header;
 };
 const PageNames kPages[] = {
-    {1, "按钮5", "按钮4", "列表框1", "列表框4", "隐藏列表框3", "列表框3", "超级表格9", "按钮3", "cx选择表名8", "cx列数8",
-     "cx自定义分隔符8", "选择框1"},
-    {2, "按钮13", "按钮14", "列表框8", "列表框11", "隐藏列表框", "列表框9", "超级表格1", "按钮15", "cx选择表名2", "cx列数2",
-     "cx自定义分隔符2", "选择框3"},
-    {3, "按钮19", "按钮18", "列表框12", "列表框15", "隐藏列表框1", "列表框14", "超级表格3", "按钮17", "cx选择表名4", "cx列数4",
-     "cx自定义分隔符4", "选择框5"},
-    {4, "按钮23", "按钮22", "列表框13", "列表框18", "隐藏列表框2", "列表框17", "超级表格6", "按钮21", "cx选择表名6", "cx列数6",
-     "cx自定义分隔符6", "选择框7"},
+    {1, ctl::按钮5, ctl::按钮4, ctl::列表框1, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3,
+     ctl::超级表格9, ctl::按钮3, ctl::cx选择表名8, ctl::cx列数8,
+     ctl::cx自定义分隔符8, ctl::选择框1},
+    {2, ctl::按钮13, ctl::按钮14, ctl::列表框8, ctl::列表框11, ctl::隐藏列表框, ctl::列表框9,
+     ctl::超级表格1, ctl::按钮15, ctl::cx选择表名2, ctl::cx列数2,
+     ctl::cx自定义分隔符2, ctl::选择框3},
+    {3, ctl::按钮19, ctl::按钮18, ctl::列表框12, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14,
+     ctl::超级表格3, ctl::按钮17, ctl::cx选择表名4, ctl::cx列数4,
+     ctl::cx自定义分隔符4, ctl::选择框5},
+    {4, ctl::按钮23, ctl::按钮22, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17,
+     ctl::超级表格6, ctl::按钮21, ctl::cx选择表名6, ctl::cx列数6,
+     ctl::cx自定义分隔符6, ctl::选择框7},
 };
 
 std::string run(const std::string& command) {
@@ -106,24 +115,24 @@ protected:
     MainWindow& w() { return *window_; }
 
     void show_page(const PageNames& p) {
-        w().tab("选择夹1")->setCurrentIndex(p.tab);
-        if (p.tab == 1) w().tab("高级选择夹1")->setCurrentIndex(1);
+        w().get(ctl::选择夹1)->setCurrentIndex(p.tab);
+        if (p.tab == 1) w().get(ctl::高级选择夹1)->setCurrentIndex(1);
     }
     void open(const PageNames& p, const std::string& path) {
         prompter_.answer_file(path);
-        w().button(p.open)->click();
+        w().get(p.open)->click();
     }
-    void read(const PageNames& p) { w().button(p.read)->click(); }
+    void read(const PageNames& p) { w().get(p.read)->click(); }
     // Open and read a workbook or Access file, picking the drop-down entry `entry`.
     void open_pick_read(const PageNames& p, const std::string& path, int entry) {
         open(p, path);
-        w().combo_box(p.combo)->set_current_index(entry);
+        w().get(p.combo)->set_current_index(entry);
         read(p);
     }
-    std::vector<std::string> items(const char* list) { return w().list_box(list)->items(); }
-    std::vector<std::string> grid_column(const char* grid, int column) {
+    std::vector<std::string> items(const Control<ui::ListBox>& list) { return w().get(list)->items(); }
+    std::vector<std::string> grid_column(const Control<ui::Grid>& grid, int column) {
         std::vector<std::string> v;
-        auto* g = w().grid(grid);
+        auto* g = w().get(grid);
         for (int r = 1; r < g->row_count(); ++r) v.push_back(g->cell_text(r, column));
         return v;
     }
@@ -140,7 +149,7 @@ protected:
     }
     // Exports a working table through the save dialog, as the operations do.
     bool export_to(const std::string& table, const std::string& target, bool ace, bool* written) {
-        auto* save = w().common_dialog("通用对话框8");
+        auto* save = w().get(ctl::通用对话框8);
         save->set_file_name(target);
         ws::delete_export_target(*save);
         ado::Connection con;
@@ -165,26 +174,26 @@ using Strings = std::vector<std::string>;
 // Every page reads the five formats of the Jet mode, one after the other, each under its file number.
 TEST_F(WorkspacePages, EachPageReadsTheFiveJetFormats) {
     for (const PageNames& p : kPages) {
-        SCOPED_TRACE(p.open);
+        SCOPED_TRACE(p.open.name);
         tarnelo::app::reset_workspace(w());
         show_page(p);
-        w().check_box(p.header)->set_checked(true);
+        w().get(p.header)->set_checked(true);
         open_pick_read(p, src("源表.xls"), 0);
         EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
         EXPECT_EQ(grid_column(p.grid, 0), (Strings{"编号", "名称", "金额"}));
         EXPECT_EQ(grid_column(p.grid, 1), (Strings{"双精度型数字", "文本", "双精度型数字"}));
         EXPECT_EQ(row_count("1_1"), 3);
-        EXPECT_FALSE(w().button(p.read)->isEnabled());
+        EXPECT_FALSE(w().get(p.read)->isEnabled());
 
         open(p, src("源表.csv"));
-        EXPECT_TRUE(w().button(p.read)->isEnabled());
-        w().edit_box(p.count)->setText("3");
+        EXPECT_TRUE(w().get(p.read)->isEnabled());
+        w().get(p.count)->setText("3");
         read(p);
         EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
         EXPECT_EQ(row_count("2_1"), 3);
 
         open(p, src("源表.txt"));
-        w().edit_box(p.delimiter)->setText(";");
+        w().get(p.delimiter)->setText(";");
         read(p);
         EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
         EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本", "文本"}));
@@ -196,8 +205,8 @@ TEST_F(WorkspacePages, EachPageReadsTheFiveJetFormats) {
         EXPECT_EQ(row_count("4_1"), 3);
 
         open(p, src("源表.mdb"));
-        EXPECT_EQ(w().combo_box(p.combo)->items(), (Strings{"Table1\r\n"}));
-        w().combo_box(p.combo)->set_current_index(0);
+        EXPECT_EQ(w().get(p.combo)->items(), (Strings{"Table1\r\n"}));
+        w().get(p.combo)->set_current_index(0);
         read(p);
         EXPECT_EQ(items(p.columns), (Strings{"id", "id2", "data", "data2"}));
         EXPECT_EQ(row_count("5_1"), 2);
@@ -205,7 +214,7 @@ TEST_F(WorkspacePages, EachPageReadsTheFiveJetFormats) {
         EXPECT_EQ(items(p.opened), (Strings{"源表.xls", "源表.csv", "源表.txt", "源表.dbf", "源表.mdb"}));
         EXPECT_EQ(items(p.status), items(p.opened));
         EXPECT_EQ(items(p.temp), (Strings{"1_1", "2_1", "3_1", "4_1", "5_1"}));
-        EXPECT_EQ(w().common_dialog("通用对话框7")->filter(), ws::kFiveFormatFilter);
+        EXPECT_EQ(w().get(ctl::通用对话框7)->filter(), ws::kFiveFormatFilter);
         EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
     }
 }
@@ -213,20 +222,20 @@ TEST_F(WorkspacePages, EachPageReadsTheFiveJetFormats) {
 // The .xlsx sheets go into the ACE-mode working database; the header box decides the first row.
 TEST_F(WorkspacePages, EachPageReadsAWorkbookSheetWithBothHeaderSettings) {
     for (const PageNames& p : kPages) {
-        SCOPED_TRACE(p.open);
+        SCOPED_TRACE(p.open.name);
         tarnelo::app::reset_workspace(w());
         show_page(p);
         open(p, src("源表.xlsx"));
-        EXPECT_EQ(w().common_dialog("通用对话框7")->filter(), ws::kExcel2007Filter);
-        EXPECT_EQ(w().combo_box(p.combo)->items(), (Strings{"数据", "其他"}));
-        EXPECT_EQ(w().combo_box(p.combo)->current_index(), -1);
-        w().combo_box(p.combo)->set_current_index(0);
+        EXPECT_EQ(w().get(ctl::通用对话框7)->filter(), ws::kExcel2007Filter);
+        EXPECT_EQ(w().get(p.combo)->items(), (Strings{"数据", "其他"}));
+        EXPECT_EQ(w().get(p.combo)->current_index(), -1);
+        w().get(p.combo)->set_current_index(0);
         read(p);  // header box unchecked: the captions are data
         EXPECT_TRUE(fs::exists(ws::work_database_path(true)));
         EXPECT_FALSE(fs::exists(ws::work_database_path(false)));
         EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
         EXPECT_EQ(row_count("1_1", true), 4);
-        w().check_box(p.header)->set_checked(true);
+        w().get(p.header)->set_checked(true);
         open_pick_read(p, src("源表.xlsx"), 0);
         EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
         EXPECT_EQ(row_count("2_1", true), 3);
@@ -239,29 +248,30 @@ TEST_F(WorkspacePages, EachPageReadsAWorkbookSheetWithBothHeaderSettings) {
 TEST_F(WorkspacePages, SourceOptionsFollowTheFileType) {
     const PageNames& q = kPages[1];
     show_page(q);
-    auto visible = [&](const char* n) { return w().findChild<QWidget*>(QString::fromUtf8(n))->isVisibleTo(&w()); };
+    auto visible = [&](const auto& c) { return w().get(c)->isVisibleTo(&w()); };
+    auto hidden = [&](const auto&... c) { (..., [&](const auto& one) { EXPECT_FALSE(visible(one)) << one.name; }(c)); };
     open(q, src("源表.xls"));
-    EXPECT_TRUE(visible("cx选择表名2"));
-    EXPECT_TRUE(visible("选择框3"));
-    EXPECT_FALSE(visible("cx列数2"));
+    EXPECT_TRUE(visible(ctl::cx选择表名2));
+    EXPECT_TRUE(visible(ctl::选择框3));
+    EXPECT_FALSE(visible(ctl::cx列数2));
     open(q, src("源表.txt"));
-    EXPECT_FALSE(visible("cx选择表名2"));
-    EXPECT_TRUE(visible("cx列数2"));
-    EXPECT_TRUE(visible("cx自定义分隔符2"));
-    EXPECT_EQ(w().combo_box("cx选择表名2")->items(), (Strings{"数据", "其他"}));  // kept while hidden
+    EXPECT_FALSE(visible(ctl::cx选择表名2));
+    EXPECT_TRUE(visible(ctl::cx列数2));
+    EXPECT_TRUE(visible(ctl::cx自定义分隔符2));
+    EXPECT_EQ(w().get(ctl::cx选择表名2)->items(), (Strings{"数据", "其他"}));  // kept while hidden
     open(q, src("源表.mdb"));
-    EXPECT_TRUE(visible("cx选择表名2"));
-    EXPECT_FALSE(visible("选择框3"));
+    EXPECT_TRUE(visible(ctl::cx选择表名2));
+    EXPECT_FALSE(visible(ctl::选择框3));
     open(q, src("源表.dbf"));
-    for (const char* n : {"cx选择表名1", "cx选择表名2", "cx列数1", "cx列数2", "cx自定义分隔符1", "cx自定义分隔符2", "选择框3"})
-        EXPECT_FALSE(visible(n)) << n;
-    EXPECT_FALSE(visible("cx列数4"));  // other pages keep theirs
+    hidden(ctl::cx选择表名1, ctl::cx选择表名2, ctl::cx列数1, ctl::cx列数2, ctl::cx自定义分隔符1, ctl::cx自定义分隔符2,
+           ctl::选择框3);
+    EXPECT_FALSE(visible(ctl::cx列数4));  // other pages keep theirs
     // a cancelled dialog changes nothing
-    w().button("按钮14")->setEnabled(false);
+    w().get(ctl::按钮14)->setEnabled(false);
     prompter_.answer_cancel();
-    w().button("按钮13")->click();
-    EXPECT_FALSE(w().button("按钮14")->isEnabled());
-    EXPECT_EQ(items("列表框8").size(), 4u);
+    w().get(ctl::按钮13)->click();
+    EXPECT_FALSE(w().get(ctl::按钮14)->isEnabled());
+    EXPECT_EQ(items(ctl::列表框8).size(), 4u);
 }
 
 TEST_F(WorkspacePages, Refusals) {
@@ -272,18 +282,18 @@ TEST_F(WorkspacePages, Refusals) {
     read(p);
     EXPECT_EQ(prompter_.messages(), (Strings{"还没有在下拉菜单中选择表名"}));
     EXPECT_TRUE(items(p.temp).empty());
-    EXPECT_FALSE(w().button(p.read)->isEnabled());
+    EXPECT_FALSE(w().get(p.read)->isEnabled());
     prompter_.clear_messages();
 
     // no delimiter for a .txt of three columns: the name is registered all the same
     open(p, src("源表.txt"));
-    w().edit_box(p.count)->setText("3");
-    w().edit_box(p.delimiter)->setText("");
+    w().get(p.count)->setText("3");
+    w().get(p.delimiter)->setText("");
     read(p);
     EXPECT_EQ(prompter_.messages(), (Strings{"您还未在右上角编辑框中设置自定义分隔符符号"}));
     EXPECT_EQ(items(p.temp), (Strings{"2_1"}));
     EXPECT_TRUE(items(p.columns).empty());
-    EXPECT_EQ(w().grid(p.grid)->row_count(), 1);
+    EXPECT_EQ(w().get(p.grid)->row_count(), 1);
     prompter_.clear_messages();
 
     // a source that is gone by the time of the read
@@ -297,21 +307,21 @@ TEST_F(WorkspacePages, Refusals) {
     // a header with a special character: message, then the full reset (after a reset: the refused read
     // above left the three lists out of step)
     tarnelo::app::reset_workspace(w());
-    w().check_box(p.header)->set_checked(true);
+    w().get(p.header)->set_checked(true);
     open_pick_read(p, src("special.xlsx"), 0);
     EXPECT_EQ(prompter_.messages(), (Strings{"你读入的表头中含有特殊符号，请先行处理后，再重新操作。"}));
     EXPECT_TRUE(items(p.temp).empty());
     EXPECT_TRUE(items(p.opened).empty());
     EXPECT_FALSE(fs::exists(ws::work_database_path(true)));
-    EXPECT_EQ(w().grid(p.grid)->row_count(), 1);
+    EXPECT_EQ(w().get(p.grid)->row_count(), 1);
 }
 
 TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
     const PageNames& p = kPages[2];
     show_page(p);
     open(p, src("源表.txt"));
-    w().edit_box(p.count)->setText("3");
-    w().edit_box(p.delimiter)->setText(";");
+    w().get(p.count)->setText("3");
+    w().get(p.delimiter)->setText(";");
     read(p);
     std::string schema;
     ASSERT_TRUE(fs::read_file(src("schema.ini"), schema));
@@ -321,14 +331,14 @@ TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
     const std::string earlier("[other.csv]\r\nFormat=TabDelimited\r\n\xB1\xED\x00\x01 no newline", 46);
     ASSERT_TRUE(fs::write_file(src("schema.ini"), earlier));
     open(p, src("源表.csv"));
-    w().edit_box(p.count)->setText("3");
+    w().get(p.count)->setText("3");
     read(p);
     EXPECT_EQ(row_count("2_1"), 3);
     std::string now;
     ASSERT_TRUE(fs::read_file(src("schema.ini"), now));
     EXPECT_EQ(now, earlier);
     open(p, src("源表.csv"));
-    w().list_box(p.opened)->set_current_index(1);  // file number 2 again: the table exists, the import fails
+    w().get(p.opened)->set_current_index(1);  // file number 2 again: the table exists, the import fails
     read(p);
     EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
     ASSERT_TRUE(fs::read_file(src("schema.ini"), now));
@@ -339,31 +349,31 @@ TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
 TEST_F(WorkspacePages, QuickPageStructureAndResultColumns) {
     const PageNames& p = kPages[0];
     show_page(p);
-    w().check_box(p.header)->set_checked(true);
+    w().get(p.header)->set_checked(true);
     open_pick_read(p, src("源表.xls"), 0);
     open(p, src("源表.dbf"));
     read(p);
     EXPECT_EQ(items(p.columns), (Strings{"BH", "MC", "JE"}));
 
     // a double-click on the first temp table makes it current in all three lists
-    w().list_box(p.temp)->double_click(0);
-    EXPECT_EQ(w().list_box(p.opened)->current_index(), 0);
-    EXPECT_EQ(w().list_box(p.status)->current_index(), 0);
+    w().get(p.temp)->double_click(0);
+    EXPECT_EQ(w().get(p.opened)->current_index(), 0);
+    EXPECT_EQ(w().get(p.status)->current_index(), 0);
     EXPECT_EQ(items(p.columns), (Strings{"编号", "名称", "金额"}));
     EXPECT_EQ(grid_column(p.grid, 0), (Strings{"编号", "名称", "金额"}));
     // For a look at the page as a user sees it: TARNELO_SCREENSHOTS=<folder>.
     if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
-        w().tab("高级选择夹2")->setCurrentIndex(0);
+        w().get(ctl::高级选择夹2)->setCurrentIndex(0);
         w().grab().save(QString::fromUtf8(shots) + "/quick_after_read.png");
     }
 
-    auto* grid = w().grid(p.grid);
+    auto* grid = w().get(p.grid);
     EXPECT_FALSE(grid->begin_edit(1, 2));  // size cells are refused
     EXPECT_FALSE(grid->begin_edit(2, 0));  // a name cell picks the column
-    EXPECT_EQ(items("列表框2"), (Strings{"1_1.名称"}));
+    EXPECT_EQ(items(ctl::列表框2), (Strings{"1_1.名称"}));
     ASSERT_TRUE(grid->edit_cell(1, 1, "文本"));
     EXPECT_EQ(grid->column_dropdown_items(1).size(), 12u);
-    w().button(p.change)->click();
+    w().get(p.change)->click();
     EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本", "双精度型数字"}));
     {
         ado::Connection con;
@@ -374,20 +384,20 @@ TEST_F(WorkspacePages, QuickPageStructureAndResultColumns) {
     }
 
     // result columns: all added twice, one removed, the select list, the clear button
-    w().button("按钮6")->click();
-    EXPECT_EQ(w().list_box(p.columns)->current_index(), 2);
-    w().list_box(p.temp)->double_click(1);
-    w().list_box(p.columns)->set_current_index(2);
-    w().button("按钮6")->click();
-    EXPECT_EQ(items("列表框2"), (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
-    w().list_box("列表框2")->double_click(1);
-    EXPECT_EQ(ws::build_select_list(*w().list_box("列表框2")),
+    w().get(ctl::按钮6)->click();
+    EXPECT_EQ(w().get(p.columns)->current_index(), 2);
+    w().get(p.temp)->double_click(1);
+    w().get(p.columns)->set_current_index(2);
+    w().get(ctl::按钮6)->click();
+    EXPECT_EQ(items(ctl::列表框2), (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
+    w().get(ctl::列表框2)->double_click(1);
+    EXPECT_EQ(ws::build_select_list(*w().get(ctl::列表框2)),
               "[1_1].名称,[1_1].名称,[1_1].金额,[2_1].BH,[2_1].MC,[2_1].JE");
-    w().list_box("列表框10")->add_item("1_1.x");
-    w().button("按钮2")->click();
-    EXPECT_TRUE(items("列表框2").empty());
-    EXPECT_EQ(items("列表框10").size(), 1u);
-    EXPECT_EQ(ws::build_select_list(*w().list_box("列表框2")), "");
+    w().get(ctl::列表框10)->add_item("1_1.x");
+    w().get(ctl::按钮2)->click();
+    EXPECT_TRUE(items(ctl::列表框2).empty());
+    EXPECT_EQ(items(ctl::列表框10).size(), 1u);
+    EXPECT_EQ(ws::build_select_list(*w().get(ctl::列表框2)), "");
 }
 
 TEST_F(WorkspacePages, StructurePicksOnTheOtherPages) {
@@ -398,25 +408,25 @@ TEST_F(WorkspacePages, StructurePicksOnTheOtherPages) {
         show_page(p);
         open(p, src("源表.dbf"));
         read(p);
-        auto* grid = w().grid(p.grid);
-        if (i == 2) w().grid("超级表格5")->set_current_cell(1, 1);
+        auto* grid = w().get(p.grid);
+        if (i == 2) w().get(ctl::超级表格5)->set_current_cell(1, 1);
         EXPECT_FALSE(grid->begin_edit(3, 0));
-        if (i == 1) EXPECT_EQ(items("列表框10"), (Strings{"1_1.JE"}));
-        if (i == 2) EXPECT_EQ(w().grid("超级表格5")->cell_text(1, 1), "[1_1].JE");
-        EXPECT_TRUE(items("列表框2").empty());
+        if (i == 1) EXPECT_EQ(items(ctl::列表框10), (Strings{"1_1.JE"}));
+        if (i == 2) EXPECT_EQ(w().get(ctl::超级表格5)->cell_text(1, 1), "[1_1].JE");
+        EXPECT_TRUE(items(ctl::列表框2).empty());
         ASSERT_TRUE(grid->edit_cell(1, 1, "文本"));
-        w().button(p.change)->click();
+        w().get(p.change)->click();
         EXPECT_EQ(grid_column(p.grid, 1)[0], "文本");
     }
-    w().button("按钮7")->click();
-    EXPECT_TRUE(items("列表框10").empty());  // the query page was reset by the loop; its column list is empty
+    w().get(ctl::按钮7)->click();
+    EXPECT_TRUE(items(ctl::列表框10).empty());  // the query page was reset by the loop; its column list is empty
 }
 
 // An export to each target of the Jet mode, read back by the independent readers.
 TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
     const PageNames& p = kPages[0];
     show_page(p);
-    w().check_box(p.header)->set_checked(true);
+    w().get(p.header)->set_checked(true);
     open_pick_read(p, src("源表.xls"), 0);
     bool written = false;
     struct Case { const char* file; const char* sheet; const char* expect; };
@@ -451,7 +461,7 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
 TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {
     const PageNames& p = kPages[1];
     show_page(p);
-    w().check_box(p.header)->set_checked(true);
+    w().get(p.header)->set_checked(true);
     open_pick_read(p, src("源表.xlsx"), 0);
     bool written = false;
     for (const char* f : {"r.xlsx", "typed.xls"}) {

@@ -1,8 +1,10 @@
 // jetsql: a shell over one working database, for developers and tests.
 //   jetsql DB            DB is a file path, or a whole connection string when it holds "Provider=".
 // Statements come from standard input and end at a ";" that ends a line. A select prints its column names and
-// then one TAB-separated line per row; other statements print "ok N" or "ok"; failures "error: " + message.
-// ".tables" lists the user tables; ".schema T" prints name, type name, ADO code, defined size per column.
+// then one TAB-separated line per row; other statements, select ... into among them, print "ok N" (N rows
+// affected or written) or "ok"; failures "error: " + message.
+// ".tables" lists the user tables; ".schema T" prints name, type name, ADO code, defined size per column;
+// ".newmdb FILE" writes an empty Jet 4 database (Access 2000 .mdb) to FILE, replacing a file that is there.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,8 @@
 
 #include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
+#include "engine/isam/jet4/writer.h"
+#include "engine/sql/parser.h"
 
 using namespace tarnelo::engine;
 
@@ -55,17 +59,17 @@ std::string format_value(const Value& v, JetType type) {
     return out;
 }
 
-bool is_select(const std::string& sql) {
-    std::string head;
-    for (char c : sql) {
-        if (std::isspace((unsigned char)c) || c == '(') { if (!head.empty()) break; continue; }
-        head.push_back((char)std::tolower((unsigned char)c));
+// A statement that gives rows; one that does not parse runs as a statement, which reports its error.
+bool gives_rows(const std::string& sql) {
+    try {
+        return sql::row_select(sql::parse_statement(sql)) != nullptr;
+    } catch (const Error&) {
+        return false;
     }
-    return head == "select";
 }
 
 void run(ado::Connection& con, const std::string& sql) {
-    if (is_select(sql)) {
+    if (gives_rows(sql)) {
         ado::Recordset rs;
         if (!rs.open(con, sql, ado::Source::Text)) {
             std::cout << "error: " << rs.last_error() << "\n";
@@ -110,6 +114,13 @@ void dot_command(ado::Connection& con, const std::string& line) {
             const auto& f = rs.field(i);
             std::cout << f.name << "\t" << ado::type_name(f.type) << "\t" << f.type << "\t" << f.defined_size << "\n";
         }
+        return;
+    }
+    if (line.rfind(".newmdb", 0) == 0) {
+        std::string f = trim(line.substr(7));
+        if (f.empty()) std::cout << "error: .newmdb 之后缺少文件名\n";
+        else if (!tarnelo::isam::jet4::write_empty_database(f)) std::cout << "error: 无法写入文件“" << f << "”。\n";
+        else std::cout << "ok\n";
         return;
     }
     std::cout << "error: 无法识别的命令 " << line << "\n";
