@@ -44,12 +44,19 @@ std::string path_base_name(std::string_view path) {
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
-std::optional<LineText> read_line_file(const std::string& path) {
+namespace {
+
+std::optional<LineText> read_or_detect(const std::string& path, bool decode) {
     if (!fs::exists(path)) return LineText{{}, text::system_code_page(), false};
     std::string bytes;
     {
         fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Read);
         if (!f.ok() || !f.read_all(bytes)) return std::nullopt;
+    }
+    const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (!decode) {
+        if (bom || text::is_valid_utf8(bytes)) return LineText{{}, "UTF-8", bom};
+        return LineText{{}, "GB18030", false};
     }
     try {
         text::Decoded d = text::decode_text_file(bytes);
@@ -58,6 +65,12 @@ std::optional<LineText> read_line_file(const std::string& path) {
         return std::nullopt;
     }
 }
+
+}  // namespace
+
+std::optional<LineText> read_line_file(const std::string& path) { return read_or_detect(path, true); }
+
+std::optional<LineText> line_file_encoding(const std::string& path) { return read_or_detect(path, false); }
 
 bool rewrite_line_file(const std::string& path, const LineText& t) {
     auto bytes = encoded(t.utf8, t.encoding, t.bom);
@@ -68,21 +81,6 @@ bool write_system_text_file(const std::string& path, std::string_view utf8) {
     // A character the system code page cannot hold keeps the whole text in UTF-8 rather than losing it.
     auto bytes = encoded(utf8, text::system_code_page(), false);
     return rewrite_bytes(path, bytes ? *bytes : std::string(utf8));
-}
-
-bool append_lines_to_file(const std::string& path, std::string_view utf8, const std::string& encoding) {
-    if (!fs::exists(path)) return false;
-    std::string bytes;
-    {
-        fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Read);
-        if (!f.ok() || !f.read_all(bytes)) return false;
-    }
-    std::string tail(utf8);
-    if (!bytes.empty() && !ends_with_line_break(bytes) && !tail.empty()) tail.insert(0, "\r\n");
-    auto out = encoded(tail, encoding, false);
-    if (!out) return false;
-    fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Append);
-    return f.ok() && f.write(*out);
 }
 
 std::string clean_text(std::string_view utf8) {

@@ -23,13 +23,12 @@ struct LineText {
 // The whole text of a file, read with exclusive access. A missing file reads as an empty text in the system
 // code page; nothing when the file exists but cannot be read or decoded.
 std::optional<LineText> read_line_file(const std::string& path);
+// How a file is stored, its text left out; nothing as for read_line_file.
+std::optional<LineText> line_file_encoding(const std::string& path);
 // Rewrites (creates or empties) the file with the text in the given encoding; false when that failed.
 bool rewrite_line_file(const std::string& path, const LineText& text);
 // Writes a text in the system code page (the scratch files and the boxes' texts).
 bool write_system_text_file(const std::string& path, std::string_view utf8);
-// Appends a text in `encoding` at the end of an existing file, starting it on a line of its own.
-// False when the file is missing or cannot be read or written.
-bool append_lines_to_file(const std::string& path, std::string_view utf8, const std::string& encoding);
 
 // The quoted IN-list of a text: one item per line that the blank-line and blank-trimming replacements leave,
 // each between single quotes with its own single quotes doubled, separated by "," and the line break:

@@ -91,27 +91,16 @@ private:
 // The result is written in the system code page; a queried file in another encoding (or with a byte-order
 // mark) gets its result in its own.
 bool give_result_encoding_of(const std::string& result, const std::string& queried) {
-    std::string bytes;
-    {
-        fs::ExclusiveFile f(queried, fs::ExclusiveFile::Mode::Read);
-        if (!f.ok() || !f.read_all(bytes)) return true;  // the driver read it, so this is not expected
-    }
-    text::Decoded how;
-    try {
-        how = text::decode_text_file(bytes);
-    } catch (const text::ConversionError&) {
-        return true;
-    }
+    const auto how = line_file_encoding(queried);
     const std::string system = text::system_code_page();
-    if (how.encoding == system && !how.bom) return true;
+    if (!how || (how->encoding == system && !how->bom)) return true;
     std::string written;
     {
         fs::ExclusiveFile f(result, fs::ExclusiveFile::Mode::Read);
         if (!f.ok() || !f.read_all(written)) return false;
     }
     try {
-        LineText t{text::to_utf8(written, system), how.encoding, how.bom};
-        return rewrite_line_file(result, t);
+        return rewrite_line_file(result, {text::to_utf8(written, system), how->encoding, how->bom});
     } catch (const text::ConversionError&) {
         return false;
     }
@@ -178,18 +167,26 @@ bool run_line_set(const LineSetRun& run, std::string* error) {
 bool run_line_operation(const LineSetRun& run, bool merge, std::string* error) {
     bool ok = run_line_set(run, error);
     const std::string result = line_set_result_path(run.queried, run.suffix);
-    if (ok && merge) {
-        // No result file to append to after a failed statement: the merge then ends up empty.
-        auto list = read_line_file(run.list_file);
-        auto queried = read_line_file(run.queried);
-        if (!list || !queried) ok = fail(error, "无法读取文本文件：" + (list ? run.queried : run.list_file));
-        else if (!append_lines_to_file(result, list->utf8, queried->encoding)) ok = fail(error, rewrite_failure(result));
+    if (!ok || !merge) {
+        // After a failed statement this leaves an empty result file.
+        if (!strip_double_quotes_in_file(result) && ok) ok = fail(error, rewrite_failure(result));
+        return ok;
     }
-    if (!strip_double_quotes_in_file(result) && ok) ok = fail(error, rewrite_failure(result));
-    // The merge is cleaned once its quotes are gone, so that no quoted blank or empty value of either file
-    // leaves a blank at the end of a line or a blank line behind.
-    if (ok && merge && !clean_text_file(result)) ok = fail(error, rewrite_failure(result));
-    return ok;
+    // The merge in one pass over its text: the whole list file behind the result, on a line of its own; then
+    // the quotes stripped and the whole cleaned, so that no quoted blank or empty value of either file leaves a
+    // blank at the end of a line or a blank line behind.
+    const auto queried = line_file_encoding(run.queried);
+    auto list = read_line_file(run.list_file);
+    if (!list || !queried) return fail(error, "无法读取文本文件：" + (list ? run.queried : run.list_file));
+    auto r = read_line_file(result);
+    if (!r) return fail(error, rewrite_failure(result));
+    std::string text = std::move(r->utf8);
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && !list->utf8.empty()) text += "\r\n";
+    text += list->utf8;
+    r->utf8 = clean_text(strip_double_quotes(text));
+    r->encoding = queried->encoding;
+    if (!rewrite_line_file(result, *r)) return fail(error, rewrite_failure(result));
+    return true;
 }
 
 bool dedupe_text_file_lines(const std::string& path, std::string* error) {

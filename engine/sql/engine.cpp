@@ -141,6 +141,8 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
 std::unique_ptr<Engine> Engine::open_folder(const isam::ConnectInfo& folder) {
     std::unique_ptr<Engine> e(new Engine());
     e->db_ = open_db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The folder's tables are copies for one statement: kept in memory with the rest of the scratch database.
+    exec_sql(e->db_, "PRAGMA temp_store = MEMORY");
     e->folder_ = folder;
     e->impl_ = std::make_unique<Impl>(*e);
     exec_sql(e->db_, std::string("CREATE TABLE main.") + kCatalog + " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");

@@ -82,7 +82,8 @@ std::string Regex::replace_all(std::string_view text, std::string_view replaceme
     if (!code_) return std::string(text);
     pcre2_code* code = code_->code;
     const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
-    std::string out(text.size() + 64, '\0');
+    // Room for a replacement that adds a little to every line, so that one pass does in the common case.
+    std::string out(text.size() + text.size() / 8 + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE out_len = out.size();
         int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, options,
