@@ -1,5 +1,6 @@
 // Tarnelo: start-up of the program.
 #include "app/main_window.h"
+#include "platform/fs/fs.h"
 #include "platform/ui/prompter.h"
 #include "tarnelo_wiring.inc"  // generated: the handlers of the system's other folders
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Scratch folders of earlier runs that were killed before they could tidy up.
+    tarnelo::fs::clean_stale_scratch();
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
     f.setPointSizeF(9);

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
+#include "platform/text/text.h"
 #include "platform/ui/prompter.h"
 #include "quick/run.h"
 #include "workspace/paths.h"
@@ -27,16 +28,7 @@ constexpr const char* kNoCompareColumn = "还没有选择表一或表二的对�
 
 std::string utf8_of(char32_t c) {
     std::string s;
-    if (c < 0x80) {
-        s += (char)c;
-    } else if (c < 0x800) {
-        s += (char)(0xC0 | (c >> 6));
-        s += (char)(0x80 | (c & 0x3F));
-    } else {
-        s += (char)(0xE0 | (c >> 12));
-        s += (char)(0x80 | ((c >> 6) & 0x3F));
-        s += (char)(0x80 | (c & 0x3F));
-    }
+    text::append_utf8(s, c);
     return s;
 }
 

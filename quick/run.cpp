@@ -51,7 +51,6 @@ std::string failure_text(const std::string& error) {
 void run_and_save(app::MainWindow& w, const SaveJob& job) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     ui::load_progress_window();
-    workspace::delete_export_target(save_dialog);
 
     std::string message;
     ado::Connection con;

@@ -29,10 +29,8 @@ inline constexpr const char* kAdvancedSaveFilterJet =
 std::string quick_save_filter(const std::string& deciding_file_name);
 std::string advanced_save_filter(const std::string& deciding_file_name);
 
-// Puts the filter on the save dialog and shows it. False when the user cancelled: nothing is deleted then.
+// Puts the filter on the save dialog and shows it. False when the user cancelled.
 bool choose_export_target(ui::CommonDialog& save_dialog, const std::string& filter);
-// Deletes the chosen file without asking (every export starts from a file that does not exist).
-void delete_export_target(const ui::CommonDialog& save_dialog);
 
 // The export statement for the target file: select_head ("SELECT *" or "SELECT distinct *") and the source
 // table, written under target_name (the sheet or Access table; a Text or dBASE target is the file itself).
@@ -42,8 +40,8 @@ std::string export_statement(const std::string& select_head, const std::string& 
 
 // Writes the table of the working database into the save dialog's file on the open connection.
 // Returns false, writing nothing, when in the Jet mode the target's extension is none of the five;
-// true otherwise. `written`, when given, receives whether the statement succeeded. When it failed, a target
-// that holds only the embedded workbook or database written before it is removed.
+// true otherwise. `written`, when given, receives whether the export succeeded. The result is built beside the
+// chosen file and replaces a file that is there only when complete: a failed export leaves the old file.
 bool export_work_table(engine::ado::Connection& connection, const std::string& table,
                        const ui::CommonDialog& save_dialog, bool ace, bool* written = nullptr);
 

@@ -144,16 +144,14 @@ void write_text_import_schema(const std::string& file_name, const std::string& c
                               const QLineEdit& delimiter_box, std::string& kept_aside, bool& has_kept) {
     const std::string path = folder + "schema.ini";
     has_kept = false;
-    if (fs::exists(path)) {
-        has_kept = fs::read_file(path, kept_aside);
-        fs::remove_file(path);
-    }
+    // Replaced in place, so that the user's file keeps its mode when it is put back.
+    if (fs::exists(path)) has_kept = fs::read_file(path, kept_aside);
     const std::string text =
         text_import_schema_text(file_name, column_count, extension, delimiter_box.text().toStdString());
     std::string bytes = text;
     const std::string cp = text::system_code_page();
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
-    if (!fs::write_file(path, bytes))
+    if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting))
         ui::message_box("写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
 }
 
@@ -177,7 +175,7 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     con.open(work_connection_string(false));
     const bool ok =
         con.is_open() && con.execute("SELECT * INTO " + t + " FROM [Text;FMT=Delimited;DATABASE=" + folder + "].[" + name + "]");
-    if (has_kept) fs::write_file(folder + "schema.ini", kept);
+    if (has_kept) fs::write_file_atomic(folder + "schema.ini", kept, fs::AtomicFile::Mode::KeepExisting);
     ui::destroy_progress_window();
     if (!ok) ui::message_box("读入失败！");
     con.close();

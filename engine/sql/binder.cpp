@@ -246,6 +246,7 @@ TExpr Engine::Impl::column(const Expr& e, const Scope& sc) {
                 }
         }
         if (found) {
+            found->used = true;
             TExpr t = typed(found->ref + "." + quote_ident(col->name), col->type, col->size);
             t.column = true;
             t.qualifier = found->alias;
@@ -283,6 +284,7 @@ std::pair<size_t, const ColumnInfo*> Engine::Impl::target_column(const Expr& e, 
     }
     if (!col) throw Error("参数不足：无法识别的字段“" + e.text + "”。");
     if (sc.sources[found].table.empty()) throw Error("操作必须使用一个可更新的查询。");
+    sc.sources[found].used = true;
     return {found, col};
 }
 

@@ -117,9 +117,35 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     return changes();
 }
 
+Engine::Impl::FromItems Engine::Impl::from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
+    FromItems f;
+    for (auto& t : from) {
+        size_t first = sc.sources.size();
+        f.sql.push_back(table_ref(*t, sc));
+        f.sources.emplace_back(first, sc.sources.size());
+    }
+    return f;
+}
+
+std::string Engine::Impl::join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
+                                           const Scope& sc, std::string& where, std::vector<size_t>& kept) {
+    std::string out;
+    for (size_t i = 0; i < from.size(); ++i) {
+        auto [first, last] = f.sources[i];
+        bool unnamed = from[i]->kind == TableRef::Named && !eng.folder_ && last == first + 1 && !sc.sources[first].used;
+        if (unnamed) {
+            where += std::string(where.empty() ? "" : " AND ") + "EXISTS (SELECT 1 FROM " + f.sql[i] + ")";
+            continue;
+        }
+        out += (out.empty() ? "" : ", ") + f.sql[i];
+        kept.push_back(i);
+    }
+    return out;
+}
+
 long long Engine::Impl::run_update(const Update& u) {
     Scope sc;
-    std::string from = from_sql(u.tables, sc);
+    FromItems items = from_items(u.tables, sc);
     struct Set { size_t src; const ColumnInfo* col; TExpr value; };
     std::vector<Set> sets;
     for (auto& a : u.sets) {
@@ -127,9 +153,12 @@ long long Engine::Impl::run_update(const Update& u) {
         sets.push_back({src, col, expr(*a.value, sc)});
     }
     std::string where = u.where ? cond_sql(expr(*u.where, sc)) : "";
-    bool single = u.tables.size() == 1 && u.tables[0]->kind == TableRef::Named;
+    if (!where.empty()) where = "(" + where + ")";
+    std::vector<size_t> kept;
+    std::string from = join_named_items(u.tables, items, sc, where, kept);
+    bool single = kept.size() == 1 && u.tables[kept[0]]->kind == TableRef::Named;
     if (single) {
-        const Source& s = sc.sources[0];
+        const Source& s = sc.sources[items.sources[kept[0]].first];
         std::string sql = "UPDATE main." + quote_ident(s.table) + " AS " + s.ref + " SET ";
         for (size_t i = 0; i < sets.size(); ++i) {
             if (i) sql += ", ";
@@ -148,7 +177,8 @@ long long Engine::Impl::run_update(const Update& u) {
     std::string order;
     for (size_t i = 0; i < sc.sources.size(); ++i) {
         if (i) { sel += ", "; order += ", "; }
-        std::string r = sc.sources[i].table.empty() ? "NULL" : sc.sources[i].ref + ".rowid";
+        // a source tested by EXISTS is not in the join
+        std::string r = sc.sources[i].table.empty() || !sc.sources[i].used ? "NULL" : sc.sources[i].ref + ".rowid";
         sel += r + " AS r" + std::to_string(i);
         order += "r" + std::to_string(i);
     }
@@ -182,7 +212,7 @@ long long Engine::Impl::run_update(const Update& u) {
 
 long long Engine::Impl::run_delete(const Delete& d) {
     Scope sc;
-    std::string from = from_sql(d.from, sc);
+    FromItems items = from_items(d.from, sc);
     size_t target = SIZE_MAX;
     if (d.target.empty()) {
         if (sc.sources.size() != 1) throw Error("请指定包含要删除记录的表。");
@@ -194,8 +224,12 @@ long long Engine::Impl::run_delete(const Delete& d) {
     }
     const Source& s = sc.sources[target];
     if (s.table.empty()) throw Error("不能从指定的表中删除。");
+    s.used = true;
     std::string where = d.where ? cond_sql(expr(*d.where, sc)) : "";
-    if (d.from.size() == 1 && d.from[0]->kind == TableRef::Named) {
+    if (!where.empty()) where = "(" + where + ")";
+    std::vector<size_t> kept;
+    std::string from = join_named_items(d.from, items, sc, where, kept);
+    if (kept.size() == 1 && d.from[kept[0]]->kind == TableRef::Named) {
         std::string sql = "DELETE FROM main." + quote_ident(s.table) + " AS " + s.ref;
         if (!where.empty()) sql += " WHERE " + where;
         exec_sql(db, sql);

@@ -12,6 +12,7 @@
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
+#include "platform/fs/fs.h"
 
 namespace tarnelo::engine::sql {
 
@@ -130,8 +131,7 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
     e->impl_ = std::make_unique<Impl>(*e);
     try {
         exec_sql(e->db_, "PRAGMA foreign_keys = OFF");
-        exec_sql(e->db_, std::string("CREATE TABLE IF NOT EXISTS main.") + kCatalog +
-                             " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");
+        create_catalog(e->db_, true);
     } catch (const Error&) {
         throw Error("无法识别的数据库格式“" + path + "”。");
     }
@@ -147,8 +147,22 @@ std::unique_ptr<Engine> Engine::open_folder(const isam::ConnectInfo& folder) {
     exec_sql(e->db_, "PRAGMA temp.page_size = 65536");
     e->folder_ = folder;
     e->impl_ = std::make_unique<Impl>(*e);
-    exec_sql(e->db_, std::string("CREATE TABLE main.") + kCatalog + " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");
+    create_catalog(e->db_, false);
     return e;
+}
+
+void Engine::create_file(const std::string& path, std::uint32_t application_id) {
+    fs::AtomicFile out(path);
+    if (!out.ok()) throw Error("无法在“" + fs::folder_of(path) + "”中建立数据库文件。");
+    sqlite3* db = open_db(out.temp_path(), SQLITE_OPEN_READWRITE);
+    try {
+        exec_sql(db, "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(application_id)));
+        create_catalog(db, false);
+    } catch (const Error&) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    if (sqlite3_close_v2(db) != SQLITE_OK || !out.commit()) throw Error("无法写入数据库文件“" + path + "”。");
 }
 
 Engine::~Engine() {

@@ -22,6 +22,8 @@
 namespace tarnelo::engine::sql {
 
 inline constexpr const char* kCatalog = "_tarnelo_tables";
+// Makes the catalog in a database: the order in which tables were made, which SQLite does not keep.
+void create_catalog(sqlite3* db, bool if_missing);
 // Index names are kept per table: the SQLite name is table + kIndexSep + the Jet name.
 inline constexpr char kIndexSep = '\x1f';
 
@@ -80,6 +82,7 @@ struct Source {
     std::string ref;    // quoted, as the SQL names it
     std::vector<ColumnInfo> cols;
     std::string table;  // a working-database table, empty for subqueries and external sources
+    mutable bool used = false;  // a column of the statement names it
 };
 
 struct Scope {
@@ -171,6 +174,17 @@ struct Engine::Impl {
     long long run_insert(const Insert& ins);
     long long run_update(const Update& u);
     long long run_delete(const Delete& d);
+    // The comma items of an update's or delete's FROM list, each with the sources it brought into the scope.
+    struct FromItems {
+        std::vector<std::string> sql;
+        std::vector<std::pair<size_t, size_t>> sources;  // [first, last) in the scope
+    };
+    FromItems from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
+    // Once the statement is bound: a working table of the list that no column names only has to hold a row
+    // for the cross join to give any, so it is tested once ("EXISTS") instead of being joined. Returns the
+    // FROM text of the items kept and appends the tests to `where`; `kept` receives the kept items.
+    std::string join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
+                                 const Scope& sc, std::string& where, std::vector<size_t>& kept);
     // Value for a column of type `c`: converted unless it already has the column's kind.
     std::string stored(const TExpr& v, const ColumnInfo& c);
 };

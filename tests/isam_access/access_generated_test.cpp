@@ -9,6 +9,7 @@
 #include "engine/isam/access/access_driver.h"
 #include "mdbtools_oracle.h"
 #include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace access_test;
@@ -21,9 +22,6 @@ namespace {
 class AccessGenerated : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarnelo_access_gen_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(GetParam()));
-        fs::create_directories(dir_);
         file_ = (dir_ / "t.mdb").string();
         const std::string cmd = "/usr/bin/python3 " + shell_quote(std::string(TARNELO_SOURCE_DIR) +
                                                                   "/tests/isam_access/make_jet.py") +
@@ -33,8 +31,8 @@ protected:
         const std::string cp = tarnelo::text::system_code_page();
         env_ = "MDB_JET3_CHARSET=" + (cp == "UTF-8" ? std::string("GB18030") : cp);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    tarnelo::test::TempDir tmp_{"tarnelo-access-gen"};
+    fs::path dir_{tmp_.path()};
     std::string file_, env_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/isam/text/text_driver.h"
 #include "engine/sql/engine.h"
 #include "platform/fs/fs.h"
+#include "tests/support/temp_dir.h"
 
 using namespace tarnelo;
 
@@ -17,8 +18,6 @@ namespace {
 class isam_text_Statements : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = ::testing::TempDir() + "isam_text_stmt_XXXXXX";
-        dir_ = ::mkdtemp(t.data());
         isam::register_driver(isam::text::make_text_driver());
         isam::register_driver(isam::dbase::make_dbase_driver());
         sqlite3* db = nullptr;
@@ -28,7 +27,6 @@ protected:
         src_ = dir_ + "/src";
         ASSERT_EQ(std::system(("mkdir '" + src_ + "'").c_str()), 0);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     std::string file(const std::string& name) const { return src_ + "/" + name; }
     std::string get(const std::string& name) const {
@@ -65,7 +63,8 @@ protected:
         return out;
     }
 
-    std::string dir_, src_;
+    tarnelo::test::TempDir tmp_{"tarnelo-text-stmt"};
+    std::string dir_ = tmp_.path(), src_;
 };
 
 TEST_F(isam_text_Statements, ImportOfCsvWithTheTextImportSchemaAndExportsBack) {

@@ -95,3 +95,28 @@ TEST(WorkingDatabase, CompactionKeepsTheDatabaseInPlace) {
     EXPECT_TRUE(list_access_tables(path, names));
     EXPECT_EQ(names.size(), 2u);
 }
+
+// The engine makes the empty working database itself: SQLite, marked with its mode, holding only the catalog.
+TEST(WorkingDatabase, TheEngineMakesTheEmptyDatabaseOfEachMode) {
+    ProgramFolder pf;
+    for (bool ace : {false, true}) {
+        SCOPED_TRACE(ace ? "ACE" : "Jet");
+        const std::string path = work_database_path(ace);
+        ASSERT_TRUE(fs::write_file(path, "something else"));
+        ASSERT_TRUE(ado::create_work_database(path, ace));
+        std::string bytes;
+        ASSERT_TRUE(fs::read_file(path, bytes));
+        ASSERT_GE(bytes.size(), 100u);
+        EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3", 16));
+        EXPECT_EQ(bytes.substr(68, 4), ace ? "TACE" : "TJET");  // the header's application id
+        ado::Connection con;
+        ASSERT_TRUE(con.open(work_connection_string(ace))) << con.last_error();
+        EXPECT_TRUE(con.tables_schema().empty());
+        // the catalog keeps the order in which tables are made
+        for (auto* t : {"z", "a"}) ASSERT_TRUE(con.execute(std::string("create table ") + t + " (x Long)"));
+        std::vector<std::string> names;
+        for (auto& row : con.tables_schema()) names.push_back(row.table_name);
+        EXPECT_EQ(names, (std::vector<std::string>{"z", "a"}));
+    }
+    EXPECT_FALSE(ado::create_work_database(pf.dir + "/no such folder/结果表.mdb", false));
+}

@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "engine/ado/ado.h"
 #include "platform/fs/fs.h"
+#include "tests/support/command_output.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/export_writer.h"
@@ -70,18 +71,9 @@ const PageNames kPages[] = {
      ctl::cx自定义分隔符6, ctl::选择框7},
 };
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+using tarnelo::test::command_output;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) { return tarnelo::test::shell_quoted(s); }
 
 class WorkspacePages : public testing::Test {
 protected:
@@ -151,7 +143,6 @@ protected:
     bool export_to(const std::string& table, const std::string& target, bool ace, bool* written) {
         auto* save = w().get(ctl::通用对话框8);
         save->set_file_name(target);
-        ws::delete_export_target(*save);
         ado::Connection con;
         con.open(ws::work_connection_string(ace));
         bool r = ws::export_work_table(con, table, *save, ace, written);
@@ -159,8 +150,8 @@ protected:
         return r;
     }
     std::string read_back(const std::string& file, const std::string& sheet = {}) {
-        return run("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " + quoted(file) + " " +
-                   quoted(sheet) + " 2>&1");
+        return command_output("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " +
+                              quoted(file) + " " + quoted(sheet) + " 2>&1");
     }
 
     std::filesystem::path folder_;
@@ -456,6 +447,40 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
     // the save filters of the mode
     EXPECT_EQ(ws::quick_save_filter(src("源表.xls")), ws::kQuickSaveFilterJet);
     EXPECT_EQ(ws::advanced_save_filter(src("源表.XLSX")), ws::kAdvancedSaveFilterAce);
+}
+
+// Saving over a file the user chose: it is replaced only by a complete result, and a failed export leaves it.
+TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
+    struct Case { const char* file; bool ace; const char* sheet; const char* expect; };
+    const Case cases[] = {
+        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"}, {"old.txt", false, "", "1|甲|3.5"},
+        {"old.dbf", false, "", "1|甲|3.5"},    {"old.mdb", false, "1_1", "2|乙|4"},  {"old.xlsx", true, "1_1", "1|甲|3.5"},
+    };
+    for (bool ace : {false, true}) {
+        const PageNames& p = kPages[ace ? 1 : 0];
+        show_page(p);
+        w().get(p.header)->set_checked(true);
+        open_pick_read(p, src(ace ? "源表.xlsx" : "源表.xls"), 0);
+        for (const Case& c : cases) {
+            if (c.ace != ace) continue;
+            SCOPED_TRACE(c.file);
+            const std::string f = out(c.file);
+            ASSERT_TRUE(fs::write_file(f, "the user's old file"));
+            bool written = true;
+            EXPECT_TRUE(export_to("无此表", f, c.ace, &written));
+            EXPECT_FALSE(written);
+            std::string now;
+            ASSERT_TRUE(fs::read_file(f, now));
+            EXPECT_EQ(now, "the user's old file");
+            ASSERT_TRUE(export_to("1_1", f, c.ace, &written));
+            EXPECT_TRUE(written);
+            const std::string back = read_back(f, c.sheet);
+            EXPECT_NE(back.find(c.expect), std::string::npos) << back;
+        }
+    }
+    // and no staged result stays behind
+    for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
+        EXPECT_EQ(e.path().filename().string().rfind("_tarnelo_export_", 0), std::string::npos) << e.path();
 }
 
 TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {
