@@ -6,13 +6,13 @@
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 using namespace tarnelo;
 using namespace tarnelo::lines;
@@ -112,20 +112,15 @@ TEST(LinesStrip, EveryDoubleQuoteGoes) {
 
 // ---- files ------------------------------------------------------------------------------------------------
 
+// A scratch folder with the subfolders a and b.
 class LinesFiles : public testing::Test {
 protected:
     void SetUp() override {
         isam::install_builtin_drivers();
-        dir_ = (std::filesystem::temp_directory_path() /
-                ("tarnelo_lines_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name()))
-                   .string();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ + "/a");
-        std::filesystem::create_directories(dir_ + "/b");
+        std::filesystem::create_directories(path("a"));
+        std::filesystem::create_directories(path("b"));
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
     void put(const std::string& name, const std::string& bytes) const { ASSERT_TRUE(fs::write_file(path(name), bytes)); }
     std::vector<std::string> entries(const std::string& folder) const {
         std::vector<std::string> out;
@@ -133,7 +128,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    std::string dir_;
+    test::TempDir dir_{"tarnelo-lines"};
 };
 
 TEST_F(LinesFiles, CleaningOrStrippingAMissingFileLeavesAnEmptyOne) {

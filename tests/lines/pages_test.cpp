@@ -6,6 +6,7 @@
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_application.h"
 
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 using tarnelo::app::MainWindow;
 using tarnelo::test::ScopedPrompter;
@@ -34,11 +34,7 @@ class LinesPage : public testing::Test {
 protected:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_lines_page_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        for (const char* sub : {"prog", "a", "b"}) std::filesystem::create_directories(folder_ / sub);
+        for (const char* sub : {"prog", "a", "b"}) std::filesystem::create_directories(path(sub));
         fs::set_program_folder_override(path("prog"));
         window_ = std::make_unique<MainWindow>();
         tarnelo::lines::wire_main_window(*window_);
@@ -48,10 +44,9 @@ protected:
         scoped_.reset();
         window_.reset();
         fs::set_program_folder_override("");
-        std::filesystem::remove_all(folder_);
     }
 
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
     void put(const std::string& name, const std::string& bytes) const { ASSERT_TRUE(fs::write_file(path(name), bytes)); }
     std::string read(const std::string& name) const {
         std::string s;
@@ -60,7 +55,7 @@ protected:
     }
     std::vector<std::string> entries(const std::string& sub) const {
         std::vector<std::string> out;
-        for (auto& e : std::filesystem::directory_iterator(folder_ / sub)) out.push_back(e.path().filename().string());
+        for (auto& e : std::filesystem::directory_iterator(path(sub))) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -89,7 +84,7 @@ protected:
         EXPECT_TRUE(std::all_of(ms.begin(), ms.end(), [](char c) { return c >= '0' && c <= '9'; })) << m;
     }
 
-    std::filesystem::path folder_;
+    tarnelo::test::TempDir dir_{"tarnelo-lines-page"};
     std::unique_ptr<MainWindow> window_;
     ScriptedPrompter prompter_;
     std::unique_ptr<ScopedPrompter> scoped_;
