@@ -60,7 +60,6 @@ void export_button(app::MainWindow& w, void (*run)(app::MainWindow&)) {
     if (!workspace::choose_export_target(save_dialog,
                                          workspace::advanced_save_filter(w.get(ctl::通用对话框7)->file_name())))
         return;
-    workspace::delete_export_target(save_dialog);
     run(w);
 }
 

@@ -20,8 +20,8 @@ namespace tarnelo::advanced {
 inline constexpr const char* kSaveFailed = "保存失败";
 inline constexpr const char* kNothingLoaded = "还没有读入要操作的表，请先打开文件并读入数据";
 
-// export_button_handlers: the save filter of the open dialog's mode, the save dialog, the chosen file deleted,
-// then the page's run. A cancelled dialog ends the click.
+// export_button_handlers: the save filter of the open dialog's mode, the save dialog, then the page's run (the
+// chosen file is replaced only by a complete result). A cancelled dialog ends the click.
 void on_按钮1_clicked(app::MainWindow& w);
 void on_按钮20_clicked(app::MainWindow& w);
 void on_按钮24_clicked(app::MainWindow& w);

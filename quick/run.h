@@ -54,9 +54,9 @@ struct SaveJob {
     std::string done_message;
 };
 
-// The run after the save dialog: progress window, the chosen file deleted, the connection, the statements,
-// the export, the connection closed, the progress window destroyed, then one message: the done message, or
-// "保存失败" (with the database's error text on a second line when a statement failed).
+// The run after the save dialog: progress window, the connection, the statements, the export (which replaces
+// the chosen file only when complete), the connection closed, the progress window destroyed, then one message:
+// the done message, or "保存失败" (with the database's error text on a second line when a statement failed).
 void run_and_save(app::MainWindow& w, const SaveJob& job);
 
 // "保存失败" with the error text on a second line (just "保存失败" without one).

@@ -323,8 +323,8 @@ TEST_F(AdvancedPages, QueryWithNothingLoadedRunsNoStatement) {
     std::ofstream(out("old.csv")) << "old\n";
     run_to(kQuery, out("old.csv"));
     EXPECT_EQ(prompter_.messages(), (Strings{tarnelo::advanced::kNothingLoaded}));
-    // the chosen file was deleted by the button, as every save does
-    EXPECT_FALSE(fs::exists(out("old.csv")));
+    // the chosen file is replaced only by a complete result: with nothing written it stays as it was
+    EXPECT_EQ(read_back(out("old.csv")), "old\n");
     EXPECT_FALSE(fs::exists(ws::work_database_path(false)));
 }
 

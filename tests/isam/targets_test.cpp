@@ -11,6 +11,7 @@
 
 #include "engine/isam/driver.h"
 #include "engine/isam/jet4/writer.h"
+#include "platform/fs/fs.h"
 #include "tests/support/file_mode.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,30 +160,27 @@ TEST(ScratchOfTargets, AWorkbookWritersRowsWaitInAPrivateFile) {
     const Target& t = kTargets[4];
     test::TempDir dir;
     namespace stdfs = std::filesystem;
-    const std::string tmp = stdfs::temp_directory_path().string();
-    const std::string mine = "tarnelo-scratch-" + std::to_string(::getuid()) + "-";
-    auto scratch_files = [&] {
+    // This process's scratch folder (other tests running meanwhile have their own).
+    const stdfs::path folder = stdfs::path(fs::ScratchFile("probe").path()).parent_path();
+    ASSERT_EQ(folder.parent_path(), stdfs::temp_directory_path());
+    EXPECT_EQ(folder.filename().string().rfind("tarnelo-scratch-" + std::to_string(::getuid()) + "-", 0), 0u);
+    EXPECT_EQ(mode_of(folder.string()), 0700u);
+    auto sheet_files = [&] {
         std::vector<std::string> out;
         std::error_code ec;
-        for (const auto& d : stdfs::directory_iterator(tmp, ec)) {
-            if (d.path().filename().string().rfind(mine, 0) != 0) continue;
-            for (const auto& f : stdfs::directory_iterator(d.path(), ec))
-                if (f.path().filename().string().rfind("xlsx-sheet-", 0) == 0) out.push_back(f.path().string());
-        }
+        for (const auto& f : stdfs::directory_iterator(folder, ec))
+            if (f.path().filename().string().rfind("xlsx-sheet-", 0) == 0) out.push_back(f.path().string());
         return out;
     };
-    const auto before = scratch_files();
+    ASSERT_TRUE(sheet_files().empty());
     auto w = writer(t, dir, "R");
     w->write({Value{std::int64_t{1}}, Value{std::string("secret")}});
-    auto during = scratch_files();
-    ASSERT_EQ(during.size(), before.size() + 1);
-    for (const auto& f : during) {
-        EXPECT_EQ(mode_of(f), 0600u) << f;
-        EXPECT_EQ(mode_of(stdfs::path(f).parent_path().string()), 0700u) << f;
-    }
+    const auto during = sheet_files();
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(mode_of(during[0]), 0600u);
     w->commit();
     w.reset();
-    EXPECT_EQ(scratch_files().size(), before.size());
+    EXPECT_TRUE(sheet_files().empty());
 }
 
 }  // namespace
