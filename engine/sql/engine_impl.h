@@ -152,6 +152,8 @@ struct Engine::Impl {
     TExpr comparison(const std::string& op, const Expr& e, const Scope& sc);
     TExpr like(const Expr& e, const Scope& sc);
     TExpr in_list(const Expr& e, const Scope& sc);
+    // A temporary table holding the literals, as the select that gives them.
+    std::string list_table(const LiteralList& literals);
     TExpr call(const Expr& e, const Scope& sc);
     TExpr aggregate(const std::string& n, const Expr& e, const Scope& sc);
 

@@ -144,6 +144,22 @@ TEST(SqlSemantics, LongInListsRun) {
     EXPECT_EQ(db.rows("select s from t where s in (" + list + ")"), std::vector<std::string>{"k5"});
 }
 
+// A list long enough to be held apart from the statement's text compares as a short one: case-blind, quotes
+// inside items, a Null value neither in nor not in it, a number against its texts a type mismatch.
+TEST(SqlSemantics, LongInListsCompareAsShortOnes) {
+    WorkDb db;
+    db.ok("create table t (s varchar, n Long)");
+    for (const char* v : {"'k5', 1", "'K6', 2", "'O''B', 3", "'zz', 4", "Null, 5", "'', 6"}) db.ok(std::string("insert into t values (") + v + ")");
+    for (int filler : {0, 3000}) {
+        std::string list = "'K5', 'k6', 'O''B', ''";
+        for (int i = 0; i < filler; ++i) list += ", 'f" + std::to_string(i) + "'";
+        SCOPED_TRACE(filler);
+        EXPECT_EQ(db.rows("select n from t where s in (" + list + ")"), (std::vector<std::string>{"1", "2", "3", "6"}));
+        EXPECT_EQ(db.rows("select n from t where s not in (" + list + ")"), std::vector<std::string>{"4"});
+        EXPECT_EQ(db.fails("select n from t where n in (" + list + ")"), "标准表达式中数据类型不匹配。");
+    }
+}
+
 TEST(SqlSemantics, FolderConnectionReadsAndWritesFilesOfTheFolder) {
     FakeDriverScope fake;
     FakeTable lines;
