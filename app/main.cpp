@@ -1,4 +1,5 @@
 // Tarnelo: start-up of the program.
+#include "app/application.h"
 #include "app/instance.h"
 #include "app/main_window.h"
 #include "platform/fs/fs.h"
@@ -13,15 +14,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Scratch folders of earlier runs that were killed before they could tidy up.
     tarnelo::fs::clean_stale_scratch();
-    QFont f = QApplication::font();
-    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
-    f.setPointSizeF(9);
-    QApplication::setFont(f);
+    tarnelo::app::prepare_application(app);
     // The window hides into the notification area; the program ends when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The working database lives in the user's data folder; one instance at a time works there.
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnelo"));
+    // The working database lives in the user's data folder (named after the program); one instance at a time
+    // works there.
     std::string data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString();
     if (data.empty()) data = tarnelo::fs::program_folder();
     const auto lock = tarnelo::app::claim_data_folder(data);

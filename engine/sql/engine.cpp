@@ -145,6 +145,10 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
 std::unique_ptr<Engine> Engine::open_folder(const isam::ConnectInfo& folder) {
     std::unique_ptr<Engine> e(new Engine());
     e->db_ = open_db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The folder's tables are copies for one statement: kept in memory with the rest of the scratch database,
+    // in large pages (a million lines of a text file make a million rows).
+    exec_sql(e->db_, "PRAGMA temp_store = MEMORY");
+    exec_sql(e->db_, "PRAGMA temp.page_size = 65536");
     e->folder_ = folder;
     e->impl_ = std::make_unique<Impl>(*e);
     create_catalog(e->db_, false);

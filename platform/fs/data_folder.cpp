@@ -126,7 +126,16 @@ bool KeptFile::put_back() {
     if (!ok()) return false;
     if (!put_back_record(record_)) return false;
     record_.clear();
+    ::rmdir(kept_folder().c_str());  // when it holds no other copy
     return true;
+}
+
+void KeptFile::dismiss() {
+    if (!ok()) return;
+    remove_file(record_ + ".path");
+    remove_file(record_ + ".bytes");
+    record_.clear();
+    ::rmdir(kept_folder().c_str());  // when it holds no other copy
 }
 
 int put_back_kept_files() {
@@ -154,6 +163,7 @@ int put_back_kept_files() {
         ::closedir(d);
         for (const auto& o : orphans) remove_file(o);
     }
+    ::rmdir(dir.c_str());
     return n;
 }
 

@@ -42,6 +42,8 @@ public:
     // Writes the kept bytes back to the path and drops the copy; false when the writing failed (the copy stays
     // for the next start).
     bool put_back();
+    // Drops the copy without writing: the caller has put the content back itself.
+    void dismiss();
 
 private:
     std::string path_, record_;

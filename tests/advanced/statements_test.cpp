@@ -163,14 +163,14 @@ TEST(Statements, DeleteStatement) {
 // A column of any name (as the import gives it) stands as exactly that column in the advanced runs' texts.
 namespace {
 
-class AdvancedHostileColumns : public testing::TestWithParam<tarnelo::testing::HostileName> {
+class AdvancedHostileColumns : public testing::TestWithParam<tarnelo::test::HostileName> {
 protected:
     std::string column() const { return tarnelo::isam::jet_column_name(GetParam().text); }
 };
 
 TEST_P(AdvancedHostileColumns, SelectListConditionAndColumnReference) {
     const std::string c = column();
-    auto select = tarnelo::testing::statement_names(
+    auto select = tarnelo::test::statement_names(
         query_statement(query_select_list({"1_1." + c}), join_text({"1_1"}),
                         build_where_clause({{"", "1_1", c, "=", column_reference("1_1", c)}}, false)));
     // the select list folds the column to lower case, as the runs do
@@ -182,7 +182,7 @@ TEST_P(AdvancedHostileColumns, SelectListConditionAndColumnReference) {
     EXPECT_TRUE(select.aliases.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HostileNames, AdvancedHostileColumns, testing::ValuesIn(tarnelo::testing::hostile_names()),
+INSTANTIATE_TEST_SUITE_P(HostileNames, AdvancedHostileColumns, testing::ValuesIn(tarnelo::test::hostile_names()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

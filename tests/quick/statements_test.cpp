@@ -12,9 +12,9 @@
 
 namespace {
 
-using tarnelo::testing::HostileName;
-using tarnelo::testing::hostile_names;
-using tarnelo::testing::statement_names;
+using tarnelo::test::HostileName;
+using tarnelo::test::hostile_names;
+using tarnelo::test::statement_names;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Strings = std::vector<std::string>;
 

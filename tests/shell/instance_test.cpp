@@ -77,7 +77,7 @@ TEST_F(Instance, AFileKeptByARunThatWasKilledIsPutBackAtTheStart) {
     ASSERT_TRUE(tarnelo::app::claim_data_folder(data));
     ASSERT_TRUE(fs::read_file(schema, now));
     EXPECT_EQ(now, "[mine.txt]\r\nFormat=TabDelimited\r\n");
-    EXPECT_TRUE(std::filesystem::is_empty(data + "/kept"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/kept"));
     EXPECT_TRUE(prompter_.messages().empty());
 }
 

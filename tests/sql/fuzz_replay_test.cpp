@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,19 +31,16 @@ TEST(SqlFuzzReplay, EveryKeptInputEndsCleanly) {
     }
 }
 
-// The replay leaves no file behind: its working database goes with the process.
+// The replay leaves no file behind: its working database goes with the process. The replay runs with a
+// temporary folder of its own, so that other tests running meanwhile do not count.
 TEST(SqlFuzzReplay, LeavesNoFileBehind) {
     if (std::getenv("TARNELO_REPLAY_CHILD")) GTEST_SKIP();
-    auto ours = [] {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-            if (e.path().filename().string().rfind("tarnelo_sql_fuzz", 0) == 0) names.insert(e.path().string());
-        return names;
-    };
-    const auto before = ours();
+    std::string tmp = (std::filesystem::temp_directory_path() / "tarnelo_replay_tmp_XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(tmp.data()));
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "TARNELO_REPLAY_CHILD=1 '" + self +
+    const std::string cmd = "TARNELO_REPLAY_CHILD=1 TMPDIR='" + tmp + "' '" + self +
                             "' --gtest_filter=SqlFuzzReplay.EveryKeptInputEndsCleanly > /dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(ours(), before);
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    std::filesystem::remove_all(tmp);
 }

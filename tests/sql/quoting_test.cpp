@@ -13,8 +13,8 @@
 namespace {
 
 using namespace tarnelo::engine::sql;
-using tarnelo::testing::HostileName;
-using tarnelo::testing::hostile_names;
+using tarnelo::test::HostileName;
+using tarnelo::test::hostile_names;
 
 const Select& as_select(const Statement& st) { return *std::get<std::unique_ptr<Select>>(st); }
 

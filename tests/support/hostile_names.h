@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnelo::testing {
+namespace tarnelo::test {
 
 struct HostileName {
     const char* label;  // for the test name
@@ -36,4 +36,4 @@ inline const std::vector<HostileName>& hostile_names() {
     return names;
 }
 
-}  // namespace tarnelo::testing
+}  // namespace tarnelo::test

@@ -9,7 +9,7 @@
 
 #include "engine/sql/parser.h"
 
-namespace tarnelo::testing {
+namespace tarnelo::test {
 
 struct StatementNames {
     std::vector<std::string> tables;                               // FROM and UPDATE tables, DDL tables, INTO
@@ -78,4 +78,4 @@ inline StatementNames statement_names(std::string_view sql) {
     return out;
 }
 
-}  // namespace tarnelo::testing
+}  // namespace tarnelo::test

@@ -269,4 +269,12 @@ std::unique_ptr<RowReader> open_text_file(const std::string& path, const TextFor
     return std::make_unique<TextSource>(path, format);
 }
 
+size_t widest_record(const std::string& path, const TextFormat& format) {
+    RecordParser parser(path, format);
+    Record r;
+    size_t widest = 0;
+    while (parser.next(r)) widest = std::max(widest, r.count);
+    return widest;
+}
+
 }  // namespace tarnelo::isam::text
