@@ -4,11 +4,13 @@
 #include "engine/isam/jet4/writer.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/common_dialog.h"
+#include "platform/ui/prompter.h"
 #include "resources/xlsx/embedded_workbook.h"
 #include "workspace/paths.h"
 #include "workspace/working_database.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -75,7 +77,28 @@ bool put_in_place(const std::string& staged, const std::string& target, bool ace
     return ok;
 }
 
+// The first column of the source whose values are binary (OLE objects), or nothing.
+std::string binary_column(engine::ado::Connection& connection, const std::string& source_table) {
+    engine::ado::Recordset rs;
+    if (!rs.open(connection, "SELECT * FROM " + source_table + " WHERE 1=0", engine::ado::Source::Text)) return {};
+    for (int i = 0; i < rs.field_count(); ++i) {
+        const engine::JetType t = rs.field(i).jet_type;
+        if (t == engine::JetType::Binary || t == engine::JetType::LongBinary) return rs.field(i).name;
+    }
+    return {};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
 }  // namespace
+
+bool is_working_database_file(const std::string& path) {
+    return !path.empty() && (same_file(path, work_database_path(false)) || same_file(path, work_database_path(true)));
+}
 
 std::string quick_save_filter(const std::string& deciding_file_name) {
     return is_ace_mode(deciding_file_name) ? kQuickSaveFilterAce : kQuickSaveFilterJet;
@@ -87,7 +110,15 @@ std::string advanced_save_filter(const std::string& deciding_file_name) {
 
 bool choose_export_target(ui::CommonDialog& save_dialog, const std::string& filter) {
     save_dialog.set_filter(filter);
-    return save_dialog.show();
+    const std::string earlier = save_dialog.file_name();
+    if (!save_dialog.show()) return false;
+    if (is_working_database_file(save_dialog.file_name())) {
+        ui::message_box("不能保存到“" + path_file_name(save_dialog.file_name()) +
+                        "”：它是本程序的工作数据库，存放着读入的全部表，写到这里会把它们都删掉。请另选一个文件名。");
+        save_dialog.set_file_name(earlier);
+        return false;
+    }
+    return true;
 }
 
 std::string export_statement(const std::string& select_head, const std::string& target_name,
@@ -106,16 +137,29 @@ std::string export_statement(const std::string& select_head, const std::string& 
 }
 
 bool export_rows(engine::ado::Connection& connection, const std::string& select_head, const std::string& target_name,
-                 const std::string& source_table, const ui::CommonDialog& save_dialog, bool ace, bool* written) {
+                 const std::string& source_table, const ui::CommonDialog& save_dialog, bool ace, bool* written,
+                 std::string* why) {
     if (written) *written = false;
+    if (why) why->clear();
     const std::string f = save_dialog.file_name();
     if (export_statement(select_head, target_name, source_table, f, ace).empty()) return false;
+    const Template t = template_of(f, ace);
+    if (t != Template::Database) {
+        const std::string column = binary_column(connection, source_table);
+        if (!column.empty()) {
+            if (why)
+                *why = "列“" + column + "”是 OLE 对象（二进制）类型，它的值不能写入“." + path_extension_lower(f) +
+                       "”文件。请先在“修改数据结构（按需）”中把这一列改为别的类型" +
+                       (ace ? std::string("，再保存。") : std::string("，或者保存为 .mdb 文件。"));
+            return true;
+        }
+    }
     const std::string staged = staging_name(f);
     const std::string sql = export_statement(select_head, target_name, source_table, staged, ace);
-    const Template t = template_of(f, ace);
     if (t == Template::Workbook) write_bytes(staged, resources::embedded_workbook());
     if (t == Template::Database) write_bytes(staged, isam::jet4::empty_database());
     bool ok = connection.execute(sql);
+    if (!ok && why) *why = connection.last_error();
     if (ok) ok = put_in_place(staged, f, ace);
     else remove_staged(staged, ace);
     if (written) *written = ok;
@@ -123,8 +167,8 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
 }
 
 bool export_work_table(engine::ado::Connection& connection, const std::string& table,
-                       const ui::CommonDialog& save_dialog, bool ace, bool* written) {
-    return export_rows(connection, "SELECT *", table, table, save_dialog, ace, written);
+                       const ui::CommonDialog& save_dialog, bool ace, bool* written, std::string* why) {
+    return export_rows(connection, "SELECT *", table, table, save_dialog, ace, written, why);
 }
 
 bool write_xlsx_template(const ui::CommonDialog& dialog) {

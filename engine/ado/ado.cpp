@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/engine.h"
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
@@ -212,6 +213,8 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
             sqlite3_close_v2(db);
             return 2;
         }
+        // The copy rebuilds the indexes of text columns, which are ordered by Jet's collation.
+        engine::functions::register_text_collation(db);
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
         if (rc == SQLITE_OK) {

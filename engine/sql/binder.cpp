@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/isam/driver.h"
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
@@ -121,17 +122,19 @@ JetType arith_type(const TExpr& a, const TExpr& b) {
     return JetType::Double;
 }
 
+// Jet's text order and equality: case-blind for every letter that has a case, trailing blanks ignored.
+const std::string kTextCollate = std::string(" COLLATE ") + functions::kTextCollation;
+
 std::string compare_collation(const TExpr& a, const TExpr& b) {
-    return (a.cls == Cls::Text || b.cls == Cls::Text) ? " COLLATE NOCASE" : "";
+    return (a.cls == Cls::Text || b.cls == Cls::Text) ? kTextCollate : "";
 }
 
 std::string key_sql(const TExpr& e) {
-    std::string v = value_sql(e);
-    if (e.cls == Cls::Text && !e.column) v += " COLLATE NOCASE";
-    return v;
+    if (e.cls == Cls::Text && !e.column) return "(" + value_sql(e) + kTextCollate + ")";
+    return value_sql(e);
 }
 
-std::string sort_key_sql(const TExpr& e) { return value_sql(e); }
+std::string sort_key_sql(const TExpr& e) { return key_sql(e); }
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name) {
     for (auto& c : cols)

@@ -70,8 +70,10 @@ JetType arith_type(const TExpr& a, const TExpr& b);
 
 // Text comparison rules, attached in one place (binder.cpp). Every comparison of two operands (=, <, Between,
 // In, a join's ON) takes compare_collation; every key that rows are grouped or made distinct by (DISTINCT,
-// GROUP BY, UNION) is written by key_sql; every ORDER BY key (also TOP's ties) by sort_key_sql. A plain text
-// column compares by the collation it is declared with (types.cpp).
+// GROUP BY, UNION), every Min / Max argument and every item of a select list (so that a sub-select hands its
+// computed texts on with their comparison) is written by key_sql; every ORDER BY key (also TOP's ties) by
+// sort_key_sql. A plain text column compares by the collation it is declared with (types.cpp), Jet's
+// (functions::kTextCollation).
 std::string compare_collation(const TExpr& a, const TExpr& b);
 std::string key_sql(const TExpr& e);
 std::string sort_key_sql(const TExpr& e);

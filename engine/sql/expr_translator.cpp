@@ -81,12 +81,8 @@ TExpr Engine::Impl::unary(const Expr& e, const Scope& sc) {
 TExpr Engine::Impl::like(const Expr& e, const Scope& sc) {
     assert(e.args.size() == 2);
     TExpr a = expr(*e.args[0], sc), p = expr(*e.args[1], sc);
-    std::string ta = text_operand(a);
-    std::string s;
-    const Expr& pe = *e.args[1];
-    bool plain = pe.kind == ExprKind::String && pe.text.find_first_of("[#*?") == std::string::npos;
-    if (plain) s = "(" + ta + " LIKE " + quote_text(pe.text) + ")";
-    else s = "(jet_like(" + ta + ", " + text_operand(p) + "))";
+    // Jet's wildcards (% _ # [ ]) and its case-blindness; SQLite's LIKE folds ASCII only.
+    std::string s = "jet_like(" + text_operand(a) + ", " + text_operand(p) + ")";
     return as_cond(e.negated ? "(NOT " + s + ")" : s);
 }
 

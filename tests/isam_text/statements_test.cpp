@@ -103,3 +103,30 @@ TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers that text and dBASE targets receive, and texts made from numbers, carry at most 15 significant
+// digits, as Jet's drivers write them: a sum never shows its binary artefacts.
+TEST_F(isam_text_Statements, NumbersBecomeTextWithFifteenDigits) {
+    auto e = engine::sql::Engine::open_file(dir_ + "/work.db");
+    e->execute("create table t (n double, s varchar(50))");
+    e->execute("insert into t (n) values (0.1+0.2)");
+    e->execute("insert into t (n) values (1/3)");
+    e->execute("insert into t (n) values (-2.5)");
+    e->execute("insert into t (n) values (1e20)");
+    e->execute("update t set s = n & ''");
+    EXPECT_EQ(rows(*e, "select s, ucase(n), cstr(n) from t"),
+              (std::vector<std::string>{"0.3|0.3|0.3", "0.333333333333333|0.333333333333333|0.333333333333333",
+                                        "-2.5|-2.5|-2.5", "1E+20|1E+20|1E+20"}));
+    e->execute("SELECT * INTO [Text;DATABASE=" + src_ + "/].sums.csv FROM t");
+    EXPECT_EQ(get("sums.csv"), "\"n\",\"s\"\r\n0.3,\"0.3\"\r\n0.333333333333333,\"0.333333333333333\"\r\n"
+                               "-2.5,\"-2.5\"\r\n1E+20,\"1E+20\"\r\n");
+    e->execute("SELECT n INTO [DBASE III;DATABASE=" + src_ + "].sums.dbf FROM t where n < 1");
+    const std::string dbf = get("sums.dbf");
+    EXPECT_NE(dbf.find("0.3"), std::string::npos);
+    EXPECT_EQ(dbf.find("0.30000000000000004"), std::string::npos);
+    EXPECT_EQ(dbf.find("3333333333333333"), std::string::npos);
+}
+
+}  // namespace

@@ -59,19 +59,20 @@ TEST(SqlSemantics, ExpressionsAndNames) {
     for (auto& c : cases) EXPECT_EQ(db.rows(c.sql), c.rows) << c.sql;
 }
 
-TEST(SqlSemantics, TextIgnoresAsciiCaseEverywhere) {
+TEST(SqlSemantics, TextIgnoresCaseEverywhere) {
     WorkDb db;
     db.ok("create table a (k varchar, n Long)");
     db.ok("create table b (k text(10))");
     for (auto* v : {"('x', 1)", "('X', 2)", "('y', 3)", "('Ä', 4)", "('ä', 5)"}) db.ok(std::string("insert into a values ") + v);
     db.ok("insert into b values ('X')");
-    EXPECT_EQ(db.rows("select count(*) from (select distinct k from a)"), std::vector<std::string>{"4"});
-    EXPECT_EQ(db.rows("select k, count(*) from a group by k having count(*) > 1"), std::vector<std::string>{"x|2"});
+    EXPECT_EQ(db.rows("select count(*) from (select distinct k from a)"), std::vector<std::string>{"3"});
+    EXPECT_EQ(db.rows("select k, count(*) from a group by k having count(*) > 1 order by k"),
+              (std::vector<std::string>{"x|2", "Ä|2"}));
     EXPECT_EQ(db.rows("select a.n from a, b where a.k = b.k"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(db.rows("select a.n from a inner join b on a.k = b.k where a.k in (select k from b)"),
               (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(db.rows("select n from a where k like 'X'"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(db.rows("select n from a where k = 'ä'"), (std::vector<std::string>{"5"})) << "only ASCII folds";
+    EXPECT_EQ(db.rows("select n from a where k = 'ä'"), (std::vector<std::string>{"4", "5"})) << "every letter folds";
 }
 
 TEST(SqlSemantics, TypeMismatchAndUnknownNames) {

@@ -204,7 +204,8 @@ TEST(SqlWorkflow, StructureChangesConvertOrFailAsAWhole) {
     db.ok("ALTER TABLE 1_1 ALTER COLUMN a Long");
     db.ok("ALTER TABLE 1_1 ALTER COLUMN c Long");
     EXPECT_EQ(db.rows("select a, c from 1_1"), (std::vector<std::string>{"12|1", "7|2"}));  // half to even
-    EXPECT_EQ(db.fails("ALTER TABLE 1_1 ALTER COLUMN b Long"), "数据类型转换错误：值无法转换为目标字段的类型。");
+    // the message names the value that does not convert
+    EXPECT_EQ(db.fails("ALTER TABLE 1_1 ALTER COLUMN b Long"), "数据类型转换错误：值“x”无法转换为目标字段的类型。");
     EXPECT_EQ(db.rows("select b from 1_1"), (std::vector<std::string>{"x", "3"}));
     EXPECT_EQ(db.schema("1_1"), (std::vector<std::string>{"a 3 4", "b 202 255", "c 3 4"}));
     EXPECT_NE(db.fails("alter table 1_1 drop column a"), "") << "the index survives the rebuild";

@@ -62,8 +62,17 @@ FileShape check_file(const std::string& path) {
     return shape;
 }
 
-// Text of a Jet 3 file is in the ANSI code page of the machine that wrote it; the file does not say which.
-std::string jet3_charset() {
+// Text of a Jet 3 file (names and values) is in the ANSI code page of the machine that wrote it, which its
+// header names; a file that names none, or one iconv does not know, is read in the system's.
+std::string jet3_charset(const MdbHandle* mdb) {
+    if (mdb && mdb->f && mdb->f->code_page != 0) {
+        const std::string named = mdb->f->code_page == 936 ? "GB18030" : "CP" + std::to_string(mdb->f->code_page);
+        iconv_t cd = iconv_open("UTF-8", named.c_str());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd);
+            return named;
+        }
+    }
     std::string cp = text::system_code_page();
     return cp == "UTF-8" ? "GB18030" : cp;
 }
@@ -191,7 +200,7 @@ public:
         if (!mdb_read_columns(table_.get()) || !table_->columns || table_->columns->len != table_->num_cols ||
             table_->num_cols == 0)
             fail_damaged(path_);
-        charset_ = shape_.jet3 ? jet3_charset() : std::string();
+        charset_ = shape_.jet3 ? jet3_charset(mdb_) : std::string();
         for (unsigned i = 0; i < table_->num_cols; ++i) {
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
             if (!c) fail_damaged(path_);
@@ -381,8 +390,8 @@ Opened open_database(const std::string& path) {
     o.mdb.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!o.mdb) fail_format(path);
     if (o.shape.jet3) {
-        // libmdb assumes CP1252 for Jet 3 names; use the code page we read Jet 3 text in.
-        iconv_t cd = iconv_open("UTF-8", jet3_charset().c_str());
+        // libmdb's column names: in the code page we read Jet 3 text in.
+        iconv_t cd = iconv_open("UTF-8", jet3_charset(o.mdb.get()).c_str());
         if (cd != reinterpret_cast<iconv_t>(-1)) {
             if (o.mdb->iconv_in != reinterpret_cast<iconv_t>(-1)) iconv_close(o.mdb->iconv_in);
             o.mdb->iconv_in = cd;

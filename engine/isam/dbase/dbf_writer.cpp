@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -60,11 +61,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::string shortest(double v) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
-}
 
 std::string hex(const engine::Blob& b) {
     static const char* digits = "0123456789ABCDEF";
@@ -130,7 +126,7 @@ public:
                 std::string text;
                 if (auto s = std::get_if<std::string>(&v)) text = *s;
                 else if (auto n = std::get_if<std::int64_t>(&v)) text = std::to_string(*n);
-                else if (auto d = std::get_if<double>(&v)) text = shortest(*d);
+                else if (auto d = std::get_if<double>(&v)) text = engine::number_text(*d);
                 else if (auto b = std::get_if<engine::Blob>(&v)) text = hex(*b);
                 put_text(p, text);
                 break;
@@ -213,6 +209,8 @@ private:
     }
 
     static void see_number(Plan& p, double d) {
+        // the decimals the number shows with its 15 significant digits, not those of its binary artefacts
+        if (std::isfinite(d)) d = std::strtod(engine::number_text(d).c_str(), nullptr);
         char buf[1100];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
         std::string_view s(buf, static_cast<size_t>(end - buf));

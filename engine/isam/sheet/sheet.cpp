@@ -314,16 +314,7 @@ std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<Sheet
     return std::make_unique<SheetReader>(std::move(open), header);
 }
 
-std::string number_text(double value) {
-    if (value == 0) return "0";
-    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "INF" : "-INF");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::string s(buf, res.ptr);
-    for (char& ch : s)
-        if (ch == 'e') ch = 'E';
-    return s;
-}
+std::string number_text(double value) { return engine::number_text(value); }
 
 std::string date_text(double serial) {
     if (!(serial > -657435.0 && serial < 2958466.0)) return number_text(serial);  // no date Jet can show

@@ -122,12 +122,7 @@ private:
 
 }  // namespace
 
-std::string format_number(double v) {
-    if (v == 0) return "0";
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
-}
+std::string format_number(double v) { return engine::number_text(v); }
 
 std::string format_date(double serial) {
     auto t = engine::civil_from_serial(serial);
