@@ -1,4 +1,4 @@
-// quick_bench [rows] [repeats]: the quick page's jobs end to end (CSV files in, result CSV out) on two generated
+// quick_bench [rows] [repeats] [job,job...]: the quick page's jobs end to end (CSV files in, result CSV out) on two generated
 // CSVs of `rows` rows (default 1000000) and 8 columns, beside the same job as an sqlite3 shell script and as a
 // miller command. Every run is a process of its own; the best of `repeats` runs (default 1) of each is shown, with
 // the ratios and the peak memory. The three tools of one job run one after the other, so that the ratios of one
@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,14 @@ long count_lines(const sfs::path& file) {
         if (!f) break;
     }
     return n;
+}
+
+// Resident memory not backed by a file (mapped database pages are the page cache's, not the process's), in KB.
+long anon_kb() {
+    std::ifstream f("/proc/self/statm");
+    long size = 0, resident = 0, shared = 0;
+    f >> size >> resident >> shared;
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 long kb_field(const char* key) {
@@ -180,7 +190,16 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
 
     // The peak from here on is the job's.
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long base_kb = kb_field("VmRSS:");
+    const long base_kb = kb_field("VmRSS:"), base_anon = anon_kb();
+    std::atomic<long> peak_anon{base_anon};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done) {
+            long a = anon_kb();
+            if (a > peak_anon) peak_anon = a;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     const auto t0 = std::chrono::steady_clock::now();
     read("a.csv");
     if (job->both) read("b.csv");
@@ -208,9 +227,11 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const long peak_kb = kb_field("VmHWM:");
+    done = true;
+    sampler.join();
     for (auto& m : p.messages())
         if (m.find("完毕") == std::string::npos) std::fprintf(stderr, "message: %s\n", m.c_str());
-    std::printf("%.4f %ld %ld %ld\n", secs, std::max(0L, peak_kb - base_kb), peak_kb,
+    std::printf("%.4f %ld %ld %ld\n", secs, std::max(0L, peak_kb - base_kb), std::max(0L, peak_anon - base_anon),
                 *job->output ? count_lines(out) : 0L);
     std::fflush(stdout);
     // The window and Qt are left to the process's end.
@@ -222,6 +243,7 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
 struct Figures {
     double secs = 0;
     long peak_kb = 0;   // of the job (Tarnelo: above what the process held before it)
+    long anon_kb = 0;   // Tarnelo: the same without the mapped file pages
     long lines = 0;
     bool ok = false;
 };
@@ -261,8 +283,7 @@ Figures tarnelo_run(const Job& j, const sfs::path& dir, const std::string& self)
     const std::string out = (dir / "tarnelo_figures.txt").string();
     if (!spawn({self, "--job", j.name, dir.string()}, dir, "", out, wall, rss)) return f;
     std::ifstream in(out);
-    long peak_abs = 0;
-    f.ok = static_cast<bool>(in >> f.secs >> f.peak_kb >> peak_abs >> f.lines);
+    f.ok = static_cast<bool>(in >> f.secs >> f.peak_kb >> f.anon_kb >> f.lines);
     return f;
 }
 
@@ -289,11 +310,13 @@ Figures mlr_run(const Job& j, const sfs::path& dir) {
 void keep_best(Figures& best, const Figures& f) {
     if (!f.ok) return;
     if (!best.ok || f.secs < best.secs) {
-        long peak = std::max(best.peak_kb, f.peak_kb);
+        long peak = std::max(best.peak_kb, f.peak_kb), anon = std::max(best.anon_kb, f.anon_kb);
         best = f;
         best.peak_kb = peak;
+        best.anon_kb = anon;
     } else {
         best.peak_kb = std::max(best.peak_kb, f.peak_kb);
+        best.anon_kb = std::max(best.anon_kb, f.anon_kb);
     }
 }
 
@@ -312,24 +335,38 @@ std::string ratio(const Figures& a, const Figures& b, bool present) {
     return s;
 }
 
-std::string mb(const Figures& f, bool present) {
+std::string mb(const Figures& f, bool present, bool anon = false) {
     if (!present || !f.ok) return "—";
-    char s[32];
-    std::snprintf(s, sizeof s, "%.0f MB", f.peak_kb / 1024.0);
+    char s[48];
+    if (anon) std::snprintf(s, sizeof s, "%.0f MB (%.0f MB)", f.peak_kb / 1024.0, f.anon_kb / 1024.0);
+    else std::snprintf(s, sizeof s, "%.0f MB", f.peak_kb / 1024.0);
     return s;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One job on data written before by --data DIR ROWS (for profiling).
     if (argc == 4 && std::string(argv[1]) == "--job") return run_tarnelo_job(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--data") {
+        write_data(argv[2], std::atol(argv[3]));
+        return 0;
+    }
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const std::string self = sfs::read_symlink("/proc/self/exe").string();
     const sfs::path dir = sfs::temp_directory_path() / ("tarnelo_quick_bench_" + std::to_string(::getpid()));
     write_data(dir, rows);
 
-    const auto list = jobs();
+    auto list = jobs();
+    if (argc > 3) {
+        const std::string chosen = "," + std::string(argv[3]) + ",";
+        std::vector<Job> some;
+        for (auto& j : list)
+            if (chosen.find("," + std::string(j.name) + ",") != std::string::npos || std::string(j.name) == "common")
+                some.push_back(j);
+        list = some;
+    }
     std::vector<Figures> t(list.size()), s(list.size()), m(list.size());
     for (int r = 0; r < repeats; ++r)
         for (size_t i = 0; i < list.size(); ++i) {
@@ -338,8 +375,8 @@ int main(int argc, char** argv) {
             if (!list[i].mlr.empty()) keep_best(m[i], mlr_run(list[i], dir));
         }
 
-    std::printf("%ld rows × %d columns per table, best of %d run%s; peak memory of Tarnelo's job above the "
-                "process it runs in\n\n",
+    std::printf("%ld rows × %d columns per table, best of %d run%s; Tarnelo's peak memory is the job's, above what "
+                "its process held before it (in brackets: without mapped file pages)\n\n",
                 rows, kColumns, repeats, repeats > 1 ? "s" : "");
     std::printf("| job | Tarnelo | sqlite3 script | miller | ÷ sqlite3 | ÷ miller | Tarnelo peak | sqlite3 peak | "
                 "miller peak | result lines (T/s/m) |\n|---|---|---|---|---|---|---|---|---|---|\n");
@@ -349,13 +386,13 @@ int main(int argc, char** argv) {
         if (std::string(list[i].name) == "common") common = i;
         std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %ld/%s/%s |\n", list[i].label,
                     cell(t[i], true).c_str(), cell(s[i], hs).c_str(), cell(m[i], hm).c_str(),
-                    ratio(t[i], s[i], hs).c_str(), ratio(t[i], m[i], hm).c_str(), mb(t[i], true).c_str(),
+                    ratio(t[i], s[i], hs).c_str(), ratio(t[i], m[i], hm).c_str(), mb(t[i], true, true).c_str(),
                     mb(s[i], hs).c_str(), mb(m[i], hm).c_str(), t[i].lines,
                     hs && *list[i].output ? std::to_string(s[i].lines).c_str() : "—",
                     hm ? std::to_string(m[i].lines).c_str() : "—");
     }
-    const size_t similar = list.size() - 1;
-    std::printf("\nsimilar rows ÷ common rows (Tarnelo): %s\n", ratio(t[similar], t[common], true).c_str());
+    if (std::string(list.back().name) == "similar")
+        std::printf("\nsimilar rows ÷ common rows (Tarnelo): %s\n", ratio(t.back(), t[common], true).c_str());
     sfs::remove_all(dir);
     return 0;
 }

@@ -216,7 +216,19 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
             return 2;
         }
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+        // A file without free pages (a table just read in) would be copied as it is: only the copy's place is
+        // tried then.
+        int rc = sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &st, nullptr);
+        const bool nothing_free = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (nothing_free) {
+            sqlite3_close_v2(db);
+            if (!fs::write_file(tmp, std::string_view())) return 2;
+            fs::remove_file(tmp);
+            return 0;
+        }
+        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, tmp.c_str(), -1, SQLITE_TRANSIENT);
             rc = sqlite3_step(st);

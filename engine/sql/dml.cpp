@@ -5,13 +5,36 @@
 
 #include "engine/isam/driver.h"
 #include "engine/sql/engine_impl.h"
+#include "engine/sql/row_pipeline.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
 
+namespace {
+
+// SELECT * INTO t FROM one external table, nothing else: its rows go into t as they are read.
+bool plain_copy(const Select& s) {
+    return s.items.size() == 1 && !s.items[0].expr && s.items[0].star_table.empty() && s.from.size() == 1 &&
+           s.from[0]->kind == TableRef::External && !s.where && s.group_by.empty() && !s.having &&
+           s.order_by.empty() && s.unions.empty() && !s.distinct && s.top < 0;
+}
+
+}  // namespace
+
 long long Engine::Impl::run_select_into(const Select& s) {
     const Target& tg = *s.into;
-    TSelect q = select_sql(s, nullptr);
+    const bool copy = !tg.external && !eng.folder_ && plain_copy(s);
+    defer_external = copy;
+    TSelect q;
+    try {
+        q = select_sql(s, nullptr);
+    } catch (...) {
+        defer_external = false;
+        deferred_rows.reset();
+        throw;
+    }
+    defer_external = false;
+    auto rows = std::move(deferred_rows);
     if (tg.external || eng.folder_) {
         isam::ExternalRef ref = tg.external ? tg.ext : folder_ref(tg.name);
         std::vector<Column> cols;
@@ -24,21 +47,23 @@ long long Engine::Impl::run_select_into(const Select& s) {
         }
         auto driver = isam::find_driver(ref.connect);
         Stmt st(db, q.sql);
-        auto writer = driver->create_target(ref, cols);
+        // The target is formatted and written on a worker thread while the statement gives its rows.
+        BackgroundWriter writer(driver->create_target(ref, cols));
         long long n = 0;
-        std::vector<Value> row(cols.size());
         while (st.step()) {
+            std::vector<Value>& row = writer.next_row();
+            row.resize(cols.size());
             for (size_t i = 0; i < cols.size(); ++i) row[i] = st.column((int)i);
-            writer->write(row);
             ++n;
         }
-        writer->commit();
+        writer.commit();
         return n;
     }
     check_new_table_name(tg.name);
     check_column_names(q.cols);
     exec_sql(db, create_table_sql(tg.name, q.cols));
     catalog_add(tg.name);
+    if (rows) return insert_rows(std::move(rows), "main." + quote_ident(tg.name), q.cols.size());
     exec_sql(db, "INSERT INTO main." + quote_ident(tg.name) + " " + q.sql);
     return changes();
 }
@@ -63,7 +88,17 @@ std::string Engine::Impl::stored(const TExpr& v, const ColumnInfo& c) {
 
 long long Engine::Impl::run_insert(const Insert& ins) {
     if (ins.target.external) throw Error("不能向外部数据库表追加记录。");
-    auto cols = columns_of(ins.target.name);
+    std::string rowid_counter;
+    auto cols = columns_of(ins.target.name, &rowid_counter);
+    if (!rowid_counter.empty()) {
+        // Values given for a row-id autonumber are stored; one that is not given is the new row's id.
+        bool given = ins.columns.empty();
+        for (auto& n : ins.columns) given = given || names_equal(n, rowid_counter);
+        if (given) {
+            store_rowid_counter(ins.target.name);
+            cols = columns_of(ins.target.name, &rowid_counter);
+        }
+    }
     std::string table = stored_name(ins.target.name);
     std::vector<const ColumnInfo*> targets;
     if (ins.columns.empty()) {
@@ -79,7 +114,8 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     }
     const ColumnInfo* counter = nullptr;
     for (auto& c : cols)
-        if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end())
+        if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end() &&
+            !names_equal(c.name, rowid_counter))
             counter = &c;
     std::string head = "INSERT INTO main." + quote_ident(table) + " (";
     for (size_t i = 0; i < targets.size(); ++i) head += (i ? ", " : "") + quote_ident(targets[i]->name);
@@ -117,19 +153,51 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     return changes();
 }
 
+namespace {
+
+void named_tables(const TableRef& t, std::vector<std::string>& out) {
+    if (t.kind == TableRef::Named) out.push_back(t.name);
+    if (t.left) named_tables(*t.left, out);
+    if (t.right) named_tables(*t.right, out);
+}
+
+}  // namespace
+
 long long Engine::Impl::run_update(const Update& u) {
+    if (!eng.folder_) {
+        // A row-id autonumber that the statement sets is stored first.
+        std::vector<std::string> tables;
+        for (auto& t : u.tables) named_tables(*t, tables);
+        for (auto& t : tables) {
+            if (!table_exists(t)) continue;
+            const std::string counter = rowid_counter(t);
+            for (auto& a : u.sets)
+                if (!counter.empty() && a.column->kind == ExprKind::Column && names_equal(a.column->text, counter)) {
+                    store_rowid_counter(t);
+                    break;
+                }
+        }
+    }
     Scope sc;
-    std::string from = from_sql(u.tables, sc);
+    auto pieces = from_pieces(u.tables, sc);
     struct Set { size_t src; const ColumnInfo* col; TExpr value; };
     std::vector<Set> sets;
-    for (auto& a : u.sets) {
-        auto [src, col] = target_column(*a.column, sc);
-        sets.push_back({src, col, expr(*a.value, sc)});
+    std::string where;
+    std::vector<bool> named;
+    {
+        NameWatch watch(*this, sc);
+        for (auto& a : u.sets) {
+            auto [src, col] = target_column(*a.column, sc);
+            referenced[src] = true;
+            sets.push_back({src, col, expr(*a.value, sc)});
+        }
+        where = u.where ? cond_sql(expr(*u.where, sc)) : "";
+        named = referenced;
     }
-    std::string where = u.where ? cond_sql(expr(*u.where, sc)) : "";
-    bool single = u.tables.size() == 1 && u.tables[0]->kind == TableRef::Named;
-    if (single) {
-        const Source& s = sc.sources[0];
+    std::string from = cross_join(pieces, named, where);
+    const FromPiece* alone = single_table(pieces);
+    if (alone) {
+        const Source& s = sc.sources[alone->first];
         std::string sql = "UPDATE main." + quote_ident(s.table) + " AS " + s.ref + " SET ";
         for (size_t i = 0; i < sets.size(); ++i) {
             if (i) sql += ", ";
@@ -148,7 +216,7 @@ long long Engine::Impl::run_update(const Update& u) {
     std::string order;
     for (size_t i = 0; i < sc.sources.size(); ++i) {
         if (i) { sel += ", "; order += ", "; }
-        std::string r = sc.sources[i].table.empty() ? "NULL" : sc.sources[i].ref + ".rowid";
+        std::string r = sc.sources[i].table.empty() || !named[i] ? "NULL" : sc.sources[i].ref + ".rowid";
         sel += r + " AS r" + std::to_string(i);
         order += "r" + std::to_string(i);
     }
@@ -182,7 +250,7 @@ long long Engine::Impl::run_update(const Update& u) {
 
 long long Engine::Impl::run_delete(const Delete& d) {
     Scope sc;
-    std::string from = from_sql(d.from, sc);
+    auto pieces = from_pieces(d.from, sc);
     size_t target = SIZE_MAX;
     if (d.target.empty()) {
         if (sc.sources.size() != 1) throw Error("请指定包含要删除记录的表。");
@@ -194,8 +262,16 @@ long long Engine::Impl::run_delete(const Delete& d) {
     }
     const Source& s = sc.sources[target];
     if (s.table.empty()) throw Error("不能从指定的表中删除。");
-    std::string where = d.where ? cond_sql(expr(*d.where, sc)) : "";
-    if (d.from.size() == 1 && d.from[0]->kind == TableRef::Named) {
+    std::string where;
+    std::vector<bool> named;
+    {
+        NameWatch watch(*this, sc);
+        referenced[target] = true;
+        where = d.where ? cond_sql(expr(*d.where, sc)) : "";
+        named = referenced;
+    }
+    std::string from = cross_join(pieces, named, where);
+    if (single_table(pieces)) {
         std::string sql = "DELETE FROM main." + quote_ident(s.table) + " AS " + s.ref;
         if (!where.empty()) sql += " WHERE " + where;
         exec_sql(db, sql);
@@ -205,6 +281,31 @@ long long Engine::Impl::run_delete(const Delete& d) {
                       ".rowid FROM " + from + (where.empty() ? "" : " WHERE " + where) + ")";
     exec_sql(db, sql);
     return changes();
+}
+
+std::string Engine::Impl::cross_join(std::vector<FromPiece>& pieces, const std::vector<bool>& named,
+                                     std::string& where) {
+    // A table of the list that the statement names nowhere takes no part in which rows match or what they get:
+    // it only has to hold a row, and the product with it is not walked.
+    std::string from, held;
+    for (auto& p : pieces) {
+        p.kept = false;
+        for (size_t k = p.first; k < p.first + p.count; ++k) p.kept = p.kept || named[k];
+        if (p.kept) from += (from.empty() ? "" : ", ") + p.sql;
+        else held += (held.empty() ? "" : " AND ") + std::string("EXISTS (SELECT 1 FROM ") + p.sql + ")";
+    }
+    if (!held.empty()) where = where.empty() ? held : "(" + where + ") AND " + held;
+    return from;
+}
+
+const FromPiece* single_table(const std::vector<FromPiece>& pieces) {
+    const FromPiece* alone = nullptr;
+    for (auto& p : pieces) {
+        if (!p.kept) continue;
+        if (alone || p.ref->kind != TableRef::Named) return nullptr;
+        alone = &p;
+    }
+    return alone;
 }
 
 }  // namespace tarnelo::engine::sql

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,13 @@ namespace tarnelo::engine::sql {
 inline constexpr const char* kCatalog = "_tarnelo_tables";
 // Index names are kept per table: the SQLite name is table + kIndexSep + the Jet name.
 inline constexpr char kIndexSep = '\x1f';
+// A dropped column whose values were not rewritten away keeps its place in SQLite under a name that starts with
+// kHiddenMark, which no name a statement gives can start with; the engine shows it nowhere.
+inline constexpr char kHiddenMark = '\x1f';
+bool hidden_column(const std::string& name);
+// The declared type of an autonumber column that stores nothing: its value is the row id. Added to a table
+// whose row ids are 1, 2, 3 ... it numbers the rows as a counter column would, without a rewrite of the table.
+inline constexpr const char* kRowidCounterDecl = "JET_ROWID_COUNTER";
 
 std::string lower(std::string s);
 // Names the engine keeps for itself (its catalog, SQLite's own tables).
@@ -80,7 +88,11 @@ struct Source {
     std::string ref;    // quoted, as the SQL names it
     std::vector<ColumnInfo> cols;
     std::string table;  // a working-database table, empty for subqueries and external sources
+    std::string rowid_counter;  // of a table: its autonumber column valued by the row id, if any
 };
+
+// A column of a source as SQLite reads it.
+std::string column_sql(const Source& s, const ColumnInfo& c);
 
 struct Scope {
     std::vector<Source> sources;
@@ -91,6 +103,16 @@ struct Scope {
     bool inline_outputs = false;
 };
 
+// One item of a FROM list: its SQL and the sources it brings, sources[first, first + count) of the scope.
+struct FromPiece {
+    const TableRef* ref = nullptr;
+    std::string sql;
+    size_t first = 0, count = 0;
+    bool kept = true;
+};
+// The one table an update or delete works on when every other item of its list was set aside, or null.
+const FromPiece* single_table(const std::vector<FromPiece>& pieces);
+
 struct TSelect {
     std::string sql;
     std::vector<ColumnInfo> cols;
@@ -98,6 +120,8 @@ struct TSelect {
 };
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name);
+// Whether "rowid" names SQLite's row id in a table of these columns (no column takes one of its names).
+bool rowid_usable(const std::vector<ColumnInfo>& cols);
 
 struct Engine::Impl {
     Engine& eng;
@@ -105,6 +129,10 @@ struct Engine::Impl {
     int temp_counter = 0;
     std::vector<std::string> temps;  // temporary tables of the running statement
     bool in_aggregate = false;       // translating an aggregate's argument
+    // While a make-table statement that copies one external table is translated, the external rows are kept
+    // here instead of being loaded, to go straight into the new table.
+    bool defer_external = false;
+    std::unique_ptr<isam::RowReader> deferred_rows;
 
     explicit Impl(Engine& e) : eng(e), db(e.db_) {}
 
@@ -112,7 +140,11 @@ struct Engine::Impl {
     bool table_exists(const std::string& name);
     std::string stored_name(const std::string& name);
     void require_table(const std::string& name);
-    std::vector<ColumnInfo> columns_of(const std::string& table);
+    // The Jet columns of a table; rowid_counter, when given, receives the name of its row-id autonumber.
+    std::vector<ColumnInfo> columns_of(const std::string& table, std::string* rowid_counter = nullptr);
+    std::string rowid_counter(const std::string& table);
+    // SELECT of every column of a table, by name.
+    std::string table_select_sql(const std::string& table);
     void catalog_add(const std::string& table);
     void catalog_remove(const std::string& table);
     struct IndexInfo { std::string jet_name, sqlite_name, sql; std::vector<std::string> cols; };
@@ -129,10 +161,27 @@ struct Engine::Impl {
 
     // ---- sources and names (binder.cpp)
     isam::ExternalRef folder_ref(const std::string& name);
+    // Stores every row of reader into table (quoted, with its schema) as it is; gives the row count.
+    long long insert_rows(std::unique_ptr<isam::RowReader> reader, const std::string& table, size_t n);
     // Reads an external table into a temporary table; adds its source to sc and gives its FROM text.
     std::string load_external(const isam::ExternalRef& ref, const std::string& alias, Scope& sc);
     std::string table_ref(const TableRef& t, Scope& sc);
     std::string from_sql(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
+    std::vector<FromPiece> from_pieces(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
+    // While a NameWatch stands, the binder marks in `referenced` each source of `watched` that a name binds to.
+    const Scope* watched = nullptr;
+    std::vector<bool> referenced;
+    struct NameWatch {
+        Impl& im;
+        NameWatch(Impl& i, const Scope& sc) : im(i) {
+            im.watched = &sc;
+            im.referenced.assign(sc.sources.size(), false);
+        }
+        ~NameWatch() { im.watched = nullptr; }
+    };
+    // The FROM text of the pieces that the statement names (`named`, by source); each other piece only has to
+    // hold a row, a condition added to where.
+    std::string cross_join(std::vector<FromPiece>& pieces, const std::vector<bool>& named, std::string& where);
     TExpr column(const Expr& e, const Scope& sc);
     // Column of an assignment: the source it belongs to and its column.
     std::pair<size_t, const ColumnInfo*> target_column(const Expr& e, const Scope& sc);
@@ -155,6 +204,8 @@ struct Engine::Impl {
     // One SELECT ... HAVING; with `ordered`, also the select's ORDER BY and TOP's ties.
     TSelect select_core(const Select& s, const Scope* parent, bool ordered);
     TSelect union_sql(const Select& s, const Scope* parent);
+    // A DISTINCT select over plain columns of one working-database table and nothing else.
+    bool first_rows_form(const Select& s, const Scope& sc, const std::vector<TExpr>& items);
 
     // ---- DDL (ddl.cpp)
     long long run_create_table(const CreateTable& ct);
@@ -163,6 +214,15 @@ struct Engine::Impl {
     long long run_drop_table(const DropTable& dt);
     long long run_alter(const AlterTable& a);
     void number_rows(const std::string& table, const std::string& col);
+    // Whether the rows' ids are 1, 2, 3 ... in row order.
+    bool numbered_by_rowid(const std::string& table);
+    // The table made anew with the columns cols, each filled by the expression of sel (over the old table),
+    // its rows in row order and its indexes as they were.
+    void rebuild_table(const std::string& table, const std::vector<ColumnInfo>& cols, const std::vector<std::string>& sel);
+    // A row-id autonumber of the table becomes a stored counter (before a statement writes it).
+    void store_rowid_counter(const std::string& table);
+    // A dropped column: hidden unless it must be rewritten away.
+    void drop_column(const std::string& table, const std::string& column);
 
     // ---- DML (dml.cpp)
     long long run_select_into(const Select& s);
