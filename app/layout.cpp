@@ -5,6 +5,7 @@
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/label_fit.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/text_box.h"
 
@@ -19,12 +20,6 @@
 
 namespace tarnelo::app::layout {
 namespace {
-
-QFont small_font(QWidget* w) {
-    QFont f = w->font();
-    f.setPointSizeF(8.5);
-    return f;
-}
 
 }  // namespace
 
@@ -243,7 +238,7 @@ QWidget* condition_step(const ConditionStep& n) {
     button(page, n.remove_button, QStringLiteral("减少一列条件"), QRect(622, 8, 112, 30));
     check_box(page, n.skip_box, QStringLiteral("跳过此步，我不需要设置条件"), QRect(502, 46, 236, 26));
     QLabel* tip = plain_label(page, QStringLiteral("  小提示：输入完自定义内容后，请记得按下回车键确认"), QRect(502, 76, 236, 38), true);
-    tip->setFont(small_font(tip));
+    ui::fit_label_text(*tip, tip->text());
     ui::TextBox* help = text_box(page, n.help_box, QRect(502, 118, 236, 140));
     help->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     help->setReadOnly(true);
@@ -342,7 +337,7 @@ QWidget* quick_init_page() {
     // the structure-grid tip sits above its button
     QLabel* tip = label(page, ctl::标签22, QStringLiteral("可双击数据类型，选择需要的类型，再点击下面的按钮修改"),
                         QRect(216, 100 + 234 - 52, 336, 22));
-    tip->setFont(small_font(tip));
+    ui::fit_label_text(*tip, tip->text());
     button(page, ctl::清空全部1, QStringLiteral("清除读入的数据，进行新的操作"), QRect(8, 342, 210, 32));
 
     QGroupBox* result = group_box(page, ctl::分组框8, QStringLiteral("单表操作可不设置以下内容"), QRect(560, 4, 178, 382));
@@ -355,7 +350,10 @@ QWidget* quick_init_page() {
                                         "结果表的意思，就是你最终保存出的表，是包含什么样子的列结构，由你自由设置。\n\n"
                                         "你可以双击“已打开的文件”中的不同文件，来进行切换，以便于选择适合的列名称。"),
                          QRect(8, 198, 164, 180), true);
-    hint->setFont(small_font(hint));
+    // three paragraphs in a narrow column: a half point smaller, so that the gaps between them stay
+    QFont f = hint->font();
+    f.setPointSizeF(f.pointSizeF() - 0.5);
+    hint->setFont(f);
     return page;
 }
 
@@ -384,10 +382,9 @@ QWidget* quick_two_table_page() {
                                          "  2.将鼠标单击表二对比列空白处，再双击“对应的列名”来设置表二对比列\n\n"
                                          "  双击文件名或表名，可进行不同表之间的切换"),
                           QRect(396, 6, 304, 120), true);
-    // eight lines above the grid: a small font, and the label starts a little higher than the layout's 16
-    QFont step_font = steps->font();
-    step_font.setPixelSize(10);
-    steps->setFont(step_font);
+    // eight lines above the grid at the window's font: the label starts a little higher than the layout's 16
+    // and its empty lines are narrower
+    ui::fit_label_text(*steps, steps->text());
     ui::Grid* compare = grid(page, ctl::超级表格10, "表一对比列          |表二对比列", QRect(381, 128, 348, 43), {172, 172});
     compare->set_row_count(2);
     compare->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,7 @@
 // Tarnelo: start-up of the program.
+#include "app/application.h"
 #include "app/main_window.h"
+#include "platform/fs/fs.h"
 #include "platform/ui/prompter.h"
 #include "tarnelo_wiring.inc"  // generated: the handlers of the system's other folders
 
@@ -8,10 +10,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QFont f = QApplication::font();
-    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK")});
-    f.setPointSizeF(9);
-    QApplication::setFont(f);
+    // Scratch folders of earlier runs that were killed before they could tidy up.
+    tarnelo::fs::clean_stale_scratch();
+    tarnelo::app::prepare_application(app);
     // The window hides into the notification area; the program ends when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,20 +1,23 @@
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "app/working_files.h"
 #include "platform/fs/fs.h"
+
+#include <string>
+#include <vector>
 
 namespace tarnelo::app {
 namespace {
 
-constexpr const char* kSixFormatFilter =
-    "dBASE III (*.dbf)|*.dbf|Excel2003及以下(*.xls)|*.xls|Excel2007(*.xlsx)|*.xlsx|CSV文档(逗号分隔符)(*.csv)|*.csv|"
-    "文本文档(自定义分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb";
-
 // The working database, its engine lock files, and the side files SQLite may leave beside it.
-constexpr const char* kWorkingDatabaseFiles[] = {
-    "/结果表.mdb",   "/结果表.ldb",       "/结果表.accdb",     "/结果表.laccdb",
-    "/结果表.mdb-journal", "/结果表.mdb-wal", "/结果表.mdb-shm",
-    "/结果表.accdb-journal", "/结果表.accdb-wal", "/结果表.accdb-shm",
-};
+std::vector<std::string> working_database_files() {
+    std::vector<std::string> out;
+    for (const char* db : {kJetWorkDatabaseName, kAceWorkDatabaseName})
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) out.push_back(std::string(db) + side);
+    out.push_back(kJetWorkLockName);
+    out.push_back(kAceWorkLockName);
+    return out;
+}
 
 void grid_to_header_and_one_empty_row(ui::Grid* g) {
     g->set_row_count(2);
@@ -30,8 +33,8 @@ void reset_workspace() {
 void reset_workspace(MainWindow& w) {
     // 1. working database files; a file that cannot be deleted stays and the reset goes on
     const std::string folder = fs::program_folder();
-    for (const char* name : kWorkingDatabaseFiles) {
-        const std::string path = folder + name;
+    for (const std::string& name : working_database_files()) {
+        const std::string path = folder + "/" + name;
         if (fs::exists(path)) fs::remove_file(path);
     }
     // 2. the four first-row-header boxes

@@ -21,8 +21,10 @@ inline constexpr const char* kCommonRowsTable = "表一表二共有数";
 inline constexpr const char* kTable1MinusTable2 = "表一中不含表二数";
 inline constexpr const char* kTable2MinusTable1 = "表二中不含表一数";
 inline constexpr const char* kSimilarRowsTable = "表一在表二中的相似数";
-// The folded compare value of the similar-rows comparison lives for the run in this column of each table.
+// The folded compare value of the similar-rows comparison lives for the run in this memo column of each table,
+// its first 255 characters in the indexed column named with the suffix added.
 inline constexpr const char* kFoldColumn = "access_相似键";
+inline constexpr const char* kFoldHeadSuffix = "_前段";
 
 // Double-click on the column-name list 列表框3: current table + "." + column into the grid's current cell.
 void on_列表框3_double_clicked(app::MainWindow& w);
@@ -57,7 +59,8 @@ std::string minus_statement(const std::string& select_list, const std::string& r
 
 // The folding of the similar-rows comparison, as statements that fill the key column of a table from its
 // compare column: upper-cased, full-width letters and digits made half-width, blanks (also the full-width
-// one) and punctuation (ASCII, full-width and the common CJK marks) removed.
+// one) removed, and punctuation (ASCII, full-width and the common CJK marks) removed from every value that is
+// not a number: a number keeps its point and its sign.
 std::vector<std::string> fold_statements(const std::string& table, const std::string& column, const std::string& key);
 
 }  // namespace tarnelo::quick

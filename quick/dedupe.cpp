@@ -41,9 +41,9 @@ void on_去完全重复_clicked(app::MainWindow& w) {
     SaveJob job;
     job.ace = ace;
     const ui::CommonDialog* save_dialog = w.get(ctl::通用对话框8);
-    job.write = [&, save_dialog](engine::ado::Connection& con, bool* written) {
+    job.write = [&, save_dialog](engine::ado::Connection& con, bool* written, std::string* why) {
         return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql_name(table), *save_dialog, ace,
-                                      written);
+                                      written, why);
     };
     job.done_message = kRemovedMessage;
     run_and_save(w, job);
@@ -56,7 +56,7 @@ void save_first_rows_by_column(app::MainWindow& w, ui::ListBox& dialog_list) {
     for (const auto& name : workspace::work_table_field_names(table, w.get(ctl::通用对话框7)->file_name()))
         if (same_ignoring_ascii_case(name, "id")) {
             ui::message_box("当前表中已有名为“" + name +
-                            "”的列，删除指定列重复时要用这个列名为各行编号，请先将该列改名后再操作。");
+                            "”的列，删除指定列重复时要用这个列名为各行编号。" + kRenameInSource);
             return;
         }
     drop_quick_table(w, kFirstRowsWorkTable);

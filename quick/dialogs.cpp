@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/label_fit.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/prompter.h"
 #include "quick/dedupe.h"
@@ -22,6 +23,12 @@ QuickDialog::QuickDialog(app::MainWindow& w, const char* name, const char* capti
     : QDialog(&w), w_(w) {
     setObjectName(QString::fromUtf8(name));
     setWindowTitle(QString::fromUtf8(caption));
+    // A dialog narrower than its title would have the title cut short: it is widened, its units stay centred.
+    const int title_width = QFontMetrics(font()).horizontalAdvance(windowTitle()) + kTitleBarRoom;
+    if (title_width > width) {
+        shift_ = (title_width - width) / 2;
+        width = title_width;
+    }
     setFixedSize(width, height);
 }
 
@@ -40,20 +47,11 @@ QPushButton* QuickDialog::ok_button() const { return get(dlg::确定按钮); }
 
 QLabel* QuickDialog::add_label(const app::Control<QLabel>& c, const QString& text, int x, int y, int width,
                                int height) {
-    auto* l = new QLabel(text, this);
+    auto* l = new QLabel(this);
     l->setObjectName(unit_name(c));
-    l->setGeometry(x, y, width, height);
+    l->setGeometry(x + shift_, y, width, height);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The units keep their sizes; a text too large for its label is set a little smaller until it fits.
-    QFont f = l->font();
-    auto fits = [&] {
-        QFontMetrics m(f);
-        QRect need = m.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
-        return need.width() <= width && need.height() + (text.contains(QLatin1Char('\n')) ? 10 : 0) <= height;
-    };
-    while (!fits() && f.pointSizeF() > 6.5) f.setPointSizeF(f.pointSizeF() - 0.5);
-    l->setFont(f);
-    l->setWordWrap(true);
+    ui::fit_label_text(*l, text);
     return l;
 }
 
@@ -61,7 +59,7 @@ ui::ListBox* QuickDialog::add_list(const app::Control<ui::ListBox>& c, int x, in
                                    bool several) {
     auto* l = new ui::ListBox(this);
     l->setObjectName(unit_name(c));
-    l->setGeometry(x, y, width, height);
+    l->setGeometry(x + shift_, y, width, height);
     if (several) l->setSelectionMode(QAbstractItemView::MultiSelection);
     return l;
 }
@@ -69,7 +67,7 @@ ui::ListBox* QuickDialog::add_list(const app::Control<ui::ListBox>& c, int x, in
 ui::ComboBox* QuickDialog::add_combo(int x, int y, int width, int height) {
     auto* c = new ui::ComboBox(this);
     c->setObjectName(unit_name(dlg::组合框1));
-    c->setGeometry(x, y, width, height);
+    c->setGeometry(x + shift_, y, width, height);
     for (const char* item : kComparisons) c->add_item(item);
     c->set_current_index(-1);
     return c;
@@ -78,14 +76,14 @@ ui::ComboBox* QuickDialog::add_combo(int x, int y, int width, int height) {
 QLineEdit* QuickDialog::add_edit(int x, int y, int width, int height) {
     auto* e = new QLineEdit(this);
     e->setObjectName(unit_name(dlg::编辑框1));
-    e->setGeometry(x, y, width, height);
+    e->setGeometry(x + shift_, y, width, height);
     return e;
 }
 
 QPushButton* QuickDialog::add_ok(int x, int y, int width, int height) {
     auto* b = new QPushButton(QStringLiteral("确定"), this);
     b->setObjectName(unit_name(dlg::确定按钮));
-    b->setGeometry(x, y, width, height);
+    b->setGeometry(x + shift_, y, width, height);
     b->setAutoDefault(false);
     return b;
 }
@@ -161,7 +159,9 @@ std::unique_ptr<QuickDialog> make_repeat_count_dialog(app::MainWindow& w) {
     d->add_list(dlg::列表框1, 9, 40, 104, 160, false);
     d->add_label(dlg::标签2, QStringLiteral("2.选择重复的条件"), 137, 40, 104, 24);
     d->add_combo(136, 70, 100, 20);
-    d->add_label(dlg::标签3, QStringLiteral("3.输入相同内容的条数（如1）"), 120, 106, 160, 24);
+    // the third step's text needs a little more than its 160 pixels at the window's font: the unit starts
+    // six pixels further left and the notes a few pixels further right
+    d->add_label(dlg::标签3, QStringLiteral("3.输入相同内容的条数（如1）"), 114, 106, 172, 24);
     d->add_edit(148, 135, 80, 20);
     d->add_ok(147, 175, 80, 32);
     d->add_label(dlg::标签4,
@@ -169,7 +169,7 @@ std::unique_ptr<QuickDialog> make_repeat_count_dialog(app::MainWindow& w) {
                              "    >1则是选重复的数据\n\n"
                              "    =2则是选有相同2条数据的记录，即重复1次\n\n"
                              "    以此类推"),
-              280, 3, 144, 207);
+              286, 3, 144, 207);
     bind_ok(*d, on_repeat_count_dialog_确定按钮_clicked);
     on_repeat_count_dialog_created(*d);
     return d;
@@ -182,7 +182,7 @@ std::unique_ptr<QuickDialog> make_length_condition_dialog(app::MainWindow& w) {
     d->add_label(dlg::标签2, QStringLiteral("2.选择需要的条件"), 152, 8, 104, 24);
     d->add_combo(151, 30, 100, 20);
     d->add_label(dlg::标签3, QStringLiteral("3.输入字符长度（如5）"), 135, 58, 129, 24);
-    d->add_label(dlg::标签4, QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 82, 104, 72);  // 72 high: five lines of the CJK font
+    d->add_label(dlg::标签4, QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 85, 104, 64);
     d->add_edit(153, 155, 80, 20);
     d->add_ok(151, 184, 80, 32);
     bind_ok(*d, on_length_condition_dialog_确定按钮_clicked);

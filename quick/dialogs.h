@@ -63,7 +63,11 @@ public:
     QLineEdit* edit() const;
     QPushButton* ok_button() const;
 
-    // Units of the dialog, placed at left, top with width x height.
+    // Room that a window manager's title bar takes beside the title: the icon and three buttons.
+    static constexpr int kTitleBarRoom = 120;
+
+    // Units of the dialog, placed at left, top with width x height (a dialog widened for its title keeps them
+    // centred).
     QLabel* add_label(const app::Control<QLabel>& c, const QString& text, int x, int y, int width, int height);
     ui::ListBox* add_list(const app::Control<ui::ListBox>& c, int x, int y, int width, int height, bool several);
     ui::ComboBox* add_combo(int x, int y, int width, int height);
@@ -72,6 +76,7 @@ public:
 
 private:
     app::MainWindow& w_;
+    int shift_ = 0;
 };
 
 // The quick page's current table as the dialogs read it: the entry of 隐藏列表框3 at 列表框4's selected index.

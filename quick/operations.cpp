@@ -92,7 +92,7 @@ bool filter_choices_valid(const std::vector<std::string>& column, const std::str
 bool count_column_clash(const std::vector<std::string>& columns) {
     for (const auto& c : columns)
         if (c == kCountColumn) {
-            ui::message_box("所选的列中有名为“笔数”的列，与统计笔数的结果列同名，请先将它改名");
+            ui::message_box(std::string("所选的列中有名为“笔数”的列，与统计笔数的结果列同名。") + kRenameInSource);
             return true;
         }
     return false;

@@ -51,7 +51,6 @@ std::string failure_text(const std::string& error) {
 void run_and_save(app::MainWindow& w, const SaveJob& job) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     ui::load_progress_window();
-    workspace::delete_export_target(save_dialog);
 
     std::string message;
     ado::Connection con;
@@ -72,12 +71,14 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) con.execute(*it);
         if (ok) {
             bool written = false;
-            bool offered = job.write ? job.write(con, &written)
-                                     : workspace::export_work_table(con, job.result_table, save_dialog, job.ace, &written);
+            std::string why;
+            bool offered = job.write ? job.write(con, &written, &why)
+                                     : workspace::export_work_table(con, job.result_table, save_dialog, job.ace,
+                                                                    &written, &why);
             if (!offered)
                 message = kSaveFailed;
             else if (!written)
-                message = failure_text(con.last_error());
+                message = failure_text(why);
             else
                 message = job.done_message;
         }

@@ -16,6 +16,9 @@ class Connection;
 namespace tarnelo::quick {
 
 inline constexpr const char* kSaveFailed = "保存失败";
+// What a user can do about a column name that stands in an operation's way: the loaded table cannot be renamed
+// here, its source can.
+inline constexpr const char* kRenameInSource = "请在源文件中把这一列改名，再重新打开并读入，然后再操作。";
 
 // A table or column name as it stands in a statement: bare when it is a plain name (letters, digits, "_",
 // non-ASCII), otherwise bracketed, so that a name always names that table or column and nothing else.
@@ -49,14 +52,15 @@ struct SaveJob {
     // The table written to the chosen file by the export writer.
     std::string result_table;
     // Instead of the export writer: writes the target itself; returns false when the mode offers no statement
-    // for the target's extension, and sets *written to whether the writing statement succeeded.
-    std::function<bool(engine::ado::Connection&, bool* written)> write;
+    // for the target's extension, sets *written to whether the writing statement succeeded and *why to the
+    // reason when it did not write.
+    std::function<bool(engine::ado::Connection&, bool* written, std::string* why)> write;
     std::string done_message;
 };
 
-// The run after the save dialog: progress window, the chosen file deleted, the connection, the statements,
-// the export, the connection closed, the progress window destroyed, then one message: the done message, or
-// "保存失败" (with the database's error text on a second line when a statement failed).
+// The run after the save dialog: progress window, the connection, the statements, the export (which replaces
+// the chosen file only when complete), the connection closed, the progress window destroyed, then one message:
+// the done message, or "保存失败" (with the database's error text on a second line when a statement failed).
 void run_and_save(app::MainWindow& w, const SaveJob& job);
 
 // "保存失败" with the error text on a second line (just "保存失败" without one).

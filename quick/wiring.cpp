@@ -1,5 +1,6 @@
 #include "quick/wiring.h"
 
+#include "app/handler_wiring.h"
 #include "app/main_window.h"
 #include "quick/compare.h"
 #include "quick/dedupe.h"
@@ -9,18 +10,11 @@ namespace tarnelo::quick {
 
 namespace ctl = app::ctl;
 
-namespace {
-
-using Handler = void (*)(app::MainWindow&);
-
-void on_click(app::MainWindow& w, const app::Control<QPushButton>& button, Handler h) {
-    QObject::connect(w.get(button), &QPushButton::clicked, &w, [&w, h] { h(w); });
-}
-
-}  // namespace
+using app::on_click;
+using app::on_double_click;
 
 void wire_main_window(app::MainWindow& w) {
-    QObject::connect(w.get(ctl::列表框3), &ui::ListBox::double_clicked, &w, [&w] { on_列表框3_double_clicked(w); });
+    on_double_click(w, ctl::列表框3, on_列表框3_double_clicked);
     on_click(w, ctl::取交集, on_取交集_clicked);
     on_click(w, ctl::取表一不含表二, on_取表一不含表二_clicked);
     on_click(w, ctl::取表二不含表一, on_取表二不含表一_clicked);

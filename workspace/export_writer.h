@@ -29,10 +29,10 @@ inline constexpr const char* kAdvancedSaveFilterJet =
 std::string quick_save_filter(const std::string& deciding_file_name);
 std::string advanced_save_filter(const std::string& deciding_file_name);
 
-// Puts the filter on the save dialog and shows it. False when the user cancelled: nothing is deleted then.
+// Puts the filter on the save dialog and shows it. False when the user cancelled. A working database's own
+// file is refused with a message (writing there would wipe every loaded table); the dialog keeps its earlier
+// file name then, and the result is false as well.
 bool choose_export_target(ui::CommonDialog& save_dialog, const std::string& filter);
-// Deletes the chosen file without asking (every export starts from a file that does not exist).
-void delete_export_target(const ui::CommonDialog& save_dialog);
 
 // The export statement for the target file: select_head ("SELECT *" or "SELECT distinct *") and the source
 // table, written under target_name (the sheet or Access table; a Text or dBASE target is the file itself).
@@ -42,16 +42,23 @@ std::string export_statement(const std::string& select_head, const std::string& 
 
 // Writes the table of the working database into the save dialog's file on the open connection.
 // Returns false, writing nothing, when in the Jet mode the target's extension is none of the five;
-// true otherwise. `written`, when given, receives whether the statement succeeded. When it failed, a target
-// that holds only the embedded workbook or database written before it is removed.
+// true otherwise. `written`, when given, receives whether the export succeeded. The result is built beside the
+// chosen file and replaces a file that is there only when complete: a failed export leaves the old file.
+// A table with an OLE object (binary) column is written only to an Access target: a workbook, text or dBASE
+// file has no form for its values, so nothing is written and `written` is false. `why`, when given, receives
+// the reason when nothing was written (that refusal or the database's error text).
 bool export_work_table(engine::ado::Connection& connection, const std::string& table,
-                       const ui::CommonDialog& save_dialog, bool ace, bool* written = nullptr);
+                       const ui::CommonDialog& save_dialog, bool ace, bool* written = nullptr,
+                       std::string* why = nullptr);
 
 // The same with the select head and a target name of the caller's (the full-duplicate removal writes the
 // distinct rows of a loaded table as "去完全重复").
 bool export_rows(engine::ado::Connection& connection, const std::string& select_head, const std::string& target_name,
                  const std::string& source_table, const ui::CommonDialog& save_dialog, bool ace,
-                 bool* written = nullptr);
+                 bool* written = nullptr, std::string* why = nullptr);
+
+// True when the path names a working database file (结果表.mdb or 结果表.accdb of the program's folder).
+bool is_working_database_file(const std::string& path);
 
 // The template writers: create the dialog's file (replacing one that exists) and write the embedded
 // Excel 2007 workbook or the embedded empty Jet 4.0 database into it. False when it could not be written.

@@ -3,8 +3,10 @@
 #include "app/main_window.h"
 #include "engine/isam/driver.h"
 #include "platform/ui/progress_window.h"
+#include "platform/ui/prompter.h"
 #include "workspace/pages.h"
 #include "workspace/paths.h"
+#include "workspace/read_source.h"
 #include "workspace/working_database.h"
 
 #include <QLabel>
@@ -48,8 +50,10 @@ void register_opened_file(app::MainWindow& w, ui::ListBox& opened_list, ui::List
         table_combo.clear_items();
         if (ext == "mdb") {
             std::vector<std::string> tables;
-            list_access_tables(path, tables);
-            for (const auto& t : tables) table_combo.add_item(t + "\r\n");
+            if (!list_access_tables(path, tables))
+                ui::message_box("读不出“" + name + "”中的表：它可能已损坏、不完整，或不是 Access 数据库。");
+            // The drop-down shows the names; the CR LF that ends one in the statement is added there.
+            for (const auto& t : tables) table_combo.add_item(t);
         } else {
             list_excel_sheets(path, table_combo);
         }
@@ -59,6 +63,8 @@ void register_opened_file(app::MainWindow& w, ui::ListBox& opened_list, ui::List
         show_source_options(w, ext, page_tag);
         add_and_select(opened_list, name);
         add_and_select(status_list, name);
+    } else {
+        ui::message_box(unknown_source_message(path));
     }
 }
 
@@ -85,12 +91,14 @@ void show_source_options(app::MainWindow& w, const std::string& type, const std:
 void list_excel_sheets(const std::string& path, ui::ComboBox& table_combo) {
     ui::load_progress_window();
     std::vector<std::string> names;
+    std::string failure;
     try {
         isam::ConnectInfo ci = isam::parse_connect(
             std::string(path_extension_lower(path) == "xlsx" ? "Excel 12.0" : "Excel 8.0") + ";DATABASE=" + path);
         names = isam::find_driver(ci)->list_tables(ci);
-    } catch (const std::exception&) {
-        // An unreadable workbook lists nothing; the read then asks for a sheet.
+    } catch (const std::exception& e) {
+        // An unreadable workbook lists nothing; the user is told why at once.
+        failure = e.what();
     }
     for (const auto& n : names) {
         if (n == "sheet1$_" || n == "sheet1$Print_Titles" || n.empty()) continue;
@@ -100,6 +108,8 @@ void list_excel_sheets(const std::string& path, ui::ComboBox& table_combo) {
         table_combo.add_item(n.substr(0, cut));
     }
     ui::destroy_progress_window();
+    if (!failure.empty())
+        ui::message_box("读不出“" + path_file_name(path) + "”中的工作表：" + failure + "。");
 }
 
 }  // namespace tarnelo::workspace

@@ -14,9 +14,6 @@ class ListBox;
 
 namespace tarnelo::workspace {
 
-inline constexpr const char* kSixFormatFilter =
-    "dBASE III (*.dbf)|*.dbf|Excel2003及以下(*.xls)|*.xls|Excel2007(*.xlsx)|*.xlsx|CSV文档(逗号分隔符)(*.csv)|*.csv|"
-    "文本文档(自定义分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb";
 inline constexpr const char* kExcel2007Filter = "Excel2007(*.xlsx)|*.xlsx";
 inline constexpr const char* kFiveFormatFilter =
     "dBASE III (*.dbf)|*.dbf|Excel2003及以下(*.xls)|*.xls|CSV文档(逗号分隔符)(*.csv)|*.csv|"

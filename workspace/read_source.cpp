@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
+#include "engine/isam/text/text_driver.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/ui/progress_window.h"
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace tarnelo::workspace {
 
@@ -24,15 +26,49 @@ namespace ado = engine::ado;
 
 namespace {
 
-// An Access table name stands bare after "]."; the listing's CR LF is only trailing white space there. A name
-// that would not end where it should (a blank inside it, a comma, a parenthesis, a semicolon) is bracketed,
-// so that the name read from the source file names the table and nothing else.
-std::string access_table_name(const std::string& listed) {
+// An Access table or a dBASE file stands bare after "]."; a name that would not end where it should there (a
+// blank inside it, a comma, a parenthesis, a semicolon) is bracketed, so that the name read from the source
+// names the table or file and nothing else.
+std::string object_after_dot(const std::string& listed) {
     std::string name = listed;
     while (!name.empty() && (name.back() == '\r' || name.back() == '\n' || name.back() == ' ')) name.pop_back();
     for (char c : name)
         if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')' || c == ';' || c == '[') return "[" + name + "]";
-    return listed;
+    return name;
+}
+
+// The source kinds a page reads, for the message on any other file.
+constexpr const char* kKindsRead = "只能读入 .dbf、.xls、.xlsx、.csv、.txt 和 .mdb 文件。";
+
+// A text source that holds nothing but a byte-order mark, blanks and line ends.
+bool text_file_is_empty(const std::string& path) {
+    constexpr size_t kLook = 65536;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;  // the read reports a file it cannot open
+    std::string head(kLook + 1, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (head.size() > kLook) return false;
+    size_t i = 0;
+    for (const char* bom : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (head.compare(0, std::char_traits<char>::length(bom), bom) == 0) {
+            i = std::char_traits<char>::length(bom);
+            break;
+        }
+    for (; i < head.size(); ++i)
+        if (head[i] != ' ' && head[i] != '\t' && head[i] != '\r' && head[i] != '\n' && head[i] != '\0') return false;
+    return true;
+}
+
+// The widest record of a text source as the schema just written reads it; 0 when it cannot be told.
+size_t widest_text_record(const std::string& folder, const std::string& name) {
+    try {
+        const isam::text::TextFormat format =
+            isam::text::resolve_format(folder, name, isam::parse_connect("Text;FMT=Delimited"));
+        return isam::text::widest_record(folder + name, format);
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 // The integer a typed text gives: leading digits after an optional sign, 0 for no number.
@@ -44,9 +80,17 @@ int count_of(const std::string& text) {
 
 void read_data(app::MainWindow& w, Page page) {
     const PageControls& p = page_controls(page);
-    load_source_table(w, *w.get(p.table_combo), *w.get(p.opened_list), *w.get(p.column_list),
-                      *w.get(p.count_box), *w.get(p.delimiter_box), *w.get(p.temp_list),
-                      *w.get(p.structure_grid));
+    ui::ListBox& opened = *w.get(p.opened_list);
+    ui::ListBox& status = *w.get(p.status_list);
+    ui::ListBox& temp = *w.get(p.temp_list);
+    const bool registered = load_source_table(w, *w.get(p.table_combo), opened, *w.get(p.column_list),
+                                              *w.get(p.count_box), *w.get(p.delimiter_box), temp,
+                                              *w.get(p.structure_grid));
+    // A read that registered nothing takes back the file entries of the opens it leaves unread, so that
+    // the next open and read keep the three lists in step.
+    if (!registered)
+        for (ui::ListBox* files : {&opened, &status})
+            while (files->item_count() > temp.item_count()) files->remove_item(files->item_count() - 1);
     w.get(p.read_button)->setEnabled(false);
 }
 
@@ -57,7 +101,7 @@ void on_按钮14_clicked(app::MainWindow& w) { read_data(w, Page::Query); }
 void on_按钮18_clicked(app::MainWindow& w) { read_data(w, Page::Update); }
 void on_按钮22_clicked(app::MainWindow& w) { read_data(w, Page::Delete); }
 
-void load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
+bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
                        ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box,
                        ui::ListBox& temp_list, ui::Grid& structure_grid) {
     ui::CommonDialog* dialog = w.get(ctl::通用对话框7);
@@ -65,9 +109,14 @@ void load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBo
     const std::string file_number = std::to_string(opened_list.current_index() + 1);
     std::string t;
     if (ext == "xls" || ext == "xlsx" || ext == "mdb") {
+        if (table_combo.item_count() == 0) {
+            // the open found no sheet or table in the file and said why
+            ui::message_box("“" + path_file_name(dialog->file_name()) + "”中没有列出可读入的表，请检查文件后重新打开。");
+            return false;
+        }
         if (table_combo.current_index() < 0) {
             ui::message_box("还没有在下拉菜单中选择表名");
-            return;
+            return false;
         }
         t = file_number + "_" + std::to_string(table_combo.current_index() + 1);
         import_table_by_select_into(w, t, &table_combo, ext, *dialog);
@@ -78,13 +127,20 @@ void load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBo
         t = file_number + "_1";
         import_table_by_select_into(w, t, nullptr, "dbf", *dialog);
     } else {
-        return;
+        if (!dialog->file_name().empty())
+            ui::message_box("不能读入“" + path_file_name(dialog->file_name()) + "”：" + kKindsRead);
+        return false;
     }
     fill_column_name_list(t, column_list, *dialog);
     temp_list.add_item(t);
     const int i = opened_list.current_index();
     temp_list.set_current_index(i);
     fill_structure_grid(temp_list.item_text(i), *dialog, structure_grid);
+    return true;
+}
+
+std::string unknown_source_message(const std::string& file_name) {
+    return "不能打开“" + path_file_name(file_name) + "”：" + kKindsRead;
 }
 
 std::string import_statement(const std::string& t, const std::string& type, const std::string& path,
@@ -94,8 +150,10 @@ std::string import_statement(const std::string& t, const std::string& type, cons
         return head + (header ? "[Excel 12.0;DATABASE=" : "[Excel 12.0;HDR=NO;IMEX=1;DATABASE=") + path + "].[" + table + "$] ";
     if (type == "xls")
         return head + (header ? "[Excel 8.0;DATABASE=" : "[Excel 8.0;HDR=NO;IMEX=1;DATABASE=") + path + "].[" + table + "$] ";
-    if (type == "mdb") return head + "[;DATABASE=" + path + "]." + access_table_name(table);
-    if (type == "dbf") return head + "[dBASE III;DATABASE=" + path_folder_no_slash(path) + "]." + path_file_name(path);
+    // The Access table carries the CR LF that ends its name in the statement.
+    if (type == "mdb") return head + "[;DATABASE=" + path + "]." + object_after_dot(table) + "\r\n";
+    if (type == "dbf")
+        return head + "[dBASE III;DATABASE=" + path_folder_no_slash(path) + "]." + object_after_dot(path_file_name(path));
     return {};
 }
 
@@ -144,16 +202,14 @@ void write_text_import_schema(const std::string& file_name, const std::string& c
                               const QLineEdit& delimiter_box, std::string& kept_aside, bool& has_kept) {
     const std::string path = folder + "schema.ini";
     has_kept = false;
-    if (fs::exists(path)) {
-        has_kept = fs::read_file(path, kept_aside);
-        fs::remove_file(path);
-    }
+    // Replaced in place, so that the user's file keeps its mode when it is put back.
+    if (fs::exists(path)) has_kept = fs::read_file(path, kept_aside);
     const std::string text =
         text_import_schema_text(file_name, column_count, extension, delimiter_box.text().toStdString());
     std::string bytes = text;
     const std::string cp = text::system_code_page();
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
-    if (!fs::write_file(path, bytes))
+    if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting))
         ui::message_box("写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
 }
 
@@ -168,6 +224,10 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     }
     const std::string folder = path_folder(path);
     const std::string name = path_file_name(path);
+    if (text_file_is_empty(path)) {
+        ui::message_box("“" + name + "”是空文件，没有可读入的数据。");
+        return false;
+    }
     std::string kept;
     bool has_kept = false;
     write_text_import_schema(name, column_count, folder, ext, delimiter_box, kept, has_kept);
@@ -177,11 +237,18 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     con.open(work_connection_string(false));
     const bool ok =
         con.is_open() && con.execute("SELECT * INTO " + t + " FROM [Text;FMT=Delimited;DATABASE=" + folder + "].[" + name + "]");
-    if (has_kept) fs::write_file(folder + "schema.ini", kept);
+    // The declared column count keeps the fields beyond it out of the table: tell the user how many there are.
+    const int declared = count_of(column_count);
+    const size_t widest = ok && declared > 0 ? widest_text_record(folder, name) : 0;
+    if (has_kept) fs::write_file_atomic(folder + "schema.ini", kept, fs::AtomicFile::Mode::KeepExisting);
     ui::destroy_progress_window();
     if (!ok) ui::message_box("读入失败！");
     con.close();
     if (ok) compact_database(work_database_path(false));
+    if (widest > static_cast<size_t>(declared))
+        ui::message_box("已读入前 " + std::to_string(declared) + " 列。“" + name + "”中最宽的一行有 " +
+                        std::to_string(widest) + " 个字段，其余的没有读入；要全部读入，请把“列数”设为 " +
+                        std::to_string(widest) + "，再重新打开文件并读入。");
     return ok;
 }
 

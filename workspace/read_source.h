@@ -24,9 +24,13 @@ void on_按钮14_clicked(app::MainWindow& w);
 void on_按钮18_clicked(app::MainWindow& w);
 void on_按钮22_clicked(app::MainWindow& w);
 
-void load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
+// True when it registered a temp table name (also after a failed import); false when it refused or the open
+// dialog holds no file it reads.
+bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
                        ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box,
                        ui::ListBox& temp_list, ui::Grid& structure_grid);
+// The message on opening a file of none of the six kinds.
+std::string unknown_source_message(const std::string& file_name);
 // type "xls", "xlsx", "mdb" or "dbf"; table_combo is nullptr for "dbf". True when the statement succeeded
 // (its outcome is shown as "读入失败！" otherwise).
 bool import_table_by_select_into(app::MainWindow& w, const std::string& temp_table, const ui::ComboBox* table_combo,

@@ -9,6 +9,10 @@
 #include "workspace/pages.h"
 #include "workspace/working_database.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace tarnelo::workspace {
 
 namespace ctl = app::ctl;
@@ -31,6 +35,21 @@ bool plain_name(const std::string& name) {
 // A name stands bare in ALTER TABLE; one that is not a plain name is bracketed so that it names the column
 // and nothing else.
 std::string sql_name(const std::string& name) { return plain_name(name) ? name : "[" + name + "]"; }
+
+// Every size shows whole (a memo's is 536870910): the size column grows to its widest text and takes the room
+// from the type column, which keeps enough for its longest type name and the drop-down's arrow.
+void fit_size_column(ui::Grid& grid) {
+    const QFontMetrics m(grid.font());
+    constexpr int kPadding = 10;
+    int need = grid.column_width(2);
+    for (int r = 0; r < grid.row_count(); ++r)
+        need = std::max(need, m.horizontalAdvance(QString::fromStdString(grid.cell_text(r, 2))) + kPadding);
+    const int extra = need - grid.column_width(2);
+    if (extra <= 0) return;
+    const int type_need = m.horizontalAdvance(QStringLiteral("单精度型数字")) + 2 * kPadding + 16;
+    grid.set_column_width(1, std::max(type_need, grid.column_width(1) - extra));
+    grid.set_column_width(2, need);
+}
 
 const char kSpecialClass[] = "[\\(\\)\\*\\&\\^\\%\\$\\#\\@\\!\\~\\`\\-\\+\\=\\|\\\\\\{\\}\\:\\;\\'\\\"\\<\\>\\?\\/]";
 
@@ -102,6 +121,7 @@ void fill_structure_grid(const std::string& table, const ui::CommonDialog& dialo
         rs.close();
         con.close();
     }
+    fit_size_column(grid);
     ui::destroy_progress_window();
     if (has_special_chars(names) == 1) {
         ui::message_box("你读入的表头中含有特殊符号，请先行处理后，再重新操作。");
@@ -115,19 +135,25 @@ void apply_structure_changes(ui::Grid& grid, ui::ListBox& temp_list, ui::ListBox
     ui::CommonDialog* open_dialog = w ? w->get(ctl::通用对话框7) : nullptr;
     const std::string deciding = open_dialog ? open_dialog->file_name() : std::string();
     const std::string t = temp_list.item_text(opened_list.current_index());
+    // A change the database refuses leaves the column as it was; the user is told which value stood in the way.
+    std::string refused;
     {
         ado::Connection con;
         con.open(work_connection_string_for(deciding));
         for (int r = 1; r < grid.row_count(); ++r) {
             const std::string name = grid.cell_text(r, 0);
             if (name.find(']') != std::string::npos) continue;  // no SQL name can spell it
-            con.execute("ALTER TABLE " + sql_name(t) + " ALTER COLUMN " + sql_name(name) + " " +
-                        sql_type_of(grid.cell_text(r, 1)));
+            const std::string type = grid.cell_text(r, 1);
+            if (!con.execute("ALTER TABLE " + sql_name(t) + " ALTER COLUMN " + sql_name(name) + " " + sql_type_of(type)) &&
+                con.is_open())
+                refused += (refused.empty() ? "" : "\n") + std::string("列“") + name + "”没有改为“" +
+                           (type.empty() ? std::string("OLE 对象") : type) + "”：" + con.last_error();
         }
         con.close();
     }
     if (open_dialog) fill_structure_grid(t, *open_dialog, grid);
     ui::destroy_progress_window();
+    if (!refused.empty()) ui::message_box(refused);
 }
 
 namespace {

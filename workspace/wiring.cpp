@@ -1,5 +1,6 @@
 #include "workspace/wiring.h"
 
+#include "app/handler_wiring.h"
 #include "app/main_window.h"
 #include "engine/isam/driver.h"
 #include "workspace/open_source.h"
@@ -11,22 +12,9 @@ namespace tarnelo::workspace {
 
 namespace ctl = app::ctl;
 
-namespace {
-
-using Handler = void (*)(app::MainWindow&);
-using EditHandler = void (*)(app::MainWindow&, int, int, bool&);
-
-void on_click(app::MainWindow& w, const app::Control<QPushButton>& button, Handler h) {
-    QObject::connect(w.get(button), &QPushButton::clicked, &w, [&w, h] { h(w); });
-}
-void on_double_click(app::MainWindow& w, const app::Control<ui::ListBox>& list, Handler h) {
-    QObject::connect(w.get(list), &ui::ListBox::double_clicked, &w, [&w, h] { h(w); });
-}
-void on_edit_begin(app::MainWindow& w, const app::Control<ui::Grid>& grid, EditHandler h) {
-    w.get(grid)->set_edit_begin_handler([&w, h](int row, int column, bool& refuse) { h(w, row, column, refuse); });
-}
-
-}  // namespace
+using app::on_click;
+using app::on_double_click;
+using app::on_edit_begin;
 
 void wire_main_window(app::MainWindow& w) {
     // The external-database drivers that the imports and exports name.

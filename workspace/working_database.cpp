@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/working_files.h"
 #include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/progress_window.h"
-#include "resources/workdb/workdb_images.h"
 #include "workspace/paths.h"
 
 namespace tarnelo::workspace {
@@ -27,13 +27,13 @@ bool is_sqlite_file(const std::string& path) {
 
 bool is_ace_mode(const std::string& deciding_file_name) { return path_extension_lower(deciding_file_name) == "xlsx"; }
 
-std::string work_database_path(bool ace) { return fs::program_folder() + (ace ? "/结果表.accdb" : "/结果表.mdb"); }
+std::string work_database_path(bool ace) {
+    return fs::program_folder() + "/" + (ace ? app::kAceWorkDatabaseName : app::kJetWorkDatabaseName);
+}
 
 std::string work_connection_string(bool ace) {
-    if (ace)
-        return "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + fs::program_folder() +
-               "/结果表.accdb;Persist Security Info=False";
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + fs::program_folder() + "/结果表.mdb;Persist Security Info=False";
+    const char* provider = ace ? "Microsoft.ACE.OLEDB.12.0" : "Microsoft.Jet.OLEDB.4.0";
+    return std::string("Provider=") + provider + ";Data Source=" + work_database_path(ace) + ";Persist Security Info=False";
 }
 
 std::string work_connection_string_for(const std::string& deciding_file_name) {
@@ -43,7 +43,7 @@ std::string work_connection_string_for(const std::string& deciding_file_name) {
 bool create_work_database_if_missing(bool ace) {
     std::string path = work_database_path(ace);
     if (fs::exists(path)) return true;
-    return fs::write_file(path, ace ? resources::embedded_ace_work_database() : resources::embedded_jet_work_database());
+    return engine::ado::create_work_database(path, ace);
 }
 
 void drop_work_table_if_exists(const std::string& table, const std::string& selected_opened_file) {

@@ -56,11 +56,11 @@ void run(benchmark::State& state, const std::string& where) {
 
 void BM_JetLikeContains(benchmark::State& s) { run(s, "jet_like(v, '%海淀%')"); }
 void BM_NativeLikeContains(benchmark::State& s) { run(s, "v like '%海淀%'"); }
-void BM_JetLikePrefix(benchmark::State& s) { run(s, "jet_like(v, 'guangzhou*')"); }
+void BM_JetLikePrefix(benchmark::State& s) { run(s, "jet_like(v, 'guangzhou%')"); }
 void BM_NativeLikePrefix(benchmark::State& s) { run(s, "v like 'guangzhou%'"); }
-void BM_JetLikeGeneral(benchmark::State& s) { run(s, "jet_like(v, '*路#[0-5]号*room-\?\?\?\?\?')"); }
+void BM_JetLikeGeneral(benchmark::State& s) { run(s, "jet_like(v, '%路#[0-5]号%room-_____')"); }
 void BM_NativeGlobGeneral(benchmark::State& s) { run(s, "v glob '*路[0-9][0-5]号*Room-\?\?\?\?\?'"); }
-void BM_JetLikeNegatedSet(benchmark::State& s) { run(s, "jet_like(v, '[!北上]*')"); }
+void BM_JetLikeNegatedSet(benchmark::State& s) { run(s, "jet_like(v, '[!北上]%')"); }
 
 }  // namespace
 

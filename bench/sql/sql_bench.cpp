@@ -12,7 +12,6 @@
 #include "engine/ado/ado.h"
 #include "engine/sql/engine.h"
 #include "platform/fs/fs.h"
-#include "resources/workdb/workdb_images.h"
 
 using namespace tarnelo::engine;
 
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
     std::string dir = tarnelo::fs::temp_file_name("tarnelo_sql_bench");
     std::system(("mkdir -p '" + dir + "'").c_str());
     std::string path = dir + "/结果表.mdb";
-    tarnelo::fs::write_file(path, tarnelo::resources::embedded_jet_work_database());
+    tarnelo::engine::ado::create_work_database(path, false);
 
     ado::Connection con;
     if (!con.open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Persist Security Info=False")) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/engine.h"
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
@@ -204,17 +205,16 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
         if (c == '\\') c = '/';
     if (held(path) || !fs::exists(path)) return 2;
     // The compacted copy goes beside the database, so that the rename over it stays on one file system.
-    std::string tmp;
-    for (int k = 0; k < 1000; ++k) {
-        tmp = path + ".compact" + std::to_string(k) + ".tmp";
-        if (!fs::exists(tmp)) break;
-    }
+    fs::AtomicFile out(path, fs::AtomicFile::Mode::KeepExisting);
+    if (!out.ok()) return 3;
     {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(db);
             return 2;
         }
+        // The copy rebuilds the indexes of text columns, which are ordered by Jet's collation.
+        engine::functions::register_text_collation(db);
         sqlite3_stmt* st = nullptr;
         // A file without free pages (a table just read in) would be copied as it is: only the copy's place is
         // tried then.
@@ -230,21 +230,25 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
         }
         rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, tmp.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 1, out.temp_path().c_str(), -1, SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
         }
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
-        if (rc != SQLITE_DONE) {
-            fs::remove_file(tmp);
-            return 2;
-        }
+        if (rc != SQLITE_DONE) return 2;
     }
-    if (!fs::rename_file(tmp, path)) {
-        fs::remove_file(tmp);
-        return 3;
+    return out.commit() ? 0 : 3;
+}
+
+bool create_work_database(const std::string& path, bool ace) {
+    // The application id tells the two kinds apart: "TACE" or "TJET".
+    constexpr std::uint32_t kAce = 0x54414345, kJet = 0x544A4554;
+    try {
+        sql::Engine::create_file(path, ace ? kAce : kJet);
+        return true;
+    } catch (const Error&) {
+        return false;
     }
-    return 0;
 }
 
 const char* type_name(int code) {

@@ -127,6 +127,10 @@ private:
 
 int compact_database(const std::string& path, const std::string& password = {});
 
+// Makes an empty working database of the Jet or the ACE mode at path (replacing a file that is there).
+// False, with nothing written, when it cannot be made.
+bool create_work_database(const std::string& path, bool ace);
+
 // Type name of the structure grid for an ADO type code.
 const char* type_name(int ado_code);
 

@@ -1,8 +1,18 @@
 #include "engine/core/value.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace tarnelo::engine {
+
+std::string number_text(double value) {
+    if (value == 0) return "0";
+    if (std::isnan(value)) return "NaN";
+    char buf[64];
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) std::snprintf(buf, sizeof buf, "%.0f", value);
+    else std::snprintf(buf, sizeof buf, "%.15G", value);
+    return buf;
+}
 
 const char* jet_type_display_name(JetType type) {
     switch (type) {

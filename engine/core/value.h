@@ -59,6 +59,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A number as Jet writes it into a text (a text file, a text column, a string expression): whole numbers
+// below 1E+15 in full, everything else with at most 15 significant digits ("0.3", "1E+20"), so that binary
+// artefacts such as 0.30000000000000004 never show.
+std::string number_text(double value);
+
 // Name of the type as the structure grid shows it: 文本, 备注, 长整型数字, ...
 const char* jet_type_display_name(JetType type);
 

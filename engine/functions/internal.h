@@ -18,13 +18,23 @@ std::size_t byte_offset_of_char(std::string_view s, std::size_t index);  // s.si
 using tarnelo::text::append_utf8;
 
 inline unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// Simple (one character to one) case mappings of every letter that has a case.
 char32_t upper_char(char32_t c);
 char32_t lower_char(char32_t c);
+// The form two characters share when they differ only in case.
+inline char32_t fold_char(char32_t c) { return lower_char(c); }
 std::string upper_text(std::string_view s);
 std::string lower_text(std::string_view s);
+// For keywords (intervals, format names): ASCII letters only.
 bool equal_ascii_nocase(std::string_view a, std::string_view b);
-// Position (bytes) of needle in hay from byte from, ASCII case ignored; npos when absent.
-std::size_t find_ascii_nocase(std::string_view hay, std::string_view needle, std::size_t from = 0);
+
+// Texts with letter case ignored, character by character (trailing blanks count): <0, 0, >0.
+int compare_nocase(std::string_view a, std::string_view b);
+bool equal_nocase(std::string_view a, std::string_view b);
+// Whether needle matches hay at byte pos, case ignored; end is set to the byte after the match.
+bool match_nocase_at(std::string_view hay, std::size_t pos, std::string_view needle, std::size_t& end);
+// Position (bytes) of needle in hay from byte from, case ignored; npos when absent.
+std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from = 0);
 
 // A date serial split into whole days (relative to 1899-12-30) and seconds of the day, rounded to the second.
 struct DayTime {
@@ -45,6 +55,8 @@ struct Decimal {
     std::string frac_digits;  // exactly `decimals` digits (none when decimals <= 0)
 };
 Decimal round_decimal(double abs_value, int decimals, bool half_even);
+// The value rounded half to even at the given number of decimals.
+double round_half_even(double v, int decimals);
 
 // Format's rendering; nullopt gives Null. error is set when the arguments are invalid.
 struct FormatArg {

@@ -1,25 +1,17 @@
-// Jet's functions, operators and aggregates as SQLite user functions.
+// Jet's functions, operators, aggregates and text collation as SQLite user functions.
 //
 // Contract with the SQL translator:
-//   register_jet_functions(db) registers, under "jet_" + the Jet name lower-cased:
-//     jet_len(s)  jet_left(s,n)  jet_right(s,n)  jet_mid(s,start[,n])  jet_trim  jet_ltrim  jet_rtrim
-//     jet_ucase  jet_lcase  jet_instr([start,]s,find)  jet_replace(s,find,with)  jet_val  jet_str
-//     jet_cstr(x,is_date)  jet_clng  jet_cint  jet_cdbl  jet_cdate  jet_ccur  jet_cbool
-//     jet_year  jet_month  jet_day  jet_hour  jet_minute  jet_second  jet_now()  jet_date()
-//     jet_dateadd(interval,n,d)  jet_datediff(interval,d1,d2[,firstdayofweek])  jet_dateserial(y,m,d)
-//     jet_format(x,fmt,is_date)  jet_abs  jet_int  jet_fix  jet_round(x[,digits])  jet_sgn
-//     jet_space(n)  jet_string(n,ch)  jet_strcomp(a,b[,compare])  jet_asc  jet_chr  jet_hex
-//     jet_nz(x[,ifnull])  jet_isnumeric(x[,is_date])  jet_isdate(x[,is_date])
-//     jet_like(value,pattern) -> 1 / 0 / NULL
-//     jet_text(x,is_date)     -> the text Jet's & gives a value (NULL for Null)
+//   register_jet_functions(db) registers the collation kTextCollation and, under "jet_" + the Jet name lower-cased,
+//   the scalar functions that function_catalog.h lists (it also tells the translator how to call them), and:
+//     jet_like(value, pattern) -> 1 / 0 / NULL
+//     jet_text(x, is_date)     -> the text Jet's & gives a value (NULL for Null)
 //     aggregates jet_first(x), jet_last(x): the value of the first / last row in row order
 //   Values follow the engine's storage: Text TEXT (UTF-8), integers INTEGER, Single/Double REAL, Currency REAL
 //   (4 decimals), DateTime REAL day serial (1899-12-30 = 0), Bit INTEGER -1/0, Binary BLOB. Results use the same
-//   storage (dates as REAL serials, booleans -1/0). Null in gives Null out. A failed conversion or a bad argument
-//   raises an SQL error with a Chinese message (kTypeMismatch, kInvalidCall, kOverflow,
-//   kBadPattern, kOutOfStringSpace).
-//   The trailing is_date flags are 1 when the translator knows the argument is a DateTime, else 0; they may be
-//   left out (then 0).
+//   storage (dates as REAL serials, booleans -1/0). Null rules are the Basic runtime's, function by function: a
+//   Null where it takes any value passes through, a Null where it wants a number, a String or a date is
+//   kInvalidUseOfNull. A failed conversion or a bad argument raises an SQL error with a Chinese message
+//   (kTypeMismatch, kInvalidCall, kOverflow, kBadPattern, kOutOfStringSpace).
 #pragma once
 
 #include <optional>
@@ -35,6 +27,14 @@ inline constexpr const char* kInvalidCall = "无效的过程调用或参数";
 inline constexpr const char* kOverflow = "溢出";
 inline constexpr const char* kBadPattern = "模式字符串无效";
 inline constexpr const char* kOutOfStringSpace = "字符串空间不足";  // a result beyond the connection's length limit
+inline constexpr const char* kInvalidUseOfNull = "无效使用 Null";
+
+// Jet's text order and equality: letter case ignored for every letter that has one, trailing blanks ignored.
+// Text columns are declared with it; the translator puts it on computed texts.
+inline constexpr const char* kTextCollation = "JETTEXT";
+int compare_jet_text(std::string_view a, std::string_view b);
+// Registers kTextCollation alone (register_jet_functions does too), for connections that only copy the file.
+void register_text_collation(sqlite3* db);
 
 void register_jet_functions(sqlite3* db);
 

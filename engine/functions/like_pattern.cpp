@@ -11,15 +11,15 @@ std::optional<LikePattern> LikePattern::compile(std::string_view pattern) {
     auto& toks = out.tokens_;
     auto add_literal = [&](std::string_view bytes) {
         if (toks.empty() || toks.back().kind != Token::Literal) toks.push_back({Token::Literal, {}, {}, false});
-        for (char ch : bytes) toks.back().literal += static_cast<char>(fold_ascii(ch));
+        toks.back().literal += lower_text(bytes);
     };
     std::size_t p = 0;
     while (p < pattern.size()) {
         const char ch = pattern[p];
-        if (ch == '*' || ch == '%') {
+        if (ch == '%') {
             if (toks.empty() || toks.back().kind != Token::AnyRun) toks.push_back({Token::AnyRun, {}, {}, false});
             ++p;
-        } else if (ch == '?' || ch == '_') {
+        } else if (ch == '_') {
             toks.push_back({Token::AnyOne, {}, {}, false});
             ++p;
         } else if (ch == '#') {
@@ -38,7 +38,7 @@ std::optional<LikePattern> LikePattern::compile(std::string_view pattern) {
             }
             std::vector<char32_t> chars;
             for (std::size_t q = 0; q < body.size();) chars.push_back(next_char(body, q));
-            if (!t.negated && chars.size() == 1) {  // [*], [?], [#], [[] ...: one literal character
+            if (!t.negated && chars.size() == 1) {  // [%], [_], [#], [[] ...: one literal character
                 std::string lit;
                 append_utf8(lit, chars[0]);
                 add_literal(lit);
@@ -61,7 +61,7 @@ std::optional<LikePattern> LikePattern::compile(std::string_view pattern) {
             p = q;
         }
     }
-    // Simple shapes run as plain (case-folded) byte searches.
+    // Simple shapes run as plain case-blind searches.
     const auto n = toks.size();
     auto is = [&](std::size_t i, Token::Kind k) { return toks[i].kind == k; };
     if (n == 0) {
@@ -74,6 +74,7 @@ std::optional<LikePattern> LikePattern::compile(std::string_view pattern) {
         out.shape_ = Shape::Prefix, out.literal_ = toks[0].literal;
     } else if (n == 2 && is(0, Token::AnyRun) && is(1, Token::Literal)) {
         out.shape_ = Shape::Suffix, out.literal_ = toks[1].literal;
+        out.literal_chars_ = char_count(out.literal_);
     } else if (n == 3 && is(0, Token::AnyRun) && is(1, Token::Literal) && is(2, Token::AnyRun)) {
         out.shape_ = Shape::Contains, out.literal_ = toks[1].literal;
     }
@@ -85,14 +86,20 @@ bool LikePattern::matches(std::string_view value) const {
     case Shape::Everything:
         return true;
     case Shape::Exact:
-        return equal_ascii_nocase(value, literal_);
-    case Shape::Prefix:
-        return value.size() >= literal_.size() && equal_ascii_nocase(value.substr(0, literal_.size()), literal_);
-    case Shape::Suffix:
-        return value.size() >= literal_.size() &&
-               equal_ascii_nocase(value.substr(value.size() - literal_.size()), literal_);
+        return equal_nocase(value, literal_);
+    case Shape::Prefix: {
+        std::size_t end;
+        return match_nocase_at(value, 0, literal_, end);
+    }
+    case Shape::Suffix: {
+        // Case mapping keeps the number of characters, so the suffix starts that many characters from the end.
+        const std::size_t total = char_count(value), n = literal_chars_;
+        if (total < n) return false;
+        std::size_t end;
+        return match_nocase_at(value, byte_offset_of_char(value, total - n), literal_, end) && end == value.size();
+    }
     case Shape::Contains:
-        return find_ascii_nocase(value, literal_) != std::string_view::npos;
+        return find_nocase(value, literal_) != std::string_view::npos;
     case Shape::General:
         break;
     }
@@ -101,14 +108,8 @@ bool LikePattern::matches(std::string_view value) const {
 
 bool LikePattern::match_token(const Token& t, std::string_view value, std::size_t& pos) const {
     switch (t.kind) {
-    case Token::Literal: {
-        const std::string& lit = t.literal;
-        if (value.size() - pos < lit.size()) return false;
-        for (std::size_t k = 0; k < lit.size(); ++k)
-            if (fold_ascii(value[pos + k]) != static_cast<unsigned char>(lit[k])) return false;
-        pos += lit.size();
-        return true;
-    }
+    case Token::Literal:
+        return match_nocase_at(value, pos, t.literal, pos);
     case Token::AnyOne:
         next_char(value, pos);
         return true;
@@ -118,8 +119,7 @@ bool LikePattern::match_token(const Token& t, std::string_view value, std::size_
         return true;
     case Token::Set: {
         const char32_t c = next_char(value, pos);
-        const char32_t lc = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-        const char32_t uc = (c >= 'a' && c <= 'z') ? c - 32 : c;
+        const char32_t lc = lower_char(c), uc = upper_char(c);
         bool in = false;
         for (const auto& [lo, hi] : t.ranges) {
             if ((c >= lo && c <= hi) || (lc >= lo && lc <= hi) || (uc >= lo && uc <= hi)) {
@@ -138,7 +138,7 @@ bool LikePattern::match_token(const Token& t, std::string_view value, std::size_
 // After a star, a segment that starts with a literal can only start where that literal occurs.
 bool LikePattern::skip_to_literal(std::string_view value, std::size_t star, std::size_t& pos) const {
     if (star + 1 >= tokens_.size() || tokens_[star + 1].kind != Token::Literal) return true;
-    pos = find_ascii_nocase(value, tokens_[star + 1].literal, pos);
+    pos = find_nocase(value, tokens_[star + 1].literal, pos);
     return pos != std::string_view::npos;
 }
 

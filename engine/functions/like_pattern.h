@@ -1,4 +1,6 @@
-// Jet's Like patterns, compiled once and matched over UTF-8 text with ASCII letter case ignored.
+// Jet's Like patterns as its OLE DB provider reads them: % any run, _ any one character, # one digit, [abc],
+// [a-c] and [!abc] one character of a set or outside it; every other character, * and ? among them, stands for
+// itself. Compiled once, matched over UTF-8 text with letter case ignored; trailing blanks count.
 #pragma once
 
 #include <optional>
@@ -18,7 +20,7 @@ public:
 private:
     struct Token {
         enum Kind { AnyRun, AnyOne, Digit, Set, Literal } kind;
-        std::string literal;                               // Literal: bytes, ASCII letters lower-cased
+        std::string literal;                               // Literal: the text, lower-cased
         std::vector<std::pair<char32_t, char32_t>> ranges;  // Set
         bool negated = false;                               // Set
     };
@@ -31,6 +33,7 @@ private:
     std::vector<Token> tokens_;
     Shape shape_ = Shape::General;
     std::string literal_;  // for the simple shapes
+    std::size_t literal_chars_ = 0;
 };
 
 }  // namespace tarnelo::engine::functions

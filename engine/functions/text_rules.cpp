@@ -48,31 +48,6 @@ std::size_t byte_offset_of_char(std::string_view s, std::size_t index) {
 }
 
 
-// UCase / LCase cover ASCII, Latin-1, Greek, Cyrillic and the full-width letters.
-char32_t upper_char(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c < 0x80) return c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
-    if (c >= 0x430 && c <= 0x44F) return c - 32;
-    if (c >= 0x450 && c <= 0x45F) return c - 80;
-    if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
-    return c;
-}
-
-char32_t lower_char(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c < 0x80) return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
-    return c;
-}
-
 static std::string map_text(std::string_view s, char32_t (*f)(char32_t)) {
     std::string out;
     out.reserve(s.size());
@@ -96,20 +71,6 @@ bool equal_ascii_nocase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
     return true;
-}
-
-std::size_t find_ascii_nocase(std::string_view hay, std::string_view needle, std::size_t from) {
-    if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
-    if (hay.size() < needle.size()) return std::string_view::npos;
-    const unsigned char first = fold_ascii(needle[0]);
-    const std::size_t last = hay.size() - needle.size();
-    for (std::size_t i = from; i <= last; ++i) {
-        if (fold_ascii(hay[i]) != first) continue;
-        std::size_t k = 1;
-        while (k < needle.size() && fold_ascii(hay[i + k]) == fold_ascii(needle[k])) ++k;
-        if (k == needle.size()) return i;
-    }
-    return std::string_view::npos;
 }
 
 DayTime split_serial(double serial) {
@@ -225,17 +186,7 @@ Decimal round_decimal(double abs_value, int decimals, bool half_even) {
 
 using namespace detail;
 
-std::string number_text(double value) {
-    if (value == 0) return "0";
-    if (std::isnan(value)) return "NaN";
-    char buf[64];
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        std::snprintf(buf, sizeof buf, "%.0f", value);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.15G", value);
-    }
-    return buf;
-}
+std::string number_text(double value) { return engine::number_text(value); }
 
 std::string date_text(double serial) {
     const DayTime dt = split_serial(serial);

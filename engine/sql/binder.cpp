@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/isam/driver.h"
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
@@ -122,17 +123,19 @@ JetType arith_type(const TExpr& a, const TExpr& b) {
     return JetType::Double;
 }
 
+// Jet's text order and equality: case-blind for every letter that has a case, trailing blanks ignored.
+const std::string kTextCollate = std::string(" COLLATE ") + functions::kTextCollation;
+
 std::string compare_collation(const TExpr& a, const TExpr& b) {
-    return (a.cls == Cls::Text || b.cls == Cls::Text) ? " COLLATE NOCASE" : "";
+    return (a.cls == Cls::Text || b.cls == Cls::Text) ? kTextCollate : "";
 }
 
 std::string key_sql(const TExpr& e) {
-    std::string v = value_sql(e);
-    if (e.cls == Cls::Text && !e.column) v += " COLLATE NOCASE";
-    return v;
+    if (e.cls == Cls::Text && !e.column) return "(" + value_sql(e) + kTextCollate + ")";
+    return value_sql(e);
 }
 
-std::string sort_key_sql(const TExpr& e) { return value_sql(e); }
+std::string sort_key_sql(const TExpr& e) { return key_sql(e); }
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name) {
     for (auto& c : cols)
@@ -238,22 +241,12 @@ std::string Engine::Impl::table_ref(const TableRef& t, Scope& sc) {
     return {};
 }
 
-std::vector<FromPiece> Engine::Impl::from_pieces(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
-    std::vector<FromPiece> out;
-    for (auto& t : from) {
-        FromPiece p;
-        p.ref = t.get();
-        p.first = sc.sources.size();
-        p.sql = table_ref(*t, sc);
-        p.count = sc.sources.size() - p.first;
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
 std::string Engine::Impl::from_sql(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
     std::string out;
-    for (auto& p : from_pieces(from, sc)) out += (out.empty() ? "" : ", ") + p.sql;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (i) out += ", ";
+        out += table_ref(*from[i], sc);
+    }
     return out;
 }
 
@@ -274,7 +267,7 @@ TExpr Engine::Impl::column(const Expr& e, const Scope& sc) {
                 }
         }
         if (found) {
-            if (s == watched) referenced[found - s->sources.data()] = true;
+            found->used = true;
             TExpr t = typed(column_sql(*found, *col), col->type, col->size);
             t.column = true;
             t.qualifier = found->alias;
@@ -312,6 +305,7 @@ std::pair<size_t, const ColumnInfo*> Engine::Impl::target_column(const Expr& e, 
     }
     if (!col) throw Error("参数不足：无法识别的字段“" + e.text + "”。");
     if (sc.sources[found].table.empty()) throw Error("操作必须使用一个可更新的查询。");
+    sc.sources[found].used = true;
     return {found, col};
 }
 

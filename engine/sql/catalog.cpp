@@ -7,6 +7,11 @@
 
 namespace tarnelo::engine::sql {
 
+void create_catalog(sqlite3* db, bool if_missing) {
+    exec_sql(db, std::string("CREATE TABLE ") + (if_missing ? "IF NOT EXISTS " : "") + "main." + kCatalog +
+                     " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");
+}
+
 bool Engine::Impl::table_exists(const std::string& name) {
     if (internal_name(name)) return false;
     Stmt st(db, "SELECT 1 FROM main.sqlite_master WHERE type='table' AND name = ?1 COLLATE NOCASE");

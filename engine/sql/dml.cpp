@@ -163,6 +163,32 @@ void named_tables(const TableRef& t, std::vector<std::string>& out) {
 
 }  // namespace
 
+Engine::Impl::FromItems Engine::Impl::from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
+    FromItems f;
+    for (auto& t : from) {
+        size_t first = sc.sources.size();
+        f.sql.push_back(table_ref(*t, sc));
+        f.sources.emplace_back(first, sc.sources.size());
+    }
+    return f;
+}
+
+std::string Engine::Impl::join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
+                                           const Scope& sc, std::string& where, std::vector<size_t>& kept) {
+    std::string out;
+    for (size_t i = 0; i < from.size(); ++i) {
+        auto [first, last] = f.sources[i];
+        bool unnamed = from[i]->kind == TableRef::Named && !eng.folder_ && last == first + 1 && !sc.sources[first].used;
+        if (unnamed) {
+            where += std::string(where.empty() ? "" : " AND ") + "EXISTS (SELECT 1 FROM " + f.sql[i] + ")";
+            continue;
+        }
+        out += (out.empty() ? "" : ", ") + f.sql[i];
+        kept.push_back(i);
+    }
+    return out;
+}
+
 long long Engine::Impl::run_update(const Update& u) {
     if (!eng.folder_) {
         // A row-id autonumber that the statement sets is stored first.
@@ -179,25 +205,20 @@ long long Engine::Impl::run_update(const Update& u) {
         }
     }
     Scope sc;
-    auto pieces = from_pieces(u.tables, sc);
+    FromItems items = from_items(u.tables, sc);
     struct Set { size_t src; const ColumnInfo* col; TExpr value; };
     std::vector<Set> sets;
-    std::string where;
-    std::vector<bool> named;
-    {
-        NameWatch watch(*this, sc);
-        for (auto& a : u.sets) {
-            auto [src, col] = target_column(*a.column, sc);
-            referenced[src] = true;
-            sets.push_back({src, col, expr(*a.value, sc)});
-        }
-        where = u.where ? cond_sql(expr(*u.where, sc)) : "";
-        named = referenced;
+    for (auto& a : u.sets) {
+        auto [src, col] = target_column(*a.column, sc);
+        sets.push_back({src, col, expr(*a.value, sc)});
     }
-    std::string from = cross_join(pieces, named, where);
-    const FromPiece* alone = single_table(pieces);
-    if (alone) {
-        const Source& s = sc.sources[alone->first];
+    std::string where = u.where ? cond_sql(expr(*u.where, sc)) : "";
+    if (!where.empty()) where = "(" + where + ")";
+    std::vector<size_t> kept;
+    std::string from = join_named_items(u.tables, items, sc, where, kept);
+    bool single = kept.size() == 1 && u.tables[kept[0]]->kind == TableRef::Named;
+    if (single) {
+        const Source& s = sc.sources[items.sources[kept[0]].first];
         std::string sql = "UPDATE main." + quote_ident(s.table) + " AS " + s.ref + " SET ";
         for (size_t i = 0; i < sets.size(); ++i) {
             if (i) sql += ", ";
@@ -216,7 +237,8 @@ long long Engine::Impl::run_update(const Update& u) {
     std::string order;
     for (size_t i = 0; i < sc.sources.size(); ++i) {
         if (i) { sel += ", "; order += ", "; }
-        std::string r = sc.sources[i].table.empty() || !named[i] ? "NULL" : sc.sources[i].ref + ".rowid";
+        // a source tested by EXISTS is not in the join
+        std::string r = sc.sources[i].table.empty() || !sc.sources[i].used ? "NULL" : sc.sources[i].ref + ".rowid";
         sel += r + " AS r" + std::to_string(i);
         order += "r" + std::to_string(i);
     }
@@ -250,7 +272,7 @@ long long Engine::Impl::run_update(const Update& u) {
 
 long long Engine::Impl::run_delete(const Delete& d) {
     Scope sc;
-    auto pieces = from_pieces(d.from, sc);
+    FromItems items = from_items(d.from, sc);
     size_t target = SIZE_MAX;
     if (d.target.empty()) {
         if (sc.sources.size() != 1) throw Error("请指定包含要删除记录的表。");
@@ -262,16 +284,12 @@ long long Engine::Impl::run_delete(const Delete& d) {
     }
     const Source& s = sc.sources[target];
     if (s.table.empty()) throw Error("不能从指定的表中删除。");
-    std::string where;
-    std::vector<bool> named;
-    {
-        NameWatch watch(*this, sc);
-        referenced[target] = true;
-        where = d.where ? cond_sql(expr(*d.where, sc)) : "";
-        named = referenced;
-    }
-    std::string from = cross_join(pieces, named, where);
-    if (single_table(pieces)) {
+    s.used = true;
+    std::string where = d.where ? cond_sql(expr(*d.where, sc)) : "";
+    if (!where.empty()) where = "(" + where + ")";
+    std::vector<size_t> kept;
+    std::string from = join_named_items(d.from, items, sc, where, kept);
+    if (kept.size() == 1 && d.from[kept[0]]->kind == TableRef::Named) {
         std::string sql = "DELETE FROM main." + quote_ident(s.table) + " AS " + s.ref;
         if (!where.empty()) sql += " WHERE " + where;
         exec_sql(db, sql);
@@ -281,31 +299,6 @@ long long Engine::Impl::run_delete(const Delete& d) {
                       ".rowid FROM " + from + (where.empty() ? "" : " WHERE " + where) + ")";
     exec_sql(db, sql);
     return changes();
-}
-
-std::string Engine::Impl::cross_join(std::vector<FromPiece>& pieces, const std::vector<bool>& named,
-                                     std::string& where) {
-    // A table of the list that the statement names nowhere takes no part in which rows match or what they get:
-    // it only has to hold a row, and the product with it is not walked.
-    std::string from, held;
-    for (auto& p : pieces) {
-        p.kept = false;
-        for (size_t k = p.first; k < p.first + p.count; ++k) p.kept = p.kept || named[k];
-        if (p.kept) from += (from.empty() ? "" : ", ") + p.sql;
-        else held += (held.empty() ? "" : " AND ") + std::string("EXISTS (SELECT 1 FROM ") + p.sql + ")";
-    }
-    if (!held.empty()) where = where.empty() ? held : "(" + where + ") AND " + held;
-    return from;
-}
-
-const FromPiece* single_table(const std::vector<FromPiece>& pieces) {
-    const FromPiece* alone = nullptr;
-    for (auto& p : pieces) {
-        if (!p.kept) continue;
-        if (alone || p.ref->kind != TableRef::Named) return nullptr;
-        alone = &p;
-    }
-    return alone;
 }
 
 }  // namespace tarnelo::engine::sql

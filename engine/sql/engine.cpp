@@ -13,6 +13,7 @@
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
+#include "platform/fs/fs.h"
 
 namespace tarnelo::engine::sql {
 
@@ -106,13 +107,13 @@ private:
     std::vector<ColumnInfo> cols_;
 };
 
-// The working database is scratch, made anew at every reset: nothing is synced to disk, the rollback journal
-// that keeps each statement atomic stays in memory, and so do temporary tables; pages are read through a
-// memory map and sorts run on worker threads.
+// The working database is scratch, made anew at every reset: nothing is synced to disk and the rollback journal
+// that keeps each statement atomic stays in memory. Pages are read through a memory map; sorts run on worker
+// threads. Temporary storage stays SQLite's cache with files behind it: held in memory, a sort keeps every row
+// there, however large the table.
 void scratch_settings(sqlite3* db) {
     exec_sql(db, "PRAGMA synchronous = OFF");
     exec_sql(db, "PRAGMA journal_mode = MEMORY");
-    exec_sql(db, "PRAGMA temp_store = MEMORY");
     exec_sql(db, "PRAGMA mmap_size = 1073741824");
     exec_sql(db, "PRAGMA threads = 4");
     if (const char* extra = std::getenv("TARNELO_PRAGMAS")) exec_sql(db, extra);
@@ -148,8 +149,7 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
     try {
         exec_sql(e->db_, "PRAGMA foreign_keys = OFF");
         scratch_settings(e->db_);
-        exec_sql(e->db_, std::string("CREATE TABLE IF NOT EXISTS main.") + kCatalog +
-                             " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");
+        create_catalog(e->db_, true);
     } catch (const Error&) {
         throw Error("无法识别的数据库格式“" + path + "”。");
     }
@@ -159,10 +159,28 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
 std::unique_ptr<Engine> Engine::open_folder(const isam::ConnectInfo& folder) {
     std::unique_ptr<Engine> e(new Engine());
     e->db_ = open_db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The folder's tables are copies for one statement: kept in memory with the rest of the scratch database,
+    // in large pages (a million lines of a text file make a million rows).
+    exec_sql(e->db_, "PRAGMA temp_store = MEMORY");
+    exec_sql(e->db_, "PRAGMA temp.page_size = 65536");
     e->folder_ = folder;
     e->impl_ = std::make_unique<Impl>(*e);
-    exec_sql(e->db_, std::string("CREATE TABLE main.") + kCatalog + " (name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER)");
+    create_catalog(e->db_, false);
     return e;
+}
+
+void Engine::create_file(const std::string& path, std::uint32_t application_id) {
+    fs::AtomicFile out(path);
+    if (!out.ok()) throw Error("无法在“" + fs::folder_of(path) + "”中建立数据库文件。");
+    sqlite3* db = open_db(out.temp_path(), SQLITE_OPEN_READWRITE);
+    try {
+        exec_sql(db, "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(application_id)));
+        create_catalog(db, false);
+    } catch (const Error&) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    if (sqlite3_close_v2(db) != SQLITE_OK || !out.commit()) throw Error("无法写入数据库文件“" + path + "”。");
 }
 
 Engine::~Engine() {

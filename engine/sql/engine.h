@@ -4,6 +4,7 @@
 // SQLite unparsed and every name reaches it quoted. Each statement is atomic.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class Engine {
 public:
     // Opens an existing SQLite working database. Throws Error (Chinese text) when it is missing or unreadable.
     static std::unique_ptr<Engine> open_file(const std::string& path);
+    // Makes an empty working database at path, replacing a file that is there once the new one is complete:
+    // an SQLite file holding only the engine's table catalog, marked with application_id. Throws Error.
+    static void create_file(const std::string& path, std::uint32_t application_id);
     // A connection on a folder: every table name is a file of the folder read through the external driver of
     // `folder` (e.g. type "text", DATABASE=folder, HDR=NO); "[a#txt]" names the file "a.txt".
     static std::unique_ptr<Engine> open_folder(const isam::ConnectInfo& folder);

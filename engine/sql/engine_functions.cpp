@@ -44,20 +44,30 @@ double bankers_round(double x) {
     return r;
 }
 
-[[noreturn]] void mismatch() { throw Error("数据类型转换错误：值无法转换为目标字段的类型。"); }
+// The first characters of a text, for a message.
+std::string excerpt(const std::string& s) {
+    size_t chars = 0, i = 0;
+    while (i < s.size() && chars < 60) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++chars;
+    }
+    return i < s.size() ? s.substr(0, i) + "…" : s;
+}
+
+// The message names the value that does not convert, so that the user can find it.
+[[noreturn]] void mismatch(const Value& v) {
+    std::string shown;
+    if (auto t = std::get_if<std::string>(&v)) shown = "“" + excerpt(*t) + "”";
+    else if (auto i = std::get_if<std::int64_t>(&v)) shown = std::to_string(*i);
+    else if (auto d = std::get_if<double>(&v)) shown = engine::number_text(*d);
+    if (shown.empty()) throw Error("数据类型转换错误：值无法转换为目标字段的类型。");
+    throw Error("数据类型转换错误：值" + shown + "无法转换为目标字段的类型。");
+}
 
 }  // namespace
 
-std::string number_text(double d) {
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%.0f", d);
-        return b;
-    }
-    char b[40];
-    std::snprintf(b, sizeof b, "%.15g", d);
-    return b;
-}
+std::string number_text(double d) { return engine::number_text(d); }
 
 std::string date_text(double serial) {
     CivilTime c = civil_from_serial(serial);
@@ -84,16 +94,16 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
             s.assign(b.begin(), b.end());
         }
         if (to == JetType::Text && size > 0 && utf8_length(s) > (size_t)size)
-            throw Error("字段太小，不能接受所要添加的数据的数量：“" + s.substr(0, 60) + "”长于 " +
+            throw Error("字段太小，不能接受所要添加的数据的数量：“" + excerpt(s) + "”长于 " +
                         std::to_string(size) + " 个字符。");
         return s;
     }
     case JetType::Long: case JetType::Integer: case JetType::Byte: case JetType::AutoNumber: {
         double d;
         if (auto i = std::get_if<std::int64_t>(&v)) d = (double)*i;
-        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(); }
+        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(v); }
         else if (auto r = std::get_if<double>(&v)) d = *r;
-        else mismatch();
+        else mismatch(v);
         d = bankers_round(d);
         double lo = -2147483648.0, hi = 2147483647.0;
         if (to == JetType::Integer) { lo = -32768; hi = 32767; }
@@ -105,8 +115,8 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
         double d;
         if (auto i = std::get_if<std::int64_t>(&v)) d = (double)*i;
         else if (auto r = std::get_if<double>(&v)) d = *r;
-        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(); }
-        else mismatch();
+        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(v); }
+        else mismatch(v);
         if (to == JetType::Single) {
             if (std::fabs(d) > 3.402823466e38) throw Error("数值溢出：值超出目标字段类型的范围。");
             d = (double)(float)d;
@@ -122,7 +132,7 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
             if (parse_date_literal(trim(*t), d)) return d;
             if (parse_number(*t, d)) return d;
         }
-        mismatch();
+        mismatch(v);
     }
     case JetType::Bit: {
         if (auto i = std::get_if<std::int64_t>(&v)) return (std::int64_t)(*i ? -1 : 0);
@@ -135,7 +145,7 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
             double d;
             if (parse_number(s, d)) return (std::int64_t)(d != 0 ? -1 : 0);
         }
-        mismatch();
+        mismatch(v);
     }
     case JetType::Binary: case JetType::LongBinary: {
         Blob b;

@@ -23,6 +23,8 @@
 namespace tarnelo::engine::sql {
 
 inline constexpr const char* kCatalog = "_tarnelo_tables";
+// Makes the catalog in a database: the order in which tables were made, which SQLite does not keep.
+void create_catalog(sqlite3* db, bool if_missing);
 // Index names are kept per table: the SQLite name is table + kIndexSep + the Jet name.
 inline constexpr char kIndexSep = '\x1f';
 // A dropped column whose values were not rewritten away keeps its place in SQLite under a name that starts with
@@ -76,8 +78,10 @@ JetType arith_type(const TExpr& a, const TExpr& b);
 
 // Text comparison rules, attached in one place (binder.cpp). Every comparison of two operands (=, <, Between,
 // In, a join's ON) takes compare_collation; every key that rows are grouped or made distinct by (DISTINCT,
-// GROUP BY, UNION) is written by key_sql; every ORDER BY key (also TOP's ties) by sort_key_sql. A plain text
-// column compares by the collation it is declared with (types.cpp).
+// GROUP BY, UNION), every Min / Max argument and every item of a select list (so that a sub-select hands its
+// computed texts on with their comparison) is written by key_sql; every ORDER BY key (also TOP's ties) by
+// sort_key_sql. A plain text column compares by the collation it is declared with (types.cpp), Jet's
+// (functions::kTextCollation).
 std::string compare_collation(const TExpr& a, const TExpr& b);
 std::string key_sql(const TExpr& e);
 std::string sort_key_sql(const TExpr& e);
@@ -89,6 +93,7 @@ struct Source {
     std::vector<ColumnInfo> cols;
     std::string table;  // a working-database table, empty for subqueries and external sources
     std::string rowid_counter;  // of a table: its autonumber column valued by the row id, if any
+    mutable bool used = false;  // a column of the statement names it
 };
 
 // A column of a source as SQLite reads it.
@@ -102,16 +107,6 @@ struct Scope {
     // Outputs named in ORDER BY give their expression rather than their name.
     bool inline_outputs = false;
 };
-
-// One item of a FROM list: its SQL and the sources it brings, sources[first, first + count) of the scope.
-struct FromPiece {
-    const TableRef* ref = nullptr;
-    std::string sql;
-    size_t first = 0, count = 0;
-    bool kept = true;
-};
-// The one table an update or delete works on when every other item of its list was set aside, or null.
-const FromPiece* single_table(const std::vector<FromPiece>& pieces);
 
 struct TSelect {
     std::string sql;
@@ -167,21 +162,6 @@ struct Engine::Impl {
     std::string load_external(const isam::ExternalRef& ref, const std::string& alias, Scope& sc);
     std::string table_ref(const TableRef& t, Scope& sc);
     std::string from_sql(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
-    std::vector<FromPiece> from_pieces(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
-    // While a NameWatch stands, the binder marks in `referenced` each source of `watched` that a name binds to.
-    const Scope* watched = nullptr;
-    std::vector<bool> referenced;
-    struct NameWatch {
-        Impl& im;
-        NameWatch(Impl& i, const Scope& sc) : im(i) {
-            im.watched = &sc;
-            im.referenced.assign(sc.sources.size(), false);
-        }
-        ~NameWatch() { im.watched = nullptr; }
-    };
-    // The FROM text of the pieces that the statement names (`named`, by source); each other piece only has to
-    // hold a row, a condition added to where.
-    std::string cross_join(std::vector<FromPiece>& pieces, const std::vector<bool>& named, std::string& where);
     TExpr column(const Expr& e, const Scope& sc);
     // Column of an assignment: the source it belongs to and its column.
     std::pair<size_t, const ColumnInfo*> target_column(const Expr& e, const Scope& sc);
@@ -196,6 +176,8 @@ struct Engine::Impl {
     TExpr comparison(const std::string& op, const Expr& e, const Scope& sc);
     TExpr like(const Expr& e, const Scope& sc);
     TExpr in_list(const Expr& e, const Scope& sc);
+    // A temporary table holding the literals, as the select that gives them.
+    std::string list_table(const LiteralList& literals);
     TExpr call(const Expr& e, const Scope& sc);
     TExpr aggregate(const std::string& n, const Expr& e, const Scope& sc);
 
@@ -229,6 +211,17 @@ struct Engine::Impl {
     long long run_insert(const Insert& ins);
     long long run_update(const Update& u);
     long long run_delete(const Delete& d);
+    // The comma items of an update's or delete's FROM list, each with the sources it brought into the scope.
+    struct FromItems {
+        std::vector<std::string> sql;
+        std::vector<std::pair<size_t, size_t>> sources;  // [first, last) in the scope
+    };
+    FromItems from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc);
+    // Once the statement is bound: a working table of the list that no column names only has to hold a row
+    // for the cross join to give any, so it is tested once ("EXISTS") instead of being joined. Returns the
+    // FROM text of the items kept and appends the tests to `where`; `kept` receives the kept items.
+    std::string join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
+                                 const Scope& sc, std::string& where, std::vector<size_t>& kept);
     // Value for a column of type `c`: converted unless it already has the column's kind.
     std::string stored(const TExpr& v, const ColumnInfo& c);
 };

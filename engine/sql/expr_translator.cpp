@@ -4,6 +4,7 @@
 
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
+#include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
 
@@ -80,18 +81,55 @@ TExpr Engine::Impl::unary(const Expr& e, const Scope& sc) {
 TExpr Engine::Impl::like(const Expr& e, const Scope& sc) {
     assert(e.args.size() == 2);
     TExpr a = expr(*e.args[0], sc), p = expr(*e.args[1], sc);
-    std::string ta = text_operand(a);
-    std::string s;
-    const Expr& pe = *e.args[1];
-    bool plain = pe.kind == ExprKind::String && pe.text.find_first_of("[#*?") == std::string::npos;
-    if (plain) s = "(" + ta + " LIKE " + quote_text(pe.text) + ")";
-    else s = "(jet_like(" + ta + ", " + text_operand(p) + "))";
+    // Jet's wildcards (% _ # [ ]) and its case-blindness; SQLite's LIKE folds ASCII only.
+    std::string s = "jet_like(" + text_operand(a) + ", " + text_operand(p) + ")";
     return as_cond(e.negated ? "(NOT " + s + ")" : s);
+}
+
+namespace {
+
+// From this many text literals on, an In list goes into a temporary table instead of the SQL text, so that
+// SQLite neither parses nor codes each literal (the line operations build lists of a million lines).
+constexpr size_t kListTableFrom = 1000;
+
+bool all_text_literals(const LiteralList& l) {
+    for (ExprKind k : l.kind)
+        if (k != ExprKind::String) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string Engine::Impl::list_table(const LiteralList& literals) {
+    const std::string name = "_tarnelo_list" + std::to_string(++temp_counter);
+    exec_sql(db, "CREATE TEMP TABLE " + quote_ident(name) + " (v TEXT)");
+    temps.push_back(name);
+    // One transaction for all rows, also for a select that runs outside a statement's own.
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own) exec_sql(db, "SAVEPOINT tarnelo_list");
+    try {
+        Stmt ins(db, "INSERT INTO temp." + quote_ident(name) + " VALUES (?1)");
+        for (size_t i = 0; i < literals.size(); ++i) {
+            const std::string_view v = literals.item(i);
+            sqlite3_bind_text(ins.get(), 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+            ins.step();
+            ins.reset();
+        }
+    } catch (...) {
+        if (own) sqlite3_exec(db, "ROLLBACK TO tarnelo_list; RELEASE tarnelo_list", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (own) exec_sql(db, "RELEASE tarnelo_list");
+    return "SELECT v FROM temp." + quote_ident(name);
 }
 
 TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
     assert(!e.args.empty());
     TExpr a = expr(*e.args[0], sc);
+    if (e.args.size() == 1 && e.literals.size() >= kListTableFrom && a.cls == Cls::Text &&
+        all_text_literals(e.literals))
+        return as_cond("(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (") +
+                       list_table(e.literals) + "))");
     std::string s;
     s.reserve(e.args.size() * 12 + 64);
     s += "(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (");

@@ -139,7 +139,7 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
     std::vector<std::pair<std::string, TExpr>> outputs;
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) list += ", ";
-        list += (s.distinct ? key_sql(items[i]) : value_sql(items[i])) + " AS " + quote_ident(names[i]);
+        list += key_sql(items[i]) + " AS " + quote_ident(names[i]);
         ColumnInfo c;
         c.name = names[i];
         c.type = items[i].cond ? JetType::Bit : items[i].type;

@@ -3,12 +3,15 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/functions/jet_functions.h"
+
 namespace tarnelo::engine::sql {
 
 std::string sqlite_column_decl(JetType type, int size) {
+    const std::string collate = std::string(" COLLATE ") + functions::kTextCollation;
     switch (type) {
-    case JetType::Text: return "JET_TEXT(" + std::to_string(size) + ") COLLATE NOCASE";
-    case JetType::Memo: return "JET_MEMO_TEXT COLLATE NOCASE";
+    case JetType::Text: return "JET_TEXT(" + std::to_string(size) + ")" + collate;
+    case JetType::Memo: return "JET_MEMO_TEXT" + collate;
     case JetType::Long: return "JET_LONG_INT";
     case JetType::Integer: return "JET_SHORT_INT";
     case JetType::Byte: return "JET_BYTE_INT";
@@ -20,10 +23,10 @@ std::string sqlite_column_decl(JetType type, int size) {
     case JetType::Binary: return "JET_BINARY_BLOB(" + std::to_string(size) + ")";
     case JetType::LongBinary: return "JET_LONGBINARY_BLOB";
     case JetType::AutoNumber: return "JET_COUNTER_INT";
-    case JetType::Guid: return "JET_GUID_TEXT COLLATE NOCASE";
+    case JetType::Guid: return "JET_GUID_TEXT" + collate;
     case JetType::Decimal: return "JET_DECIMAL_NUMERIC";
     }
-    return "JET_TEXT(255) COLLATE NOCASE";
+    return "JET_TEXT(255)" + collate;
 }
 
 bool jet_type_from_decl(const std::string& decl_in, JetType& type, int& size) {

@@ -1,6 +1,6 @@
 // How Jet column types are kept in the SQLite file: the declared type of each SQLite column names the Jet
 // type and size ("JET_TEXT(50)", "JET_LONG_INT"), chosen so that SQLite's type affinity stores the values
-// as Jet does (text, integer, real, blob). Text columns compare without regard to ASCII case (NOCASE).
+// as Jet does (text, integer, real, blob). Text columns compare as Jet compares texts (functions::kTextCollation).
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace tarnelo::engine::sql {
 
-// Declared type for a Jet type, with "COLLATE NOCASE" for text types.
+// Declared type for a Jet type, with Jet's text collation for text types.
 std::string sqlite_column_decl(JetType type, int size);
 // Back from a declared type; false when it is none of ours (then a guess by SQLite's affinity is made).
 bool jet_type_from_decl(const std::string& decl, JetType& type, int& size);

@@ -11,7 +11,6 @@
 #include "engine/sql/engine.h"
 #include "engine/sql/parser.h"
 #include "platform/fs/fs.h"
-#include "resources/workdb/workdb_images.h"
 #include "sql_fuzz_input.h"
 
 using namespace tarnelo::engine;

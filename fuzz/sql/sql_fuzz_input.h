@@ -10,7 +10,6 @@
 #include "engine/sql/engine.h"
 #include "engine/sql/parser.h"
 #include "platform/fs/fs.h"
-#include "resources/workdb/workdb_images.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ int fuzz_steps = 0;
 tarnelo::engine::ado::Connection& fuzz_connection() {
     static tarnelo::engine::ado::Connection* con = [] {
         std::string path = tarnelo::fs::temp_file_name("tarnelo_sql_fuzz") + ".mdb";
-        tarnelo::fs::write_file(path, tarnelo::resources::embedded_jet_work_database());
+        tarnelo::engine::ado::create_work_database(path, false);
         auto* c = new tarnelo::engine::ado::Connection();
         if (!c->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path)) std::abort();
         const char* setup[] = {

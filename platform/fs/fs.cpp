@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,14 +76,14 @@ bool read_file(const std::string& path, std::string& bytes) {
 }
 
 bool write_file(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = write_all(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 
 bool append_file(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = write_all(fd, bytes);
     return ::close(fd) == 0 && ok;
@@ -93,6 +95,12 @@ std::int64_t file_size(const std::string& path) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 ExclusiveFile::ExclusiveFile(const std::string& path, Mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -100,7 +108,7 @@ ExclusiveFile::ExclusiveFile(const std::string& path, Mode mode) {
     case Mode::Rewrite: flags |= O_RDWR | O_CREAT; break;
     case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
-    int fd = ::open(path.c_str(), flags, 0644);
+    int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return;
     // Advisory lock: other handles of this program on the same file are refused while this one is open.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -215,7 +223,7 @@ bool write_ini_entry(const std::string& path, const std::string& section, const 
             lines.insert(lines.begin() + static_cast<long>(at), entry);
         }
     }
-    return write_file(path, join(lines));
+    return write_file_atomic(path, join(lines), AtomicFile::Mode::KeepExisting);
 }
 
 bool remove_ini_entry(const std::string& path, const std::string& section, const std::string& key) {
@@ -228,7 +236,7 @@ bool remove_ini_entry(const std::string& path, const std::string& section, const
     for (size_t i = begin; i < end; ++i) {
         if (is_key(line_body(lines[i]), key)) {
             lines.erase(lines.begin() + static_cast<long>(i));
-            return write_file(path, join(lines));
+            return write_file_atomic(path, join(lines), AtomicFile::Mode::KeepExisting);
         }
     }
     return true;
@@ -245,6 +253,241 @@ std::string temp_file_name(const std::string& prefix) {
                         std::to_string(counter.fetch_add(1)) + ".tmp";
         if (!exists(p)) return p;
     }
+}
+
+// ---- atomic files ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::string random_hex(int digits) {
+    static std::mutex mu;
+    static std::mt19937_64 gen = [] {
+        std::random_device rd;
+        return std::mt19937_64((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ static_cast<std::uint64_t>(::getpid()));
+    }();
+    static const char* hex = "0123456789abcdef";
+    std::lock_guard lock(mu);
+    std::uint64_t v = gen();
+    std::string out;
+    for (int i = 0; i < digits; ++i, v >>= 4) out += hex[v & 15];
+    return out;
+}
+
+void sync_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const std::string& target, Mode mode) : target_(target) {
+    struct stat st;
+    if (mode == Mode::KeepExisting && ::stat(target.c_str(), &st) == 0) keep_mode_ = st.st_mode & 07777;
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    for (int i = 0; i < 100; ++i) {
+        std::string t = prefix + "." + name + ".~" + random_hex(12);
+        // 0666 lets the umask decide, as for any new file of the user's.
+        int fd = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return;
+        }
+        temp_ = t;
+        if (keep_mode_ < 0 && ::fstat(fd, &st) == 0) keep_mode_ = st.st_mode & 07777;
+        stream_ = ::fdopen(fd, "w+b");
+        if (!stream_) ::close(fd);
+        return;
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (stream_) std::fclose(stream_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFile::write(std::string_view bytes) {
+    return stream_ && !committed_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+}
+
+bool AtomicFile::commit(bool replace) {
+    if (!stream_ || committed_) return false;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!closed) return false;
+    // A library may have put a file of its own under the temporary name: sync what stands there now.
+    int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    // ... and give it the mode chosen at the start, whatever that library did.
+    bool ok = (keep_mode_ < 0 || ::fchmod(fd, static_cast<mode_t>(keep_mode_)) == 0) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) return false;
+    if (replace) {
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    } else {
+        // A hard link never replaces a file that appeared meanwhile; where the file system has no hard links,
+        // rename after looking that none stands there.
+        if (::link(temp_.c_str(), target_.c_str()) == 0) {
+            ::unlink(temp_.c_str());
+        } else {
+            struct stat st;
+            if (errno == EEXIST || ::lstat(target_.c_str(), &st) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        }
+    }
+    committed_ = true;
+    sync_folder(folder_of(target_));
+    return true;
+}
+
+namespace {
+bool same_file(int fd, const std::string& path) {
+    struct stat a, b;
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+ReplaceLock::ReplaceLock(const std::string& path) : path_(path) {
+    // A file replaced between the open and the lock is opened again, so the lock is on what the path names.
+    for (int i = 0; i < 10; ++i) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return;
+        }
+        if (same_file(fd, path)) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+ReplaceLock::~ReplaceLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReplaceLock::still_current() const { return fd_ >= 0 && same_file(fd_, path_); }
+
+bool write_file_atomic(const std::string& path, std::string_view bytes, AtomicFile::Mode mode) {
+    AtomicFile f(path, mode);
+    return f.write(bytes) && f.commit();
+}
+
+// ---- scratch files --------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kScratchPrefix = "tarnelo-scratch-";
+constexpr const char* kScratchLock = ".in-use";
+
+std::string temp_folder() {
+    std::error_code ec;
+    std::string dir = stdfs::temp_directory_path(ec).string();
+    if (ec || dir.empty()) dir = "/tmp";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+// The folder of this process, made on first use; its lock file tells live folders from stale ones.
+class ScratchFolder {
+public:
+    ~ScratchFolder() {
+        if (path_.empty() || pid_ != ::getpid()) return;
+        std::error_code ec;
+        stdfs::remove_all(path_, ec);
+        if (lock_fd_ >= 0) ::close(lock_fd_);
+    }
+    std::string path() {
+        std::lock_guard lock(mu_);
+        // A forked child makes a folder of its own.
+        if (!path_.empty() && pid_ == ::getpid() && is_directory(path_)) return path_;
+        clean_stale_scratch();
+        std::string tmpl = temp_folder() + "/" + kScratchPrefix + std::to_string(::getuid()) + "-XXXXXX";
+        if (!::mkdtemp(tmpl.data())) return {};  // mkdtemp makes it 0700
+        const std::string lock_path = tmpl + "/" + kScratchLock;
+        int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (fd >= 0) ::close(fd);
+            std::error_code ec;
+            stdfs::remove_all(tmpl, ec);
+            return {};
+        }
+        if (lock_fd_ >= 0 && pid_ == ::getpid()) ::close(lock_fd_);
+        lock_fd_ = fd;
+        path_ = tmpl;
+        pid_ = ::getpid();
+        return path_;
+    }
+private:
+    std::mutex mu_;
+    std::string path_;
+    int lock_fd_ = -1;
+    pid_t pid_ = 0;
+};
+
+ScratchFolder& scratch_folder() {
+    static ScratchFolder folder;
+    return folder;
+}
+
+}  // namespace
+
+void clean_stale_scratch() {
+    const std::string dir = temp_folder();
+    const std::string mine = std::string(kScratchPrefix) + std::to_string(::getuid()) + "-";
+    std::error_code ec;
+    for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, mine.size(), mine) != 0) continue;
+        const std::string folder = it->path().string();
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        // A folder whose lock nobody holds belongs to a process that ended without tidying up.
+        int fd = ::open((folder + "/" + kScratchLock).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            if (!free) continue;
+        } else if (errno != ENOENT || ::time(nullptr) - st.st_mtime < 60) {
+            continue;  // no lock yet: a folder just being made
+        }
+        std::error_code rec;
+        stdfs::remove_all(folder, rec);
+    }
+}
+
+ScratchFile::ScratchFile(const std::string& prefix) {
+    const std::string folder = scratch_folder().path();
+    if (folder.empty()) return;
+    std::string tmpl = folder + "/" + prefix + "-XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    stream_ = ::fdopen(fd, "w+b");
+    if (!stream_) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return;
+    }
+    path_ = tmpl;
+}
+
+ScratchFile::~ScratchFile() {
+    if (stream_) std::fclose(stream_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+std::FILE* ScratchFile::release_stream() {
+    std::FILE* f = stream_;
+    stream_ = nullptr;
+    return f;
 }
 
 namespace {

@@ -151,6 +151,59 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+std::u16string utf8_to_utf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        char32_t c;
+        size_t n;
+        char32_t least;  // the smallest code point of that length: shorter forms are invalid
+        if (b < 0x80) c = b, n = 1, least = 0;
+        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, n = 2, least = 0x80;
+        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, n = 3, least = 0x800;
+        else if ((b & 0xF8) == 0xF0) c = b & 0x07, n = 4, least = 0x10000;
+        else c = 0xFFFD, n = 1, least = 0;
+        size_t k = 1;
+        for (; k < n && i + k < s.size(); ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) break;
+            c = (c << 6) | (d & 0x3F);
+        }
+        if (k < n) {
+            c = 0xFFFD;  // cut short: the bytes read so far stand for one replacement
+            n = k;
+        } else if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            c = 0xFFFD;
+        }
+        i += n;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string utf16_to_utf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
 size_t utf8_length(std::string_view s) {
     size_t n = 0;
     for (unsigned char c : s)

@@ -42,6 +42,11 @@ std::string encode_text_file(std::string_view utf8, const std::string& encoding,
 // Appends one code point as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 
+// UTF-16, as Windows file formats keep their text, from UTF-8 and back. Bytes that are no UTF-8 and a lone
+// surrogate each become U+FFFD.
+std::u16string utf8_to_utf16(std::string_view utf8);
+std::string utf16_to_utf8(std::u16string_view utf16);
+
 // Number of characters (code points) of a UTF-8 text.
 size_t utf8_length(std::string_view utf8);
 

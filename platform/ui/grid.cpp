@@ -86,8 +86,9 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent), delegate_(new GridDelegate(t
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // An edit begins with a double-click only: the edit-begin handlers pick columns and fill lists, which a
+    // click on the current cell or a typed letter must not do.
+    setEditTriggers(QAbstractItemView::DoubleClicked);
 }
 
 void Grid::set_captions(const std::string& captions) {
@@ -155,7 +156,7 @@ std::vector<std::string> Grid::column_dropdown_items(int column) const {
 }
 
 bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    const bool wanted = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
+    const bool wanted = trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::AllEditTriggers;
     if (!wanted || !index.isValid() || state() == QAbstractItemView::EditingState)
         return QTableWidget::edit(index, trigger, event);
     bool refuse = false;
@@ -168,7 +169,7 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
 bool Grid::begin_edit(int row, int column) {
     if (row < 1 || row >= row_count() || column < 0 || column >= columnCount()) return false;
     setCurrentCell(row - 1, column);
-    edit(model()->index(row - 1, column), QAbstractItemView::EditKeyPressed, nullptr);
+    edit(model()->index(row - 1, column), QAbstractItemView::DoubleClicked, nullptr);
     return state() == QAbstractItemView::EditingState && delegate_->current_editor();
 }
 

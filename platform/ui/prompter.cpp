@@ -44,6 +44,8 @@ std::string qt_filter_of(std::string_view filter) {
     std::string out;
     for (size_t i = 0; i < parts.size(); i += 2) {
         const std::string& text = parts[i];
+        // a closing "|" leaves an empty text with no pattern: the end of the list, not a filter
+        if (text.empty() && i + 1 >= parts.size()) break;
         const std::string pattern = i + 1 < parts.size() ? parts[i + 1] : std::string("*");
         std::string qt_pattern = pattern;
         for (char& c : qt_pattern)
@@ -59,6 +61,18 @@ std::string qt_filter_of(std::string_view filter) {
     return out;
 }
 
+std::string filter_suffix(std::string_view filter, int index) {
+    const auto parts = split_bars(filter);
+    const size_t at = static_cast<size_t>(index) * 2 + 1;
+    if (index < 0 || at >= parts.size()) return {};
+    const std::string& pattern = parts[at];
+    // one plain "*.ext" pattern; "*", "*.*" and pattern lists give none
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
+    const std::string ext = pattern.substr(2);
+    if (ext.find_first_of("*?;. ") != std::string::npos) return {};
+    return ext;
+}
+
 std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -69,7 +83,17 @@ std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
     if (!filter.empty()) dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
     std::string ext = r.default_ext;
     if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-    if (!ext.empty()) dialog.setDefaultSuffix(QString::fromStdString(ext));
+    if (!ext.empty()) {
+        dialog.setDefaultSuffix(QString::fromStdString(ext));
+    } else if (r.save) {
+        // A name typed without an extension gets the selected filter's, as file dialogs do.
+        const QStringList names = dialog.nameFilters();
+        auto follow = [&dialog, names, filter = r.filter](const QString& selected) {
+            dialog.setDefaultSuffix(QString::fromStdString(filter_suffix(filter, static_cast<int>(names.indexOf(selected)))));
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    }
     if (!r.file_name.empty()) {
         const QFileInfo info(QString::fromStdString(r.file_name));
         dialog.setDirectory(info.absolutePath());

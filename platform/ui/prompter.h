@@ -48,5 +48,7 @@ public:
 
 // "text|pattern|..." to Qt's "text (pattern);;..." form; a text that already ends with "(pattern)" is kept.
 std::string qt_filter_of(std::string_view filter);
+// The extension of the index-th filter of a "text|pattern|..." text when its pattern is one "*.ext"; else empty.
+std::string filter_suffix(std::string_view filter, int index);
 
 }  // namespace tarnelo::ui

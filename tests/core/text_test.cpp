@@ -20,3 +20,23 @@ TEST(Text, RefusesToLoseCharacters) {
     EXPECT_EQ(utf8_length("a表,"), 3u);
     EXPECT_FALSE(is_valid_utf8("\xC0\x80"));
 }
+
+TEST(Utf16, BothWaysWithReplacementForWhatIsNoText) {
+    struct Case { std::string utf8; std::u16string utf16; std::string back; };
+    const Case cases[] = {
+        {"abc", u"abc", "abc"},
+        {"\xC3\xA9\xC4\x80\xDF\xBF", u"\u00E9\u0100\u07FF", "\xC3\xA9\xC4\x80\xDF\xBF"},  // two-byte forms
+        {"中文", u"中文", "中文"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},                         // a surrogate pair
+        {"a\xFF" "b", u"a\uFFFDb", "a\xEF\xBF\xBD" "b"},                                  // no UTF-8 lead byte
+        {"\xE4\xB8", u"\uFFFD", "\xEF\xBF\xBD"},                                          // cut short
+        {"\xE4\xB8" "a", u"\uFFFDa", "\xEF\xBF\xBD" "a"},                                 // cut by a new character
+        {"\xC0\xAF", u"\uFFFD", "\xEF\xBF\xBD"},                                          // overlong
+        {"\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},                                      // an encoded surrogate
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.back;
+        EXPECT_EQ(utf16_to_utf8(c.utf16), c.back);
+    }
+    EXPECT_EQ(utf16_to_utf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");  // a lone surrogate
+}

@@ -29,7 +29,7 @@ TEST(TextFunctions, Table) {
         {"jet_instr(9, 'abc', 'a')", "i:0"}, {"jet_instr('abc', NULL)", "NULL"}, {"jet_instr(1, 'aBc', 'b', 0)", "i:0"},
         {"jet_instr(0, 'abc', 'a')", "E:无效的过程调用或参数"},
         {"jet_replace('aXbxc', 'x', '-')", "t:a-b-c"}, {"jet_replace('张三张三', '三', '四')", "t:张四张四"},
-        {"jet_replace('abc', '', '-')", "t:abc"}, {"jet_replace(NULL, 'a', 'b')", "NULL"},
+        {"jet_replace('abc', '', '-')", "t:abc"}, {"jet_replace(NULL, 'a', 'b')", "E:无效使用 Null"},
         {"jet_replace('aaaa', 'a', 'b', 1, 2)", "t:bbaa"}, {"jet_replace('abcabc', 'a', 'x', 3)", "t:cxbc"},
         {"jet_space(3)", "t:   "}, {"jet_space(-1)", "E:无效的过程调用或参数"},
         {"jet_string(3, 'xy')", "t:xxx"}, {"jet_string(2, '张')", "t:张张"}, {"jet_string(3, 65)", "t:AAA"},
@@ -39,7 +39,6 @@ TEST(TextFunctions, Table) {
         {"jet_chr(65)", "t:A"}, {"jet_chr(24352)", "t:张"}, {"jet_chr(-1)", "E:无效的过程调用或参数"},
         {"jet_hex(255)", "t:FF"}, {"jet_hex(-1)", "t:FFFFFFFF"}, {"jet_hex(10.5)", "t:A"}, {"jet_hex(NULL)", "NULL"},
         {"jet_hex(4294967296)", "E:溢出"},
-        {"jet_nz(NULL)", "t:"}, {"jet_nz(NULL, 0)", "i:0"}, {"jet_nz(5, 0)", "i:5"},
     });
 }
 
@@ -48,16 +47,16 @@ TEST(Conversions, Table) {
     check_cases(eval, {
         {"jet_val('  12 34abc')", "r:1234"}, {"jet_val('1.5e3x')", "r:1500"}, {"jet_val('abc')", "r:0"},
         {"jet_val('-3.25')", "r:-3.25"}, {"jet_val('&HFF')", "r:255"}, {"jet_val('&HFFFF')", "r:-1"},
-        {"jet_val('&O17')", "r:15"}, {"jet_val('1,000')", "r:1"}, {"jet_val('')", "r:0"}, {"jet_val(NULL)", "NULL"},
+        {"jet_val('&O17')", "r:15"}, {"jet_val('1,000')", "r:1"}, {"jet_val('')", "r:0"}, {"jet_val(NULL)", "E:无效使用 Null"},
         {"jet_val('1e')", "r:1"}, {"jet_val('.5')", "r:0.5"},
         {"jet_str(3)", "t: 3"}, {"jet_str(-3)", "t:-3"}, {"jet_str(1.5)", "t: 1.5"}, {"jet_str('x')", "E:类型不匹配"},
-        {"jet_cstr(1.5)", "t:1.5"}, {"jet_cstr(3.0)", "t:3"}, {"jet_cstr(-1)", "t:-1"}, {"jet_cstr(NULL)", "NULL"},
+        {"jet_cstr(1.5)", "t:1.5"}, {"jet_cstr(3.0)", "t:3"}, {"jet_cstr(-1)", "t:-1"}, {"jet_cstr(NULL)", "E:无效使用 Null"},
         {"jet_cstr(0.1 + 0.2)", "t:0.3"}, {"jet_cstr(1e20)", "t:1E+20"}, {"jet_cstr(1.5e-7)", "t:1.5E-07"},
         {"jet_cstr(39972.0, 1)", "t:2009/6/8"}, {"jet_cstr(39972.5, 1)", "t:2009/6/8 12:00:00"},
         {"jet_cstr(0.25, 1)", "t:6:00:00"}, {"jet_cstr(0, 1)", "t:0:00:00"}, {"jet_cstr(-0.5, 1)", "t:12:00:00"}, {"jet_cstr(1, 1)", "t:1899/12/31"}, {"jet_cstr(-1.25, 1)", "t:1899/12/29 6:00:00"},
         {"jet_text(2, 0)", "t:2"}, {"jet_text('ab', 1)", "t:ab"}, {"jet_text(NULL, 0)", "NULL"}, {"jet_text(-1)", "t:-1"},
         {"jet_clng(2.5)", "i:2"}, {"jet_clng(3.5)", "i:4"}, {"jet_clng(-2.5)", "i:-2"}, {"jet_clng(' 1,234 ')", "i:1234"},
-        {"jet_clng('x')", "E:类型不匹配"}, {"jet_clng(2147483648)", "E:溢出"}, {"jet_clng(NULL)", "NULL"},
+        {"jet_clng('x')", "E:类型不匹配"}, {"jet_clng(2147483648)", "E:溢出"}, {"jet_clng(NULL)", "E:无效使用 Null"},
         {"jet_cint(32767.4)", "i:32767"}, {"jet_cint(32768)", "E:溢出"}, {"jet_cint('-7')", "i:-7"},
         {"jet_cdbl('1.25')", "r:1.25"}, {"jet_cdbl('1e3')", "r:1000"}, {"jet_cdbl('')", "E:类型不匹配"},
         {"jet_ccur(1.23456)", "r:1.2346"}, {"jet_ccur(1.00005)", "r:1"}, {"jet_ccur(1.00015)", "r:1.0002"},
@@ -106,7 +105,7 @@ TEST(Dates, PartsAndSerials) {
         {"jet_dateserial(2009, 13, 1)", "r:40179"}, {"jet_dateserial(2009, 3, 0)", "r:39872"},
         {"jet_day(jet_dateserial(2008, 3, 0))", "i:29"}, {"jet_dateserial(9, 6, 8)", "r:39972"},
         {"jet_dateserial(1899, 12, 30)", "r:0"}, {"jet_dateserial(1899, 12, 29)", "r:-1"},
-        {"jet_dateserial(10000, 1, 1)", "E:无效的过程调用或参数"}, {"jet_dateserial(2009, 1, NULL)", "NULL"},
+        {"jet_dateserial(10000, 1, 1)", "E:无效的过程调用或参数"}, {"jet_dateserial(2009, 1, NULL)", "E:无效使用 Null"},
     });
 }
 
@@ -122,7 +121,7 @@ TEST(Dates, AddAndDiff) {
         {"jet_dateadd('s', -1, 0)", "r:-1.99998842592593"},  // 1899-12-29 23:59:59
         {"jet_dateadd('h', -6, 0)", "r:-1.75"}, {"jet_dateadd('d', 1, -1.25)", "r:0.25"},
         {"jet_dateadd('x', 1, 0)", "E:无效的过程调用或参数"}, {"jet_dateadd('yyyy', 9000, 0)", "E:无效的过程调用或参数"},
-        {"jet_dateadd('d', NULL, 0)", "NULL"},
+        {"jet_dateadd('d', NULL, 0)", "E:无效使用 Null"},
         {"jet_datediff('d', 39972.9, 39973.1)", "i:1"}, {"jet_datediff('yyyy', jet_cdate('2008-12-31'), jet_cdate('2009-1-1'))", "i:1"},
         {"jet_datediff('m', jet_cdate('2009-1-31'), jet_cdate('2009-2-1'))", "i:1"},
         {"jet_datediff('q', jet_cdate('2009-3-31'), jet_cdate('2009-4-1'))", "i:1"},

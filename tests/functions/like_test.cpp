@@ -15,13 +15,19 @@ bool like(std::string_view value, std::string_view pattern) {
 
 TEST(Like, PatternTable) {
     struct Case { const char* value; const char* pattern; bool hit; } cases[] = {
-        // any run, either spelling
-        {"abc", "a*", true}, {"abc", "a%", true}, {"abc", "*c", true}, {"abc", "%b%", true}, {"abc", "*d*", false},
-        {"", "*", true}, {"", "%", true}, {"", "", true}, {"a", "", false}, {"abc", "abc", true}, {"abc", "ab", false},
-        // one character, either spelling
-        {"Bell", "B_ll", true}, {"Bell", "B?ll", true}, {"Bel", "B_ll", false}, {"Beell", "B_ll", false},
-        // ASCII case ignored everywhere
-        {"HELLO world", "hello*", true}, {"abc", "ABC", true}, {"xAbCx", "*aBc*", true}, {"Bad", "b[a-c]D", true},
+        // any run: % only
+        {"abc", "a%", true}, {"abc", "%b%", true}, {"abc", "%d%", false}, {"", "%", true}, {"", "", true},
+        {"a", "", false}, {"abc", "abc", true}, {"abc", "ab", false},
+        // one character: _ only
+        {"Bell", "B_ll", true}, {"Bel", "B_ll", false}, {"Beell", "B_ll", false},
+        // * and ? stand for themselves
+        {"abc", "a*", false}, {"a*", "a*", true}, {"A*", "a*", true}, {"abc", "*c", false}, {"", "*", false},
+        {"*", "*", true}, {"Bell", "B?ll", false}, {"B?ll", "B?ll", true}, {"a*bc", "a*%", true}, {"ab", "%?", false},
+        // letter case ignored for every letter that has one, not for blanks
+        {"HELLO world", "hello%", true}, {"abc", "ABC", true}, {"xAbCx", "%aBc%", true}, {"Bad", "b[a-c]D", true},
+        {"ÉCOLE", "é%", true}, {"ｅｆ３", "Ｅ_３", true}, {"ΣΟΦΊΑ", "%φία", true}, {"Straße", "STRASSE", false},
+        {"ef3 ", "ef3", false}, {"ef3", "ef3 ", false}, {"ef3 ", "ef3 ", true}, {"Éa", "[é]a", true},
+        {"ö", "[Ö]", true}, {"Ö", "[!ö]", false},
         // sets, ranges, negation
         {"Ball", "B[ae]ll", true}, {"Bell", "B[ae]ll", true}, {"Bill", "B[ae]ll", false},
         {"bill", "b[!ae]ll", true}, {"bull", "b[!ae]ll", true}, {"ball", "b[!ae]ll", false}, {"bell", "b[!ae]ll", false},
@@ -31,15 +37,15 @@ TEST(Like, PatternTable) {
         {"103", "1#3", true}, {"113", "1#3", true}, {"1a3", "1#3", false}, {"13", "1#3", false},
         // escaped wildcards
         {"a*b", "a[*]b", true}, {"axb", "a[*]b", false}, {"a?b", "a[?]b", true}, {"5#", "5[#]", true},
-        {"50%", "*[%]", true}, {"50", "*[%]", false}, {"a_b", "a[_]b", true}, {"axb", "a[_]b", false},
+        {"50%", "%[%]", true}, {"50", "%[%]", false}, {"a_b", "a[_]b", true}, {"axb", "a[_]b", false},
         {"[x", "[[]x", true}, {"a]", "a]", true}, {"ab", "a[]b", true},
         // backtracking
-        {"aaab", "*a?b", true}, {"abcabd", "*ab?", true}, {"mississippi", "*sip*", true}, {"ab", "*a*b*c", false},
-        {"xyz", "*#*", false}, {"xy2z", "*#*", true},
+        {"aaab", "%a_b", true}, {"abcabd", "%ab_", true}, {"mississippi", "%sip%", true}, {"ab", "%a%b%c", false},
+        {"xyz", "%#%", false}, {"xy2z", "%#%", true},
         // characters, not bytes
         {"张三", "张_", true}, {"张三丰", "张_", false}, {"张三丰", "张%", true}, {"北京市海淀区", "%海淀%", true},
         {"上海", "%海淀%", false}, {"数据9", "数据#", true}, {"中", "[一-龥]", true}, {"a", "[!一-龥]", true},
-        {"中文", "[!一-龥]*", false}, {"é", "?", true}, {"éa", "?a", true},
+        {"中文", "[!一-龥]%", false}, {"é", "_", true}, {"éa", "_a", true},
     };
     for (const auto& c : cases) EXPECT_EQ(like(c.value, c.pattern), c.hit) << c.value << " like " << c.pattern;
 }
@@ -57,7 +63,8 @@ TEST(Like, ThroughSql) {
         {"jet_like(NULL, 'a')", "NULL"},
         {"jet_like('a', NULL)", "NULL"},
         {"jet_like(123, '1#3')", "i:1"},
-        {"jet_like(1.5, '1.*')", "i:1"},
+        {"jet_like(1.5, '1.%')", "i:1"},
+        {"jet_like(1.5, '1.*')", "i:0"},
         {"jet_like('a', 'a[')", "E:模式字符串无效"},
     });
 }
@@ -68,7 +75,7 @@ TEST(Like, PatternsFromColumnsAndConstants) {
               "insert into t values('Ball','B[ae]ll'),('bill','b[!ae]ll'),('张三','张%'),('x','y'),(NULL,'a');");
     EXPECT_EQ(eval.query("select count(*) from t where jet_like(v, p)"), "i:3");
     EXPECT_EQ(eval.query("select count(*) from t where jet_like(v, 'b%')"), "i:2");
-    EXPECT_EQ(eval.query("select group_concat(v) from t where jet_like(v, '[a-c]*') order by rowid"), "t:Ball,bill");
+    EXPECT_EQ(eval.query("select group_concat(v) from t where jet_like(v, '[a-c]%') order by rowid"), "t:Ball,bill");
 }
 
 }  // namespace
@@ -89,7 +96,7 @@ Piece piece(Piece::Kind kind) {
     return p;
 }
 
-char32_t fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+char32_t fold(char32_t c) { return (c >= 'A' && c <= 'Z') || c == 0xC9 ? c + 32 : c; }
 
 bool reference(const std::vector<Piece>& p, std::size_t pi, const std::u32string& v, std::size_t vi) {
     if (pi == p.size()) return vi == v.size();
@@ -120,8 +127,12 @@ bool reference(const std::vector<Piece>& p, std::size_t pi, const std::u32string
 std::string utf8(const std::u32string& s) {
     std::string out;
     for (char32_t c : s) {
-        if (c < 0x80) out += static_cast<char>(c);
-        else {  // the generated text only holds U+4E2D
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {  // the generated text holds nothing beyond U+FFFF
             out += static_cast<char>(0xE0 | (c >> 12));
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
@@ -136,7 +147,9 @@ TEST(Like, AgreesWithAPlainMatcherOnRandomPatterns) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    const char32_t alphabet[] = {'a', 'b', 'A', 'B', '1', 0x4E2D};
+    // * and ? are plain characters of the pattern; É and é differ in case only.
+    const char32_t alphabet[] = {'a', 'b', 'A', 'B', '1', 0x4E2D, '*', '?', 0xC9, 0xE9};
+    const std::uint32_t letters = sizeof alphabet / sizeof alphabet[0];
     int hits = 0;
     for (int round = 0; round < 20000; ++round) {
         std::vector<Piece> pieces;
@@ -144,20 +157,20 @@ TEST(Like, AgreesWithAPlainMatcherOnRandomPatterns) {
         const int np = static_cast<int>(rnd(7));
         for (int i = 0; i < np; ++i) {
             switch (rnd(7)) {
-            case 0: pieces.push_back(piece(Piece::Run)); pattern += rnd(2) ? "*" : "%"; break;
-            case 1: pieces.push_back(piece(Piece::One)); pattern += rnd(2) ? "?" : "_"; break;
+            case 0: pieces.push_back(piece(Piece::Run)); pattern += "%"; break;
+            case 1: pieces.push_back(piece(Piece::One)); pattern += "_"; break;
             case 2: pieces.push_back(piece(Piece::Digit)); pattern += "#"; break;
             case 3: {
                 Piece s = piece(Piece::Set);
                 s.negated = rnd(2);
-                s.set = {alphabet[rnd(6)], alphabet[rnd(6)]};
+                s.set = {alphabet[rnd(letters)], alphabet[rnd(letters)]};
                 pieces.push_back(s);
                 pattern += std::string("[") + (s.negated ? "!" : "") + utf8(s.set) + "]";
                 break;
             }
             default: {
                 Piece c = piece(Piece::Char);
-                c.ch = alphabet[rnd(6)];
+                c.ch = alphabet[rnd(letters)];
                 pieces.push_back(c);
                 pattern += utf8(std::u32string(1, c.ch));
             }
@@ -165,7 +178,7 @@ TEST(Like, AgreesWithAPlainMatcherOnRandomPatterns) {
         }
         std::u32string value;
         const int nv = static_cast<int>(rnd(8));
-        for (int i = 0; i < nv; ++i) value += alphabet[rnd(6)];
+        for (int i = 0; i < nv; ++i) value += alphabet[rnd(letters)];
         const bool expected = reference(pieces, 0, value, 0);
         hits += expected;
         ASSERT_EQ(like(utf8(value), pattern), expected) << utf8(value) << " like " << pattern;

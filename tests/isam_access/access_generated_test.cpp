@@ -9,6 +9,7 @@
 #include "engine/isam/access/access_driver.h"
 #include "mdbtools_oracle.h"
 #include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace access_test;
@@ -18,23 +19,31 @@ void expect_same_as_mdbtools(const std::string& file, const std::string& env);
 
 namespace {
 
-class AccessGenerated : public ::testing::TestWithParam<int> {
+// A Jet 4 file, and Jet 3 files in the code pages 936 and 1252 (German names, "Umsätze").
+struct Variant {
+    int version;
+    bool latin;
+    const char* name;
+};
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+class AccessGenerated : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarnelo_access_gen_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(GetParam()));
-        fs::create_directories(dir_);
         file_ = (dir_ / "t.mdb").string();
         const std::string cmd = "/usr/bin/python3 " + shell_quote(std::string(TARNELO_SOURCE_DIR) +
                                                                   "/tests/isam_access/make_jet.py") +
-                                " " + std::to_string(GetParam()) + " " + shell_quote(file_);
+                                " " + std::to_string(GetParam().version) + " " + shell_quote(file_) +
+                                (GetParam().latin ? " latin" : "");
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        // Jet 3 text is read in the ANSI code page; mdbtools is told the same one.
-        const std::string cp = tarnelo::text::system_code_page();
-        env_ = "MDB_JET3_CHARSET=" + (cp == "UTF-8" ? std::string("GB18030") : cp);
+        // Jet 3 text is read in the code page the file's header names; mdbtools is told the same one.
+        env_ = std::string("MDB_JET3_CHARSET=") + (GetParam().latin ? "CP1252" : "GB18030");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    std::string german_or(const char* chinese, const char* german) const {
+        return GetParam().latin ? german : chinese;
+    }
+    tarnelo::test::TempDir tmp_{"tarnelo-access-gen"};
+    fs::path dir_{tmp_.path()};
     std::string file_, env_;
 };
 
@@ -42,7 +51,17 @@ TEST_P(AccessGenerated, ReadExactlyAsMdbtools) { expect_same_as_mdbtools(file_, 
 
 // System tables, flagged tables, queries and links are left out; the catalog's order is kept.
 TEST_P(AccessGenerated, ListsPlainTablesInFileOrder) {
-    EXPECT_EQ(access::list_user_tables(file_), (std::vector<std::string>{"AllTypes", "第二表"}));
+    EXPECT_EQ(access::list_user_tables(file_), (std::vector<std::string>{"AllTypes", german_or("第二表", "Umsätze")}));
+}
+
+// Every listed table reads, under the name listed.
+TEST_P(AccessGenerated, EveryListedTableReads) {
+    for (const std::string& t : access::list_user_tables(file_)) {
+        SCOPED_TRACE(t);
+        auto r = access::open_table(file_, t + "\r\n");
+        std::vector<Value> row;
+        EXPECT_TRUE(r->next(row));
+    }
 }
 
 TEST_P(AccessGenerated, TypesAndValues) {
@@ -60,7 +79,7 @@ TEST_P(AccessGenerated, TypesAndValues) {
     };
     const auto& cols = r->columns();
     ASSERT_EQ(cols.size(), std::size(want));
-    EXPECT_EQ(cols[0].name, "是否");
+    EXPECT_EQ(cols[0].name, german_or("是否", "Ja"));
     for (std::size_t i = 0; i < cols.size(); ++i) {
         SCOPED_TRACE(cols[i].name);
         EXPECT_EQ(cols[i].type, want[i].type);
@@ -86,13 +105,16 @@ TEST_P(AccessGenerated, TypesAndValues) {
     EXPECT_EQ(std::get<std::string>(rows[2][9]), "0.005");
     EXPECT_EQ(iso(std::get<double>(rows[3][7])), "9999-12-31 23:59:59");
     // Memos inline, on one long-value row and on a chain of two.
-    EXPECT_EQ(std::get<std::string>(rows[0][11]), "备注 memo\r\nline 2");
-    EXPECT_EQ(std::get<std::string>(rows[3][11]).size(), GetParam() == 4 ? 900u : 900u);
+    EXPECT_EQ(std::get<std::string>(rows[0][11]), german_or("备注 memo\r\nline 2", "Größe memo\r\nline 2"));
+    EXPECT_EQ(std::get<std::string>(rows[0][10]), german_or("中文 text", "Grüße text"));
+    EXPECT_EQ(std::get<std::string>(rows[3][11]).size(), 900u);
     EXPECT_TRUE(std::get<std::string>(rows[4][11]).ends_with("end"));
     EXPECT_EQ(std::get<tarnelo::engine::Blob>(rows[3][12]).bytes.size(), 100u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jet, AccessGenerated, ::testing::Values(3, 4),
-                         [](const auto& info) { return "Jet" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Jet, AccessGenerated,
+                         ::testing::Values(Variant{3, false, "Jet3"}, Variant{4, false, "Jet4"},
+                                           Variant{3, true, "Jet3Latin"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

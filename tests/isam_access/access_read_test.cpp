@@ -11,6 +11,7 @@
 #include "compare.h"
 #include "engine/isam/access/access_driver.h"
 #include "mdbtools_oracle.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace access_test;
@@ -184,12 +185,6 @@ TEST(AccessDriver, SourceThroughConnectText) {
 // Missing, empty, foreign and damaged files give an Error; a damaged file never crashes the reader.
 class AccessBadInput : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarnelo_access_bad_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string write(const std::string& name, const std::string& bytes) {
         auto p = dir_ / name;
         std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -199,8 +194,8 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Reads everything the file offers; true when it all went through, false on an Error.
-    static bool read_everything(const std::string& path) {
+    // Reads everything the file offers; empty when it all went through, else the Error's message.
+    static std::string error_reading_everything(const std::string& path) {
         try {
             for (const auto& t : access::list_user_tables(path)) {
                 auto r = access::open_table(path, t);
@@ -208,12 +203,14 @@ protected:
                 while (r->next(row)) {
                 }
             }
-            return true;
-        } catch (const Error&) {
-            return false;
+            return {};
+        } catch (const Error& e) {
+            return e.what()[0] ? e.what() : "(an empty message)";
         }
     }
-    fs::path dir_;
+    static bool read_everything(const std::string& path) { return error_reading_everything(path).empty(); }
+    tarnelo::test::TempDir tmp_{"tarnelo-access-bad"};
+    fs::path dir_{tmp_.path()};
 };
 
 TEST_F(AccessBadInput, NotAnAccessFile) {
@@ -253,6 +250,7 @@ TEST_F(AccessBadInput, TruncatedRealFiles) {
 
 TEST_F(AccessBadInput, GarbledRealFiles) {
     std::mt19937 rng(20261215);
+    int refused = 0;
     for (const auto& file : real_mdb_files()) {
         SCOPED_TRACE(file.filename().string());
         const std::string bytes = slurp(file);
@@ -266,7 +264,16 @@ TEST_F(AccessBadInput, GarbledRealFiles) {
                 if (pos < 0x20) continue;  // keep the header recognisable, so the damage reaches libmdb
                 b[pos] = static_cast<char>(rng());
             }
-            read_everything(write("garbled.mdb", b));
+            const std::string path = write("garbled.mdb", b);
+            const std::string error = error_reading_everything(path);
+            if (error.empty()) continue;
+            ++refused;
+            // the clear error of a damaged file: it names the file and says it cannot be read
+            EXPECT_NE(error.find("'" + path + "'"), std::string::npos) << error;
+            EXPECT_TRUE(error.find("已损坏或不完整") != std::string::npos ||
+                        error.find("无法识别的数据库格式") != std::string::npos)
+                << error;
         }
     }
+    EXPECT_GT(refused, 0) << "no garbled file was refused: the damage does not reach the reader";
 }

@@ -9,6 +9,7 @@
 #include "engine/isam/access/access_driver.h"
 #include "engine/isam/jet4/writer.h"
 #include "mdbtools_oracle.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace access_test;
@@ -21,12 +22,8 @@ namespace {
 class AccessTarget : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarnelo_access_target_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         file_ = (dir_ / "结果.mdb").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
     bool write_empty_database() {
         const auto& bytes = jet4::empty_database();
         if (bytes.empty()) return false;
@@ -35,7 +32,8 @@ protected:
         return true;
     }
     ExternalRef ref(const std::string& table) const { return {parse_connect(";DATABASE=" + file_), table}; }
-    fs::path dir_;
+    tarnelo::test::TempDir tmp_{"tarnelo-access-target"};
+    fs::path dir_{tmp_.path()};
     std::string file_;
 };
 

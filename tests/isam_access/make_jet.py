@@ -1,21 +1,34 @@
 #!/usr/bin/python3
 """Writes a small Jet 3 or Jet 4 database for the Access reader's tests.
 
-usage: make_jet.py 3|4 OUT.mdb
+usage: make_jet.py 3|4 OUT.mdb [latin]
 
 The file holds the catalog MSysObjects and two user tables ("AllTypes" with a column of every Jet type, and
 "第二表"), plus catalog entries the table list must skip: a system table, a query, a linked table. Memo values
 are stored inline, on one long-value row and on a chain of two. mdbtools' tools read the file as the
 independent check of what this writer made; the reader under test is compared with them.
+
+A Jet 3 file keeps its text in the code page named in its header: 936 (GBK) here, or with "latin" 1252, where
+the names and texts are German ("Umsätze" for the second table).
 """
 import struct
 import sys
 
 ver = int(sys.argv[1])
 out = sys.argv[2]
+LATIN = len(sys.argv) > 3 and sys.argv[3] == "latin"
 JET4 = ver == 4
 PG = 4096 if JET4 else 2048
-TEXT_CHARSET = "gb18030"  # Jet 3 text: the ANSI code page of the writing machine
+TEXT_CHARSET = "cp1252" if LATIN else "gb18030"  # Jet 3 text: the ANSI code page of the writing machine
+CODE_PAGE = 1252 if LATIN else 936
+GERMAN = {"是否": "Ja", "字节": "Byte", "整型": "Ganzzahl", "长整型": "Lang", "货币": "Währung", "单精度": "Einfach",
+          "双精度": "Doppelt", "日期": "Datum", "编号": "Nummer", "小数": "Dezimal", "文本": "Text", "备注": "Notiz",
+          "对象": "Objekt", "二进制": "Binär", "第二表": "Umsätze", "中文 text": "Grüße text",
+          "备注 memo\r\nline 2": "Größe memo\r\nline 2"}
+
+
+def tr(s):
+    return GERMAN.get(s, s) if LATIN else s
 
 BOOL, BYTE, INT, LONG, MONEY, FLOAT, DOUBLE, DATETIME, BINARY, TEXT, OLE, MEMO, REPID, NUMERIC = (
     1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16)
@@ -53,7 +66,7 @@ def name_bytes(s):
 
 class Col:
     def __init__(self, name, typ, size=None, prec=0, scale=0):
-        self.name, self.typ, self.prec, self.scale = name, typ, prec, scale
+        self.name, self.typ, self.prec, self.scale = tr(name), typ, prec, scale
         self.fixed = typ in FIXED_SIZE
         if self.fixed:
             self.size = FIXED_SIZE[typ]
@@ -67,7 +80,7 @@ class Col:
 
 class Table:
     def __init__(self, name, cols):
-        self.name, self.cols = name, cols
+        self.name, self.cols = tr(name), cols
         off = 0
         var = 0
         for i, c in enumerate(cols):
@@ -109,11 +122,11 @@ def encode(c, v, lval):
             b += struct.pack("<I", (unscaled >> (32 * w)) & 0xFFFFFFFF)
         return b
     if t == TEXT:
-        return text_bytes(v)
+        return text_bytes(tr(v))
     if t == BINARY:
         return v
     if t in (MEMO, OLE):
-        data = text_bytes(v) if t == MEMO else v
+        data = text_bytes(tr(v)) if t == MEMO else v
         return lval(data)
     raise ValueError(t)
 
@@ -284,6 +297,7 @@ second_rows = [pack_row(second, [i, "行%d" % i if JET4 else "r%d" % i], lval_in
 maps = {}
 for t, data_pg in ((catalog, 3), (alltypes, 5), (second, 7)):
     maps[t.name] = (add_lval_row(usage_map(data_pg)), add_lval_row(usage_map(data_pg)))
+maps["第二表"] = maps[second.name]
 
 # Catalog rows: the order here is the file's order the table list keeps.
 cat_entries = [
@@ -295,7 +309,7 @@ cat_entries = [
     (6, "Linked", 6, 0),
     (6, "第二表", 1, 0),
 ]
-cat_rows = [pack_row(catalog, [pg, 0x0F000001, name, typ, flags - (1 << 32) if flags >= 1 << 31 else flags, None],
+cat_rows = [pack_row(catalog, [pg, 0x0F000001, tr(name), typ, flags - (1 << 32) if flags >= 1 << 31 else flags, None],
                      lval_inline) for pg, name, typ, flags in cat_entries]
 
 header = bytearray(PG)
@@ -303,8 +317,8 @@ header[0:4] = b"\x00\x01\x00\x00"
 header[4:20] = b"Standard Jet DB\x00"
 struct.pack_into("<I", header, 0x14, 1 if JET4 else 0)
 plain = bytearray(128 if JET4 else 126)
-struct.pack_into("<H", plain, 0x3C - 0x18, 1252 if JET4 else 936)
-struct.pack_into("<H", plain, (0x6E if JET4 else 0x3A) - 0x18, 1033 if JET4 else 2052)
+struct.pack_into("<H", plain, 0x3C - 0x18, 1252 if JET4 else CODE_PAGE)
+struct.pack_into("<H", plain, (0x6E if JET4 else 0x3A) - 0x18, 1033 if JET4 else (1031 if LATIN else 2052))
 header[0x18:0x18 + len(plain)] = rc4(bytes([0xC7, 0xDA, 0x39, 0x6B]), bytes(plain))
 
 pages = [header, data_page(0, lval_rows),

@@ -5,6 +5,7 @@
 
 #include "engine/isam/dbase/dbase_driver.h"
 #include "platform/fs/fs.h"
+#include "tests/support/temp_dir.h"
 
 using namespace tarnelo;
 using namespace tarnelo::isam;
@@ -13,29 +14,7 @@ using V = engine::Value;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string t = ::testing::TempDir() + "isam_dbase_XXXXXX";
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        if (DIR* d = ::opendir(path_.c_str())) {
-            while (dirent* e = ::readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
-            ::closedir(d);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-private:
-    std::string path_;
-};
+using tarnelo::test::TempDir;
 
 std::string get(const std::string& path) {
     std::string s;

@@ -171,7 +171,7 @@ TEST(SheetText, Numbers) {
     EXPECT_EQ(number_text(1.5), "1.5");
     EXPECT_EQ(number_text(12), "12");
     EXPECT_EQ(number_text(-0.0), "0");
-    EXPECT_EQ(number_text(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(number_text(0.1 + 0.2), "0.3");  // 15 significant digits, as Jet makes text of a number
     EXPECT_EQ(number_text(1e20), "1E+20");
 }
 

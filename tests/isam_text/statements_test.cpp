@@ -9,6 +9,7 @@
 #include "engine/isam/text/text_driver.h"
 #include "engine/sql/engine.h"
 #include "platform/fs/fs.h"
+#include "tests/support/temp_dir.h"
 
 using namespace tarnelo;
 
@@ -17,8 +18,6 @@ namespace {
 class isam_text_Statements : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = ::testing::TempDir() + "isam_text_stmt_XXXXXX";
-        dir_ = ::mkdtemp(t.data());
         isam::register_driver(isam::text::make_text_driver());
         isam::register_driver(isam::dbase::make_dbase_driver());
         sqlite3* db = nullptr;
@@ -28,7 +27,6 @@ protected:
         src_ = dir_ + "/src";
         ASSERT_EQ(std::system(("mkdir '" + src_ + "'").c_str()), 0);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     std::string file(const std::string& name) const { return src_ + "/" + name; }
     std::string get(const std::string& name) const {
@@ -65,7 +63,8 @@ protected:
         return out;
     }
 
-    std::string dir_, src_;
+    tarnelo::test::TempDir tmp_{"tarnelo-text-stmt"};
+    std::string dir_ = tmp_.path(), src_;
 };
 
 TEST_F(isam_text_Statements, ImportOfCsvWithTheTextImportSchemaAndExportsBack) {
@@ -121,6 +120,33 @@ TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
     EXPECT_EQ(std::count(distinct.begin(), distinct.end(), '\n'), 5);
     e->execute("Select text1 into [名单.2023结果#txt] FROM [名单.2023#txt] where text1 not in ('x',\r\n'O''Brien')");
     EXPECT_EQ(get("名单.2023结果.txt"), "\"a,b\"\r\n\"\"\"q\"\"\"\r\n\"\"\r\n\"a,b\"\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers that text and dBASE targets receive, and texts made from numbers, carry at most 15 significant
+// digits, as Jet's drivers write them: a sum never shows its binary artefacts.
+TEST_F(isam_text_Statements, NumbersBecomeTextWithFifteenDigits) {
+    auto e = engine::sql::Engine::open_file(dir_ + "/work.db");
+    e->execute("create table t (n double, s varchar(50))");
+    e->execute("insert into t (n) values (0.1+0.2)");
+    e->execute("insert into t (n) values (1/3)");
+    e->execute("insert into t (n) values (-2.5)");
+    e->execute("insert into t (n) values (1e20)");
+    e->execute("update t set s = n & ''");
+    EXPECT_EQ(rows(*e, "select s, ucase(n), cstr(n) from t"),
+              (std::vector<std::string>{"0.3|0.3|0.3", "0.333333333333333|0.333333333333333|0.333333333333333",
+                                        "-2.5|-2.5|-2.5", "1E+20|1E+20|1E+20"}));
+    e->execute("SELECT * INTO [Text;DATABASE=" + src_ + "/].sums.csv FROM t");
+    EXPECT_EQ(get("sums.csv"), "\"n\",\"s\"\r\n0.3,\"0.3\"\r\n0.333333333333333,\"0.333333333333333\"\r\n"
+                               "-2.5,\"-2.5\"\r\n1E+20,\"1E+20\"\r\n");
+    e->execute("SELECT n INTO [DBASE III;DATABASE=" + src_ + "].sums.dbf FROM t where n < 1");
+    const std::string dbf = get("sums.dbf");
+    EXPECT_NE(dbf.find("0.3"), std::string::npos);
+    EXPECT_EQ(dbf.find("0.30000000000000004"), std::string::npos);
+    EXPECT_EQ(dbf.find("3333333333333333"), std::string::npos);
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ TEST(isam_xls_read, RecordKinds) {
     EXPECT_EQ(rows[2][0].text, "from formula");
     EXPECT_DOUBLE_EQ(rows[2][1].number, 42);
     EXPECT_EQ(rows[2][2].text, "#N/A");
-    EXPECT_EQ(rows[2][3].kind, Kind::Empty);  // a formula giving ""
+    // a formula giving "" is an empty cell, and a row ends at its last cell that holds something
+    EXPECT_EQ(rows[2].size(), 3u);
 }
 
 TEST(isam_xls_read, RowsOutOfOrderAndDate1904) {

@@ -9,19 +9,11 @@
 #include <string>
 
 #include "platform/fs/fs.h"
+#include "tests/support/temp_dir.h"
 
 namespace xls_test {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarnelo_xls_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using tarnelo::test::TempDir;
 
 inline std::string quote(const std::string& s) {
     std::string q = "'";

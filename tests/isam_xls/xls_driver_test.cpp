@@ -306,7 +306,7 @@ TEST(isam_xls_driver, TablesOverTheFormatsLimitsWriteNothing) {
     std::string after;
     ASSERT_TRUE(fs::read_file(f, after));
     EXPECT_EQ(before, after);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);  // no temporary left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
 
     auto w = driver()->create_target(ref("Excel 8.0;DATABASE=" + dir.file("full.xls"), "满"), one);
     for (int i = 0; i < 65535; ++i) w->write({std::int64_t{i}});

@@ -13,7 +13,7 @@ using namespace xlsx_test;
 
 TEST(XlsxTemplate, EmbeddedBytesAreWhatOurWriterMakes) {
     TempDir dir;
-    std::string f = dir.path("again.xlsx");
+    std::string f = dir.file("again.xlsx");
     isam::xlsx::write_package(f, {}, resources::xlsx_template_parts(), true);
     const auto& embedded = resources::embedded_workbook();
     EXPECT_EQ(file_bytes(f), std::string(embedded.begin(), embedded.end()))
@@ -22,7 +22,7 @@ TEST(XlsxTemplate, EmbeddedBytesAreWhatOurWriterMakes) {
 
 TEST(XlsxTemplate, NoteSheetThenTheExportedSheet) {
     TempDir dir;
-    std::string f = dir.path("result.xlsx");
+    std::string f = dir.file("result.xlsx");
     const auto& bytes = resources::embedded_workbook();
     std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<std::streamsize>(bytes.size()));

@@ -11,22 +11,9 @@
 
 namespace xlsx_test {
 
-TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "tarnelo-xlsx-test-XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
-    dir_ = buf.data();
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
-
 std::string run_python(const TempDir& dir, const std::string& script, const std::vector<std::string>& args) {
     static int n = 0;
-    std::string file = dir.path("script" + std::to_string(n++) + ".py");
+    std::string file = dir.file("script" + std::to_string(n++) + ".py");
     std::ofstream(file) << script;
     std::string cmd = "/usr/bin/python3 '" + file + "'";
     for (const auto& a : args) cmd += " '" + a + "'";

@@ -4,18 +4,11 @@
 #include <vector>
 
 #include "engine/isam/driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace xlsx_test {
 
-// A fresh folder for one test, removed at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-private:
-    std::string dir_;
-};
+using tarnelo::test::TempDir;
 
 // Runs a script with the system's python3 (which has openpyxl); returns its standard output. Fails the
 // test on a non-zero exit.

@@ -75,7 +75,7 @@ wb2.save(sys.argv[2])
 
 TEST(XlsxRead, WorkbookWrittenByOpenpyxl) {
     TempDir dir;
-    std::string f = dir.path("book.xlsx"), f1904 = dir.path("mac.xlsx");
+    std::string f = dir.file("book.xlsx"), f1904 = dir.file("mac.xlsx");
     run_python(dir, kOpenpyxlBook, {f, f1904});
 
     auto driver = xlsx::make_driver();
@@ -153,7 +153,7 @@ TEST(XlsxRead, RealFiles) {
 
 TEST(XlsxRead, BadFilesGiveClearErrors) {
     TempDir dir;
-    std::string good = dir.path("good.xlsx");
+    std::string good = dir.file("good.xlsx");
     run_python(dir, "import sys, openpyxl\nwb = openpyxl.Workbook()\nwb.active.append([1, 2])\nwb.save(sys.argv[1])\n",
                {good});
     std::string bytes = file_bytes(good);
@@ -170,15 +170,15 @@ TEST(XlsxRead, BadFilesGiveClearErrors) {
         {"encrypted (OLE2)", ole2, "加密"},
     };
     for (const auto& c : cases) {
-        std::string f = dir.path("bad.xlsx");
+        std::string f = dir.file("bad.xlsx");
         std::ofstream(f, std::ios::binary) << c.bytes;
         std::string msg = error_of([&] { read_sheet(f, "Sheet$"); });
         EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": " << msg;
     }
-    EXPECT_NE(error_of([&] { read_sheet(dir.path("none.xlsx"), "Sheet$"); }).find("找不到"), std::string::npos);
+    EXPECT_NE(error_of([&] { read_sheet(dir.file("none.xlsx"), "Sheet$"); }).find("找不到"), std::string::npos);
 
     // A package whose sheet is broken XML, or that has no workbook part.
-    std::string broken = dir.path("broken.xlsx"), nowb = dir.path("nowb.xlsx");
+    std::string broken = dir.file("broken.xlsx"), nowb = dir.file("nowb.xlsx");
     run_python(dir, R"PY(
 import sys, zipfile
 src = zipfile.ZipFile(sys.argv[1])
@@ -254,7 +254,7 @@ for ws in wb.worksheets:
 
 TEST(XlsxWrite, NewWorkbookReadByOpenpyxl) {
     TempDir dir;
-    std::string f = dir.path("out.xlsx");
+    std::string f = dir.file("out.xlsx");
     write_rows(f, "结果", kRows);
     std::string out = run_python(dir, kDumpScript, {f});
     EXPECT_EQ(out,
@@ -280,7 +280,7 @@ TEST(XlsxWrite, NewWorkbookReadByOpenpyxl) {
 
 TEST(XlsxWrite, AddsSheetToExistingWorkbook) {
     TempDir dir;
-    std::string f = dir.path("book.xlsx");
+    std::string f = dir.file("book.xlsx");
     run_python(dir, R"PY(
 import sys, openpyxl
 wb = openpyxl.Workbook()
@@ -309,7 +309,7 @@ print("TitlesOfParts" in app)
               "False\n");  // openpyxl's app.xml lists no titles, and is left so
 
     // A workbook whose app.xml lists its sheets gets the new title after the others.
-    std::string g = dir.path("own.xlsx");
+    std::string g = dir.file("own.xlsx");
     write_rows(g, "R", {});
     write_rows(g, "S", {});
     out = run_python(dir, R"PY(
@@ -338,7 +338,7 @@ print(re.search(r"<vt:i4>(\d+)</vt:i4>", app).group(1), re.findall(r"<TitlesOfPa
 
 TEST(XlsxWrite, LimitsFailWithoutWriting) {
     TempDir dir;
-    std::string f = dir.path("big.xlsx");
+    std::string f = dir.file("big.xlsx");
     auto driver = xlsx::make_driver();
     std::vector<Column> wide(16385, Column{"c", JetType::Long});
     for (size_t i = 0; i < wide.size(); ++i) wide[i].name = "c" + std::to_string(i);
@@ -351,7 +351,7 @@ TEST(XlsxWrite, LimitsFailWithoutWriting) {
 
 TEST(XlsxWrite, IntoA1904WorkbookAndIntoAFileThatIsNone) {
     TempDir dir;
-    std::string f = dir.path("mac.xlsx");
+    std::string f = dir.file("mac.xlsx");
     run_python(dir, R"PY(
 import sys, openpyxl
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
@@ -366,7 +366,7 @@ wb.save(sys.argv[1])
     auto t = read_sheet(f, "R$");
     EXPECT_NEAR(std::get<double>(t.rows[0][4]), date_serial(2009, 6, 8, 12, 30, 15), 1e-9);
 
-    std::string junk = dir.path("junk.xlsx");
+    std::string junk = dir.file("junk.xlsx");
     std::ofstream(junk, std::ios::binary) << "not a workbook";
     EXPECT_NE(error_of([&] { write_rows(junk, "R", {}); }).find("不是 Excel 2007 工作簿"), std::string::npos);
     EXPECT_EQ(file_bytes(junk), "not a workbook");

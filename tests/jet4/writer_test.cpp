@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/isam/access/access_driver.h"
 #include "engine/isam/jet4/writer.h"
 #include "tests/jet4/layout_check.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,13 +28,6 @@ namespace fs = std::filesystem;
 
 class Jet4Writer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/jet4_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     std::string new_db(const std::string& name = "t.mdb") const {
@@ -41,7 +36,8 @@ protected:
         return p;
     }
 
-    std::string dir_;
+    test::TempDir tmp_{"tarnelo-jet4"};
+    std::string dir_ = tmp_.path();
 };
 
 std::string quote(const std::string& s) {
@@ -295,15 +291,51 @@ TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
 TEST_F(Jet4Writer, AWriterOvertakenByAnotherFailsInsteadOfDroppingItsTable) {
     const std::string f = new_db();
     auto first = isam::jet4::create_table(f, "甲", {{"a", JetType::Long}});
-    auto second = isam::jet4::create_table(f, "乙", {{"a", JetType::Long}});
+    // a second writer of this program is refused while the first one builds on the file
+    EXPECT_THROW(isam::jet4::create_table(f, "乙", {{"a", JetType::Long}}), engine::Error);
     first->write({std::int64_t{1}});
-    second->write({std::int64_t{2}});
     first->commit();
+    first.reset();
+    // another program that replaces the file meanwhile makes the commit fail
+    auto second = isam::jet4::create_table(f, "乙", {{"a", JetType::Long}});
+    second->write({std::int64_t{2}});
     const std::string after_first = read_bytes(f);
+    {
+        std::ofstream(path("other.mdb"), std::ios::binary) << after_first;
+        ASSERT_EQ(std::rename(path("other.mdb").c_str(), f.c_str()), 0);
+    }
     EXPECT_THROW(second->commit(), engine::Error);
     second.reset();
     EXPECT_EQ(read_bytes(f), after_first);
     EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "甲\n");
+}
+
+// Text is written compressed (one byte a character) only when every character fits a byte: a character from
+// U+0100 on, such as the two-byte UTF-8 ones up to U+07FF, keeps the value in UTF-16.
+TEST_F(Jet4Writer, TextOfEveryCharacterRangeReadsBackAsWritten) {
+    const std::string f = new_db();
+    const std::vector<std::string> texts = {
+        "plain ASCII",
+        "caf\u00e9 \u00ff",                        // up to U+00FF: compressed
+        "\u0100",                                  // the first character past one byte
+        "Ω\u03bcέγα Привет שלום مرحبا \u07ff",      // two-byte UTF-8, U+0370 to U+07FF
+        "mixed \u00e9 and \u0100 and \u0800 中文",  // every range in one value
+    };
+    std::vector<std::vector<Value>> rows;
+    for (const auto& t : texts) rows.push_back({t, t});
+    write_table(f, "文字", {{"短", JetType::Text, 60}, {"长", JetType::Memo}}, rows);
+
+    const auto got = lines(export_table(f, "文字", "-H -d '|' -Q"));
+    ASSERT_EQ(got.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(got[i], texts[i] + "|" + texts[i]) << "mdb-export";
+
+    auto reader = isam::access::open_table(f, "文字");
+    std::vector<Value> row;
+    for (const auto& t : texts) {
+        ASSERT_TRUE(reader->next(row));
+        EXPECT_EQ(row, (std::vector<Value>{t, t})) << "our reader";
+    }
+    EXPECT_FALSE(reader->next(row));
 }
 
 TEST_F(Jet4Writer, TextLongerThanItsFieldIsRefused) {

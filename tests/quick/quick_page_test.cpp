@@ -4,12 +4,16 @@
 #include "app/shell.h"
 #include "platform/fs/fs.h"
 #include "quick/dialogs.h"
+#include "quick/dialogs.h"
 #include "quick/wiring.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/wiring.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -61,6 +65,19 @@ protected:
         prompter_.answer_file(path("src/" + name));
         w().get(ctl::按钮5)->click();
         w().get(ctl::cx列数8)->setText(QString::number(columns));
+        w().get(ctl::按钮4)->click();
+    }
+    // Writes a one-sheet workbook with openpyxl (rows as a Python list of lists, the first the header) and
+    // opens and reads it on the quick page, first row as header.
+    void read_workbook(const std::string& name, const std::string& rows) {
+        const std::string src = path("src/" + name);
+        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+                          "[ws.append(r) for r in " + rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        prompter_.answer_file(src);
+        w().get(ctl::按钮5)->click();
+        w().get(ctl::cx选择表名8)->set_current_index(0);
+        w().get(ctl::选择框1)->set_checked(true);
         w().get(ctl::按钮4)->click();
     }
     MainWindow& w() { return *window_; }
@@ -147,6 +164,22 @@ TEST_F(QuickPage, CommonRowsMinusAndSimilarRowsOnTwoCsvTables) {
     w().get(ctl::取交集)->click();
     EXPECT_EQ(last_message(), "保存失败");
     EXPECT_FALSE(std::filesystem::exists(path("out.xlsx")));
+}
+
+// Keys from spreadsheets carry trailing blanks and letters in other cases; Jet's = meets them all.
+TEST_F(QuickPage, CommonRowsMeetKeysThatDifferInTrailingBlanksOrCase) {
+    read_csv("a.csv", "ef3 ,x\nÉcole,y\nＡ1,z\n k5,w\n", 2);
+    read_csv("b.csv", "ef3,p\nécole  ,q\nａ1,r\nk5,s\n", 2);
+    set_compare("1_1.F1", "2_1.F1");
+    set_result({"1_1.F2", "2_1.F2"});
+    prompter_.answer_file(path("common.csv"));
+    w().get(ctl::取交集)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("common.csv")), (std::multiset<std::string>{"x|p", "y|q", "z|r"}));
+    set_result({"1_1.F2"});
+    prompter_.answer_file(path("minus.csv"));
+    w().get(ctl::取表一不含表二)->click();
+    EXPECT_EQ(csv_rows(path("minus.csv")), (std::multiset<std::string>{"w"}));  // a leading blank counts
 }
 
 TEST_F(QuickPage, RefusalsBeforeAnything) {
@@ -264,15 +297,7 @@ TEST_F(QuickPage, FailedStatementIsReportedWithTheDatabaseText) {
 }
 
 TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
-    const std::string src = path("src/s.xlsx");
-    std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-                      "[ws.append(r) for r in [['k','v'],['a',1],['b',2],['a',1]]]\nwb.save(sys.argv[1])\" '" + src + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    prompter_.answer_file(src);
-    w().get(ctl::按钮5)->click();
-    w().get(ctl::cx选择表名8)->set_current_index(0);
-    w().get(ctl::选择框1)->set_checked(true);
-    w().get(ctl::按钮4)->click();
+    read_workbook("s.xlsx", "[['k','v'],['a',1],['b',2],['a',1]]");
     ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), std::vector<std::string>{"1_1"});
     prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
     w().get(ctl::去完全重复)->click();
@@ -284,4 +309,127 @@ TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
     ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
     pclose(p);
     EXPECT_EQ(std::string(buf), "去完全重复 3\n");  // header and the two distinct rows
+}
+
+// A column set to OLE 对象 (or to the empty first choice, which is Binary too) has no form in a workbook, a
+// text or a dBASE file: the save is refused before anything is written, and an Access target keeps it.
+TEST_F(QuickPage, BinaryColumnIsRefusedBeforeAnythingIsWritten) {
+    read_csv("t.csv", "a,1\nb,2\n", 2);
+    for (const char* type : {"OLE 对象", ""}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(w().get(ctl::超级表格9)->edit_cell(2, 1, type));
+        w().get(ctl::按钮3)->click();
+        ASSERT_EQ(w().get(ctl::超级表格9)->cell_text(2, 1), "OLE 对象");
+        for (const char* target : {"b.xls", "b.csv", "b.txt", "b.dbf"}) {
+            SCOPED_TRACE(target);
+            prompter_.answer_file(path(target));
+            w().get(ctl::去完全重复)->click();
+            EXPECT_EQ(last_message().rfind("保存失败\n列“F2”是 OLE 对象", 0), 0u) << last_message();
+            EXPECT_FALSE(std::filesystem::exists(path(target)));
+        }
+        prompter_.answer_file(path("b.mdb"));
+        w().get(ctl::去完全重复)->click();
+        EXPECT_EQ(last_message(), "删除完毕，保存成功！");
+        std::filesystem::remove(path("b.mdb"));
+        ASSERT_TRUE(w().get(ctl::超级表格9)->edit_cell(2, 1, "文本"));
+        w().get(ctl::按钮3)->click();
+    }
+}
+
+// The working database's own file is no save target: writing there would wipe every loaded table.
+TEST_F(QuickPage, WorkingDatabaseIsNoSaveTarget) {
+    read_csv("t.csv", "a,1\nb,2\n", 2);
+    prompter_.answer_file(path("结果表.mdb"));
+    w().get(ctl::去完全重复)->click();
+    EXPECT_NE(last_message().find("工作数据库"), std::string::npos) << last_message();
+    EXPECT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"F1", "F2"}));
+    // the table is still there: the next save works
+    prompter_.answer_file(path("ok.csv"));
+    w().get(ctl::去完全重复)->click();
+    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
+    EXPECT_EQ(csv_rows(path("ok.csv")), (std::multiset<std::string>{"a|1", "b|2"}));
+}
+
+// The similar-rows fold keeps a number's point and sign, and compares long values whole like the others.
+TEST_F(QuickPage, SimilarRowsKeepNumbersAndCompareLongValues) {
+    const std::string long_a = std::string(300, 'x') + "!", long_b = std::string(300, 'x');
+    const std::string long_c = std::string(300, 'x') + "y";
+    read_csv("a.csv", "12\n-5\nＫ-4 \n－５\n" + long_a + "\n", 1);
+    read_csv("b.csv", "1.2\n5\nk4\n-5\n" + long_b + "\n" + long_c + "\n", 1);
+    set_compare("1_1.F1", "2_1.F1");
+    set_result({"1_1.F1", "2_1.F1"});
+    prompter_.answer_file(path("similar.csv"));
+    w().get(ctl::取表一和表二的相似数按钮)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(csv_rows(path("similar.csv")),
+              (std::multiset<std::string>{"Ｋ-4 |k4", "-5|-5", "－５|-5", long_a + "|" + long_b}));
+    // the key columns are gone again
+    w().get(ctl::列表框1)->double_click(0);
+    EXPECT_EQ(w().get(ctl::列表框3)->items(), std::vector<std::string>{"F1"});
+}
+
+// Every text of the single-table dialogs is set at the window's font and fits its unit, no two units overlap,
+// and each dialog is wide enough for its title beside a title bar's icon and buttons.
+TEST_F(QuickPage, DialogTextsAtTheWindowsFontAndWholeTitles) {
+    const QFont before = QApplication::font();
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPointSizeF(9);
+    QApplication::setFont(f);
+    using tarnelo::quick::QuickDialog;
+    using Make = std::unique_ptr<QuickDialog> (*)(MainWindow&);
+    for (Make make : {tarnelo::quick::make_dedupe_by_column_dialog, tarnelo::quick::make_group_count_dialog,
+                      tarnelo::quick::make_group_sum_dialog, tarnelo::quick::make_repeat_count_dialog,
+                      tarnelo::quick::make_length_condition_dialog}) {
+        std::unique_ptr<QuickDialog> d = make(w());
+        SCOPED_TRACE(d->objectName().toStdString());
+        const QFontMetrics m(d->font());
+        EXPECT_GE(d->width(), m.horizontalAdvance(d->windowTitle()) + QuickDialog::kTitleBarRoom);
+        const auto units = d->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        // a label takes the lines its text needs
+        auto used = [](QWidget* u) {
+            auto* l = qobject_cast<QLabel*>(u);
+            return l ? QRect(l->x(), l->y(), l->width(), l->heightForWidth(l->width())) : u->geometry();
+        };
+        for (QWidget* u : units) {
+            SCOPED_TRACE(u->objectName().toStdString());
+            EXPECT_TRUE(d->rect().contains(u->geometry()));
+            if (auto* l = qobject_cast<QLabel*>(u)) {
+                EXPECT_EQ(l->font().pointSizeF(), 9.0);
+                EXPECT_LE(l->heightForWidth(l->width()), l->height());
+            }
+            for (QWidget* other : units)
+                if (other != u) EXPECT_FALSE(used(u).intersects(used(other))) << other->objectName().toStdString();
+        }
+        if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
+            d->show();
+            QApplication::processEvents();
+            d->grab().save(QString::fromUtf8(shots) + "/" + d->objectName() + ".png");
+        }
+    }
+    QApplication::setFont(before);
+}
+
+// A column named id, or 笔数 among the merged ones, stands in the operation's way; the loaded table cannot be
+// renamed here, so the refusal says what the user can do: rename it in the source and read it again.
+TEST_F(QuickPage, NameClashRefusalsSayWhatTheUserCanDo) {
+    read_workbook("clash.xlsx", "[['id','笔数','v'],[1,2,'a'],[2,3,'a']]");
+    ASSERT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"id", "笔数", "v"}));
+    auto pick_and_ok = [](int row) {
+        return [row](QDialog& d) {
+            auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
+            l->set_current_index(row);
+            l->item(row)->setSelected(true);
+            d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
+        };
+    };
+    const std::string what_to_do = "请在源文件中把这一列改名，再重新打开并读入";
+    prompter_.on_modal(pick_and_ok(2));
+    w().get(ctl::快捷删除指定列重复按钮)->click();
+    EXPECT_NE(last_message().find("“id”"), std::string::npos) << last_message();
+    EXPECT_NE(last_message().find(what_to_do), std::string::npos) << last_message();
+    prompter_.on_modal(pick_and_ok(1));
+    w().get(ctl::快捷合并相同行统计笔数)->click();
+    EXPECT_NE(last_message().find("“笔数”"), std::string::npos) << last_message();
+    EXPECT_NE(last_message().find(what_to_do), std::string::npos) << last_message();
+    EXPECT_TRUE(prompter_.file_requests().size() == 1u);  // only the open: no save was offered
 }

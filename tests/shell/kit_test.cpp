@@ -10,11 +10,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace ui = tarnelo::ui;
 using tarnelo::test::ScopedPrompter;
@@ -121,6 +128,28 @@ TEST(ShellGrid, UserDoubleClickAsksTheHandlerFirst) {
     EXPECT_FALSE(other.grid.viewport()->findChild<QComboBox*>());
 }
 
+// Only a double-click begins an edit: a click on the cell that is current already, or a typed key, must not
+// run the edit-begin handler (the structure grids add a result column there).
+TEST(ShellGrid, OnlyADoubleClickAsksTheHandler) {
+    app();
+    ConditionGrid c;
+    c.grid.show();
+    c.grid.set_current_cell(2, 4);
+    const QRect cell = c.grid.visualRect(c.grid.model()->index(1, 4));  // row 2, column 4: free text
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(c.grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);  // a click on a selected cell starts a late edit
+    }
+    QTest::keyClick(c.grid.viewport(), Qt::Key_A);
+    QTest::keyClick(c.grid.viewport(), Qt::Key_F2);
+    EXPECT_TRUE(c.asked.empty());
+    EXPECT_FALSE(c.grid.editing());
+    QTest::mouseDClick(c.grid.viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(c.asked, (std::vector<std::pair<int, int>>{{2, 4}}));
+    EXPECT_TRUE(c.grid.editing());
+}
+
 TEST(ShellListBox, DoubleClickSelectsAndRaisesTheEvent) {
     app();
     ui::ListBox l;
@@ -199,5 +228,52 @@ TEST(ShellPrompter, FilterTextBecomesQtFilter) {
     EXPECT_EQ(ui::qt_filter_of("dBASE III (*.dbf)|*.dbf|Excel2007(*.xlsx)|*.xlsx"), "dBASE III (*.dbf);;Excel2007(*.xlsx)");
     EXPECT_EQ(ui::qt_filter_of("Tables|*.xls;*.xlsx"), "Tables (*.xls *.xlsx)");
     EXPECT_EQ(ui::qt_filter_of("All|*"), "All (*)");
+    // a closing "|" ends the list; it is no further, unnamed filter
+    EXPECT_EQ(ui::qt_filter_of("Excel2007(*.xlsx)|*.xlsx|"), "Excel2007(*.xlsx)");
+    EXPECT_EQ(ui::qt_filter_of("dBASE III (*.dbf)|*.dbf|access文件(*.mdb)|*.mdb|"), "dBASE III (*.dbf);;access文件(*.mdb)");
     EXPECT_EQ(ui::qt_filter_of(""), "");
+}
+
+// A save name typed without an extension gets the extension of the filter selected in the dialog.
+TEST(ShellPrompter, SaveNameWithoutExtensionGetsTheSelectedFiltersOne) {
+    app();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarnelo_kit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Case { int filter; const char* typed; const char* expect; };
+    const Case cases[] = {{1, "结果", "结果.xls"}, {0, "result", "result.dbf"}, {4, "r", "r.mdb"}, {1, "r.csv", "r.csv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::FileDialogRequest r;
+        r.save = true;
+        r.filter = "dBASE III (*.dbf)|*.dbf|Excel文档(*.xls)|*.xls|CSV文档(逗号分隔符)(*.csv)|*.csv|"
+                   "文本文档(逗号分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb|";
+        r.file_name = (folder / "x").string();
+        QTimer::singleShot(0, [&] {
+            QFileDialog* d = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<QFileDialog*>(t); f && f->isVisible()) d = f;
+            if (!d) {
+                ADD_FAILURE() << "no file dialog shown";
+                return;
+            }
+            EXPECT_EQ(d->nameFilters().size(), 5);
+            if (c.filter >= d->nameFilters().size()) {
+                QMetaObject::invokeMethod(d, "reject", Qt::DirectConnection);
+                return;
+            }
+            d->selectNameFilter(d->nameFilters()[c.filter]);
+            emit d->filterSelected(d->nameFilters()[c.filter]);
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromUtf8(c.typed));
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        });
+        ui::QtPrompter qt;
+        const auto chosen = qt.choose_file(r);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(*chosen, (folder / c.expect).string());
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(ui::filter_suffix("All|*|Text|*.txt", 0), "");
+    EXPECT_EQ(ui::filter_suffix("All|*|Text|*.txt", 1), "txt");
+    EXPECT_EQ(ui::filter_suffix("Tables|*.xls;*.xlsx", 0), "");
 }

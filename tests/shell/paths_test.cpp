@@ -5,6 +5,7 @@
 using namespace tarnelo::workspace;
 
 struct PathCase {
+    const char* name;
     const char* path;
     const char* folder;
     const char* folder_no_slash;
@@ -24,15 +25,16 @@ TEST_P(ShellPathRoutines, SplitAtLastSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShellPathRoutines,
-    testing::Values(PathCase{"/data/a.xls", "/data/", "/data", "a.xls", "xls"},
-                    PathCase{"/b.dbf", "/", "", "b.dbf", "dbf"},
-                    PathCase{"/Data/Report.XLSX", "/Data/", "/Data", "Report.XLSX", "xlsx"},
-                    PathCase{"/my.files/readme", "/my.files/", "/my.files", "readme", "files/readme"},
-                    PathCase{"/Data/ReadMe", "/Data/", "/Data", "ReadMe", "/data/readme"},
-                    PathCase{"/data/sub/", "/data/sub/", "/data/sub", "", "/data/sub/"},
-                    PathCase{"a.csv", "", "", "a.csv", "csv"},
-                    PathCase{"/数据/名单.2023.TXT", "/数据/", "/数据", "名单.2023.TXT", "txt"},
-                    PathCase{"", "", "", "", ""}));
+    testing::Values(PathCase{"FileInFolder", "/data/a.xls", "/data/", "/data", "a.xls", "xls"},
+                    PathCase{"FileAtRoot", "/b.dbf", "/", "", "b.dbf", "dbf"},
+                    PathCase{"CapitalExtension", "/Data/Report.XLSX", "/Data/", "/Data", "Report.XLSX", "xlsx"},
+                    PathCase{"DotInFolderOnly", "/my.files/readme", "/my.files/", "/my.files", "readme", "files/readme"},
+                    PathCase{"NoExtension", "/Data/ReadMe", "/Data/", "/Data", "ReadMe", "/data/readme"},
+                    PathCase{"FolderWithSlash", "/data/sub/", "/data/sub/", "/data/sub", "", "/data/sub/"},
+                    PathCase{"NoFolder", "a.csv", "", "", "a.csv", "csv"},
+                    PathCase{"ChineseWithTwoDots", "/数据/名单.2023.TXT", "/数据/", "/数据", "名单.2023.TXT", "txt"},
+                    PathCase{"Empty", "", "", "", "", ""}),
+    [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
 
 TEST(ShellQualifiedColumn, SplitAtLastDot) {
     struct Case { const char* q; const char* table; const char* column; } cases[] = {

@@ -21,6 +21,7 @@ TEST(ShellRegex, SpecialCharacterClassContains) {
 }
 
 struct ReplaceCase {
+    const char* name;
     const char* pattern;
     const char* text;
     const char* replacement;
@@ -40,17 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
     Anchors, ShellRegexReplace,
     testing::Values(
         // "^" at the start of every line, never between CR and LF, not after a final line break
-        ReplaceCase{"^", "a\r\nb\r\nc", "'", "'a\r\n'b\r\n'c"},
-        ReplaceCase{"^", "a\r\nb\r\n", "'", "'a\r\n'b\r\n"},
+        ReplaceCase{"CaretAtEveryLine", "^", "a\r\nb\r\nc", "'", "'a\r\n'b\r\n'c"},
+        ReplaceCase{"CaretNotAfterFinalBreak", "^", "a\r\nb\r\n", "'", "'a\r\n'b\r\n"},
         // "$" before each CR LF and at the very end of the text
-        ReplaceCase{"$", "a\r\nb", "',", "a',\r\nb',"},
-        ReplaceCase{"$", "a\r\n", "',", "a',\r\n',"},
+        ReplaceCase{"DollarBeforeEachCrLf", "$", "a\r\nb", "',", "a',\r\nb',"},
+        ReplaceCase{"DollarAtTheVeryEnd", "$", "a\r\n", "',", "a',\r\n',"},
         // trimming blanks at both ends of each line keeps CR and LF
-        ReplaceCase{"^\\x20+|\\x20+$", "  x  \r\n y\r\n\t z \r\n", "", "x\r\ny\r\n\t z\r\n"},
+        ReplaceCase{"TrimBlanksKeepsBreaks", "^\\x20+|\\x20+$", "  x  \r\n y\r\n\t z \r\n", "", "x\r\ny\r\n\t z\r\n"},
         // blank lines, lines of white space and vertical bars removed, the final break kept
-        ReplaceCase{"\\n[\\s| ]*\\r", "a\r\n\r\n  \r\n||\r\nb\r\n\r\n", "", "a\r\nb\r\n"},
-        ReplaceCase{"[\\\"]", "\"hi\" \"x\"", "", "hi x"},
+        ReplaceCase{"BlankAndBarLinesRemoved", "\\n[\\s| ]*\\r", "a\r\n\r\n  \r\n||\r\nb\r\n\r\n", "", "a\r\nb\r\n"},
+        ReplaceCase{"DoubleQuotes", "[\\\"]", "\"hi\" \"x\"", "", "hi x"},
         // Chinese text passes through untouched
-        ReplaceCase{"\\x20+$", "名单 \r\n数据", "", "名单\r\n数据"},
+        ReplaceCase{"ChineseUntouched", "\\x20+$", "名单 \r\n数据", "", "名单\r\n数据"},
         // replacement taken literally
-        ReplaceCase{"a", "aa", "$1\\", "$1\\$1\\"}));
+        ReplaceCase{"ReplacementLiteral", "a", "aa", "$1\\", "$1\\$1\\"}),
+    [](const testing::TestParamInfo<ReplaceCase>& i) { return std::string(i.param.name); });
+
+TEST(ShellRegex, TextThatIsNotValidUtf8StillMatches) {
+    Regex special(R"([\(\)])");
+    EXPECT_TRUE(special.contains("\xFF\xFE("));
+    EXPECT_FALSE(special.contains("\xFF\xFE"));
+    EXPECT_EQ(Regex("^").replace_all("a\r\n\xFF" "b", "'"), "'a\r\n'\xFF" "b");
+    EXPECT_EQ(Regex("\\x20+$").replace_all("\xC3 \r\n", ""), "\xC3\r\n");
+}

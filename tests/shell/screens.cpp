@@ -1,4 +1,5 @@
 // Developer tool: grabs every page of the main window into PNG files (run under Xvfb or offscreen).
+#include "app/application.h"
 #include "app/main_window.h"
 
 #include "platform/ui/progress_window.h"
@@ -11,10 +12,7 @@ namespace ctl = tarnelo::app::ctl;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QFont f = QApplication::font();
-    f.setFamilies({QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSizeF(9);
-    QApplication::setFont(f);
+    tarnelo::app::prepare_application(app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     tarnelo::app::MainWindow w;
     w.show();

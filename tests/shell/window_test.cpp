@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "platform/fs/fs.h"
@@ -9,7 +10,10 @@
 #include <QDesktopServices>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -408,4 +412,21 @@ TEST_F(ShellWindow, HyperlinkLabelsOpenTheReadmeBesideTheProgram) {
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), in_folder("README.md"));
     EXPECT_EQ(catcher.urls[1], catcher.urls[0]);
+}
+
+// A window without a title of its own (every message box) shows the program's name, not the binary's; Qt's
+// standard buttons and file dialogs speak the window's language.
+TEST(ShellApplication, ProgramNameAndQtTextsInChinese) {
+    tarnelo::app::prepare_application(app());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "Tarnelo");
+    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("文件已存在"),
+                    QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "确定");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), "取消");
+    EXPECT_NE(box.button(QMessageBox::Yes)->text().toStdString().find("是"), std::string::npos);
+    QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("Excel2007(*.xlsx)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* type_label = dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+    ASSERT_TRUE(type_label);
+    EXPECT_EQ(type_label->text().toStdString().find("Files of type"), std::string::npos) << type_label->text().toStdString();
 }

@@ -59,19 +59,20 @@ TEST(SqlSemantics, ExpressionsAndNames) {
     for (auto& c : cases) EXPECT_EQ(db.rows(c.sql), c.rows) << c.sql;
 }
 
-TEST(SqlSemantics, TextIgnoresAsciiCaseEverywhere) {
+TEST(SqlSemantics, TextIgnoresCaseEverywhere) {
     WorkDb db;
     db.ok("create table a (k varchar, n Long)");
     db.ok("create table b (k text(10))");
     for (auto* v : {"('x', 1)", "('X', 2)", "('y', 3)", "('Ä', 4)", "('ä', 5)"}) db.ok(std::string("insert into a values ") + v);
     db.ok("insert into b values ('X')");
-    EXPECT_EQ(db.rows("select count(*) from (select distinct k from a)"), std::vector<std::string>{"4"});
-    EXPECT_EQ(db.rows("select k, count(*) from a group by k having count(*) > 1"), std::vector<std::string>{"x|2"});
+    EXPECT_EQ(db.rows("select count(*) from (select distinct k from a)"), std::vector<std::string>{"3"});
+    EXPECT_EQ(db.rows("select k, count(*) from a group by k having count(*) > 1 order by k"),
+              (std::vector<std::string>{"x|2", "Ä|2"}));
     EXPECT_EQ(db.rows("select a.n from a, b where a.k = b.k"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(db.rows("select a.n from a inner join b on a.k = b.k where a.k in (select k from b)"),
               (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(db.rows("select n from a where k like 'X'"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(db.rows("select n from a where k = 'ä'"), (std::vector<std::string>{"5"})) << "only ASCII folds";
+    EXPECT_EQ(db.rows("select n from a where k = 'ä'"), (std::vector<std::string>{"4", "5"})) << "every letter folds";
 }
 
 TEST(SqlSemantics, TypeMismatchAndUnknownNames) {
@@ -141,6 +142,22 @@ TEST(SqlSemantics, LongInListsRun) {
     for (int i = 0; i < 200000; ++i) list += (i ? ",\r\n'k" : "'k") + std::to_string(i) + "'";
     EXPECT_EQ(db.rows("select s from t where s not in (" + list + ")"), std::vector<std::string>{"zz"});
     EXPECT_EQ(db.rows("select s from t where s in (" + list + ")"), std::vector<std::string>{"k5"});
+}
+
+// A list long enough to be held apart from the statement's text compares as a short one: case-blind, quotes
+// inside items, a Null value neither in nor not in it, a number against its texts a type mismatch.
+TEST(SqlSemantics, LongInListsCompareAsShortOnes) {
+    WorkDb db;
+    db.ok("create table t (s varchar, n Long)");
+    for (const char* v : {"'k5', 1", "'K6', 2", "'O''B', 3", "'zz', 4", "Null, 5", "'', 6"}) db.ok(std::string("insert into t values (") + v + ")");
+    for (int filler : {0, 3000}) {
+        std::string list = "'K5', 'k6', 'O''B', ''";
+        for (int i = 0; i < filler; ++i) list += ", 'f" + std::to_string(i) + "'";
+        SCOPED_TRACE(filler);
+        EXPECT_EQ(db.rows("select n from t where s in (" + list + ")"), (std::vector<std::string>{"1", "2", "3", "6"}));
+        EXPECT_EQ(db.rows("select n from t where s not in (" + list + ")"), std::vector<std::string>{"4"});
+        EXPECT_EQ(db.fails("select n from t where n in (" + list + ")"), "标准表达式中数据类型不匹配。");
+    }
 }
 
 TEST(SqlSemantics, FolderConnectionReadsAndWritesFilesOfTheFolder) {

@@ -16,7 +16,6 @@
 #include "engine/isam/driver.h"
 #include "engine/sql/engine.h"
 #include "platform/fs/fs.h"
-#include "resources/workdb/workdb_images.h"
 
 namespace sqltest {
 
@@ -56,7 +55,7 @@ public:
     WorkDb() {
         dir = make_temp_dir();
         path = dir + "/结果表.mdb";
-        fs::write_file(path, resources::embedded_jet_work_database());
+        ado::create_work_database(path, false);
         reopen();
     }
     ~WorkDb() {

@@ -167,6 +167,28 @@ TEST(SqlWorkflow, AdvancedQueryUpdateDeleteAndRebuild) {
     EXPECT_EQ(db.tables(), (std::vector<std::string>{"复制1_1", "复制2_1", "复制3_1", "高级查询", "1_1", "2_1", "3_1"}));
 }
 
+// A table of an update's or delete's list that no column names takes part only through having rows.
+TEST(SqlWorkflow, UpdateAndDeleteOverATableNoColumnNames) {
+    WorkDb db;
+    seed_two_tables(db);
+    db.ok("create table 空表 (名称 varchar(50))");
+    EXPECT_EQ(db.ok("update 1_1,2_1 set [1_1].金额=0 where ( [1_1].编号 > 3 )"), 2);
+    EXPECT_EQ(db.rows("select 金额 from 1_1"), (std::vector<std::string>{"1.5", "2", "3", "0", "0"}));
+    EXPECT_EQ(db.ok("update 1_1,空表 set [1_1].金额=9"), 0);
+    EXPECT_EQ(db.ok("delete 1_1.* from 1_1,空表 where ( [1_1].编号 = 1 )"), 0);
+    // a subquery on 2_1 names its own 2_1; the listed one only has to hold a row
+    db.ok("update 1_1,2_1 set [1_1].金额=7 where ( [1_1].名称 in (select 名称 from 2_1) )");
+    EXPECT_EQ(db.rows("select 金额 from 1_1"), (std::vector<std::string>{"7", "2", "7", "0", "7"}));
+    // a column of 2_1 without its table's name still joins 2_1: the last matching row gives the value
+    db.ok("update 1_1,2_1 set [1_1].金额=价格 where ( 价格 >= 20 and [1_1].编号 < 3 )");
+    EXPECT_EQ(db.rows("select 金额 from 1_1"), (std::vector<std::string>{"30", "30", "7", "0", "7"}));
+    EXPECT_EQ(db.ok("delete 1_1.* from 1_1,2_1 where ( [1_1].编号 = 1 )"), 1);
+    EXPECT_EQ(db.ok("delete 1_1.* from 1_1,2_1,空表"), 0);
+    EXPECT_EQ(db.ok("delete 1_1.* from 1_1,2_1 where ( [1_1].名称 = [2_1]![名称] )"), 2);
+    EXPECT_EQ(db.rows("select 编号 from 1_1"), (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(db.rows("select 名称 from 2_1"), (std::vector<std::string>{"apple", "Cherry", "durian"}));
+}
+
 TEST(SqlWorkflow, StructureChangesConvertOrFailAsAWhole) {
     WorkDb db;
     db.ok("create table 1_1 (a varchar, b varchar, c Double)");
@@ -182,7 +204,8 @@ TEST(SqlWorkflow, StructureChangesConvertOrFailAsAWhole) {
     db.ok("ALTER TABLE 1_1 ALTER COLUMN a Long");
     db.ok("ALTER TABLE 1_1 ALTER COLUMN c Long");
     EXPECT_EQ(db.rows("select a, c from 1_1"), (std::vector<std::string>{"12|1", "7|2"}));  // half to even
-    EXPECT_EQ(db.fails("ALTER TABLE 1_1 ALTER COLUMN b Long"), "数据类型转换错误：值无法转换为目标字段的类型。");
+    // the message names the value that does not convert
+    EXPECT_EQ(db.fails("ALTER TABLE 1_1 ALTER COLUMN b Long"), "数据类型转换错误：值“x”无法转换为目标字段的类型。");
     EXPECT_EQ(db.rows("select b from 1_1"), (std::vector<std::string>{"x", "3"}));
     EXPECT_EQ(db.schema("1_1"), (std::vector<std::string>{"a 3 4", "b 202 255", "c 3 4"}));
     EXPECT_NE(db.fails("alter table 1_1 drop column a"), "") << "the index survives the rebuild";

@@ -74,7 +74,9 @@ TEST(WorkingDatabase, CompactionKeepsTheDatabaseInPlace) {
         ASSERT_TRUE(con.execute("create table t (s Memo)"));
         for (int i = 0; i < 200; ++i) ASSERT_TRUE(con.execute("insert into t values ('" + std::string(2000, 'x') + "')"));
         ASSERT_TRUE(con.execute("delete from t where s like 'x%'"));
-        ASSERT_TRUE(con.execute("create table u (n Long)"));
+        ASSERT_TRUE(con.execute("create table u (n Long, k varchar(10))"));
+        ASSERT_TRUE(con.execute("insert into u values (1, 'a')"));
+        ASSERT_TRUE(con.execute("create index ik on u (k)"));  // ordered by Jet's text collation
         // While a connection holds the file the engine refuses, and the file stays as it is.
         EXPECT_EQ(compact_database(path), 2);
     }
@@ -84,6 +86,13 @@ TEST(WorkingDatabase, CompactionKeepsTheDatabaseInPlace) {
     std::vector<std::string> names;
     EXPECT_TRUE(list_access_tables(path, names));
     EXPECT_EQ(names, (std::vector<std::string>{"t", "u"}));
+    {
+        ado::Connection con;
+        ASSERT_TRUE(con.open(work_connection_string(false)));
+        ado::Recordset rs;
+        ASSERT_TRUE(rs.open(con, "select n from u where k = 'A '", ado::Source::Text)) << rs.last_error();
+        EXPECT_FALSE(rs.eof());
+    }
     EXPECT_EQ(compact_database(pf.dir + "/none.mdb"), 2);
     // A folder that takes no new file: the copy cannot be written, the database is still there and whole.
     chmod(pf.dir.c_str(), 0555);
@@ -94,4 +103,29 @@ TEST(WorkingDatabase, CompactionKeepsTheDatabaseInPlace) {
     }
     EXPECT_TRUE(list_access_tables(path, names));
     EXPECT_EQ(names.size(), 2u);
+}
+
+// The engine makes the empty working database itself: SQLite, marked with its mode, holding only the catalog.
+TEST(WorkingDatabase, TheEngineMakesTheEmptyDatabaseOfEachMode) {
+    ProgramFolder pf;
+    for (bool ace : {false, true}) {
+        SCOPED_TRACE(ace ? "ACE" : "Jet");
+        const std::string path = work_database_path(ace);
+        ASSERT_TRUE(fs::write_file(path, "something else"));
+        ASSERT_TRUE(ado::create_work_database(path, ace));
+        std::string bytes;
+        ASSERT_TRUE(fs::read_file(path, bytes));
+        ASSERT_GE(bytes.size(), 100u);
+        EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3", 16));
+        EXPECT_EQ(bytes.substr(68, 4), ace ? "TACE" : "TJET");  // the header's application id
+        ado::Connection con;
+        ASSERT_TRUE(con.open(work_connection_string(ace))) << con.last_error();
+        EXPECT_TRUE(con.tables_schema().empty());
+        // the catalog keeps the order in which tables are made
+        for (auto* t : {"z", "a"}) ASSERT_TRUE(con.execute(std::string("create table ") + t + " (x Long)"));
+        std::vector<std::string> names;
+        for (auto& row : con.tables_schema()) names.push_back(row.table_name);
+        EXPECT_EQ(names, (std::vector<std::string>{"z", "a"}));
+    }
+    EXPECT_FALSE(ado::create_work_database(pf.dir + "/no such folder/结果表.mdb", false));
 }

@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "engine/ado/ado.h"
 #include "platform/fs/fs.h"
+#include "tests/support/command_output.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/export_writer.h"
@@ -16,9 +17,11 @@
 #include "workspace/working_database.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,18 +73,9 @@ const PageNames kPages[] = {
      ctl::cx自定义分隔符6, ctl::选择框7},
 };
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+using tarnelo::test::command_output;
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
+std::string quoted(const std::string& s) { return tarnelo::test::shell_quoted(s); }
 
 class WorkspacePages : public testing::Test {
 protected:
@@ -151,7 +145,6 @@ protected:
     bool export_to(const std::string& table, const std::string& target, bool ace, bool* written) {
         auto* save = w().get(ctl::通用对话框8);
         save->set_file_name(target);
-        ws::delete_export_target(*save);
         ado::Connection con;
         con.open(ws::work_connection_string(ace));
         bool r = ws::export_work_table(con, table, *save, ace, written);
@@ -159,8 +152,8 @@ protected:
         return r;
     }
     std::string read_back(const std::string& file, const std::string& sheet = {}) {
-        return run("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " + quoted(file) + " " +
-                   quoted(sheet) + " 2>&1");
+        return command_output("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/check_export.py " +
+                              quoted(file) + " " + quoted(sheet) + " 2>&1");
     }
 
     std::filesystem::path folder_;
@@ -205,7 +198,7 @@ TEST_F(WorkspacePages, EachPageReadsTheFiveJetFormats) {
         EXPECT_EQ(row_count("4_1"), 3);
 
         open(p, src("源表.mdb"));
-        EXPECT_EQ(w().get(p.combo)->items(), (Strings{"Table1\r\n"}));
+        EXPECT_EQ(w().get(p.combo)->items(), (Strings{"Table1"}));  // the statement adds the CR LF
         w().get(p.combo)->set_current_index(0);
         read(p);
         EXPECT_EQ(items(p.columns), (Strings{"id", "id2", "data", "data2"}));
@@ -282,6 +275,7 @@ TEST_F(WorkspacePages, Refusals) {
     read(p);
     EXPECT_EQ(prompter_.messages(), (Strings{"还没有在下拉菜单中选择表名"}));
     EXPECT_TRUE(items(p.temp).empty());
+    EXPECT_TRUE(items(p.opened).empty());  // the open's entries are taken back: the lists stay in step
     EXPECT_FALSE(w().get(p.read)->isEnabled());
     prompter_.clear_messages();
 
@@ -291,7 +285,7 @@ TEST_F(WorkspacePages, Refusals) {
     w().get(p.delimiter)->setText("");
     read(p);
     EXPECT_EQ(prompter_.messages(), (Strings{"您还未在右上角编辑框中设置自定义分隔符符号"}));
-    EXPECT_EQ(items(p.temp), (Strings{"2_1"}));
+    EXPECT_EQ(items(p.temp), (Strings{"1_1"}));
     EXPECT_TRUE(items(p.columns).empty());
     EXPECT_EQ(w().get(p.grid)->row_count(), 1);
     prompter_.clear_messages();
@@ -301,11 +295,10 @@ TEST_F(WorkspacePages, Refusals) {
     std::filesystem::remove(src("源表.csv"));
     read(p);
     EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
-    EXPECT_EQ(items(p.temp), (Strings{"2_1", "3_1"}));
+    EXPECT_EQ(items(p.temp), (Strings{"1_1", "2_1"}));
     prompter_.clear_messages();
 
-    // a header with a special character: message, then the full reset (after a reset: the refused read
-    // above left the three lists out of step)
+    // a header with a special character: message, then the full reset
     tarnelo::app::reset_workspace(w());
     w().get(p.header)->set_checked(true);
     open_pick_read(p, src("special.xlsx"), 0);
@@ -458,6 +451,40 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
     EXPECT_EQ(ws::advanced_save_filter(src("源表.XLSX")), ws::kAdvancedSaveFilterAce);
 }
 
+// Saving over a file the user chose: it is replaced only by a complete result, and a failed export leaves it.
+TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
+    struct Case { const char* file; bool ace; const char* sheet; const char* expect; };
+    const Case cases[] = {
+        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"}, {"old.txt", false, "", "1|甲|3.5"},
+        {"old.dbf", false, "", "1|甲|3.5"},    {"old.mdb", false, "1_1", "2|乙|4"},  {"old.xlsx", true, "1_1", "1|甲|3.5"},
+    };
+    for (bool ace : {false, true}) {
+        const PageNames& p = kPages[ace ? 1 : 0];
+        show_page(p);
+        w().get(p.header)->set_checked(true);
+        open_pick_read(p, src(ace ? "源表.xlsx" : "源表.xls"), 0);
+        for (const Case& c : cases) {
+            if (c.ace != ace) continue;
+            SCOPED_TRACE(c.file);
+            const std::string f = out(c.file);
+            ASSERT_TRUE(fs::write_file(f, "the user's old file"));
+            bool written = true;
+            EXPECT_TRUE(export_to("无此表", f, c.ace, &written));
+            EXPECT_FALSE(written);
+            std::string now;
+            ASSERT_TRUE(fs::read_file(f, now));
+            EXPECT_EQ(now, "the user's old file");
+            ASSERT_TRUE(export_to("1_1", f, c.ace, &written));
+            EXPECT_TRUE(written);
+            const std::string back = read_back(f, c.sheet);
+            EXPECT_NE(back.find(c.expect), std::string::npos) << back;
+        }
+    }
+    // and no staged result stays behind
+    for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
+        EXPECT_EQ(e.path().filename().string().rfind("_tarnelo_export_", 0), std::string::npos) << e.path();
+}
+
 TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {
     const PageNames& p = kPages[1];
     show_page(p);
@@ -478,6 +505,175 @@ TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {
     EXPECT_TRUE(export_to("无此表", out("bad.xlsx"), true, &written));
     EXPECT_FALSE(written);
     EXPECT_FALSE(fs::exists(out("bad.xlsx")));
+}
+
+// A .dbf whose file name holds a blank reads like any other.
+TEST_F(WorkspacePages, DbaseFileNameWithABlankReads) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    std::filesystem::copy_file(src("源表.dbf"), src("my data.dbf"));
+    open(p, src("my data.dbf"));
+    read(p);
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    EXPECT_EQ(items(p.columns), (Strings{"BH", "MC", "JE"}));
+    EXPECT_EQ(row_count("1_1"), 3);
+}
+
+// An Access 97 (Jet 3) file keeps its table names in its code page: a German "Umsätze" is listed as such and
+// reads.
+TEST_F(WorkspacePages, Jet3TableWithNonAsciiNameReads) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/isam_access/make_jet.py 3 " +
+                           quoted(src("alt.mdb")) + " latin").c_str()),
+              0);
+    open(p, src("alt.mdb"));
+    EXPECT_EQ(w().get(p.combo)->items(), (Strings{"AllTypes", "Umsätze"}));
+    w().get(p.combo)->set_current_index(1);
+    read(p);
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    EXPECT_EQ(items(p.columns), (Strings{"a", "b"}));
+    EXPECT_EQ(row_count("1_2"), 3);
+}
+
+// A column count below the widest row's field count keeps the count, and the user learns how many fields
+// the widest row has.
+TEST_F(WorkspacePages, TextReadTellsTheWidestRowsFieldCount) {
+    const PageNames& p = kPages[1];
+    show_page(p);
+    ASSERT_TRUE(fs::write_file(src("宽.csv"), "a,b\r\nc,d,e,f\r\ng\r\n"));
+    struct Case { const char* count; size_t columns; bool told; };
+    const Case cases[] = {{"1", 1, true}, {"2", 2, true}, {"4", 4, false}, {"6", 6, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        prompter_.clear_messages();
+        open(p, src("宽.csv"));
+        w().get(p.count)->setText(c.count);
+        read(p);
+        EXPECT_EQ(items(p.columns).size(), c.columns);
+        EXPECT_EQ(row_count(std::to_string(++n) + "_1"), 3);
+        if (c.told) {
+            ASSERT_EQ(prompter_.messages().size(), 1u);
+            EXPECT_NE(prompter_.messages()[0].find("最宽的一行有 4 个字段"), std::string::npos) << prompter_.messages()[0];
+        } else {
+            EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+        }
+    }
+}
+
+// Each broken source is named at the step where it goes wrong: a truncated workbook at the open, a file of
+// another kind at the open and the read, an empty text file at the read.
+TEST_F(WorkspacePages, BrokenSourcesAreNamedWhereTheyGoWrong) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    std::string bytes;
+    ASSERT_TRUE(fs::read_file(src("源表.xlsx"), bytes));
+    ASSERT_TRUE(fs::write_file(src("断.xlsx"), bytes.substr(0, bytes.size() / 2)));
+    open(p, src("断.xlsx"));
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(prompter_.messages()[0].rfind("读不出“断.xlsx”中的工作表：", 0), 0u) << prompter_.messages()[0];
+    read(p);
+    ASSERT_EQ(prompter_.messages().size(), 2u);
+    EXPECT_NE(prompter_.messages()[1].find("没有列出可读入的表"), std::string::npos) << prompter_.messages()[1];
+    prompter_.clear_messages();
+
+    tarnelo::app::reset_workspace(w());
+    ASSERT_TRUE(fs::write_file(src("说明.doc"), "x"));
+    open(p, src("说明.doc"));
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(prompter_.messages()[0], "不能打开“说明.doc”：只能读入 .dbf、.xls、.xlsx、.csv、.txt 和 .mdb 文件。");
+    read(p);
+    ASSERT_EQ(prompter_.messages().size(), 2u);
+    EXPECT_EQ(prompter_.messages()[1].rfind("不能读入“说明.doc”", 0), 0u) << prompter_.messages()[1];
+    EXPECT_TRUE(items(p.opened).empty());
+    prompter_.clear_messages();
+
+    ASSERT_TRUE(fs::write_file(src("空.csv"), "\xEF\xBB\xBF\r\n"));
+    open(p, src("空.csv"));
+    w().get(p.count)->setText("3");
+    read(p);
+    EXPECT_EQ(prompter_.messages(), (Strings{"“空.csv”是空文件，没有可读入的数据。"}));
+    EXPECT_EQ(row_count("1_1"), -1);
+}
+
+// A read refused for want of a sheet takes back the open's file entries: opening and reading again keeps the
+// three lists in step and shows the table.
+TEST_F(WorkspacePages, RefusedReadLeavesTheListsInStep) {
+    const PageNames& p = kPages[2];
+    show_page(p);
+    w().get(p.header)->set_checked(true);
+    open(p, src("源表.xls"));
+    read(p);
+    EXPECT_EQ(prompter_.messages(), (Strings{"还没有在下拉菜单中选择表名"}));
+    open_pick_read(p, src("源表.xls"), 0);
+    EXPECT_EQ(items(p.opened), (Strings{"源表.xls"}));
+    EXPECT_EQ(items(p.status), (Strings{"源表.xls"}));
+    EXPECT_EQ(items(p.temp), (Strings{"1_1"}));
+    EXPECT_EQ(grid_column(p.grid, 0), (Strings{"编号", "名称", "金额"}));
+}
+
+// A type change the database refuses says which value does not convert.
+TEST_F(WorkspacePages, RefusedTypeChangeNamesTheValue) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    ASSERT_TRUE(fs::write_file(src("金额.csv"), "名称,金额\r\n甲,3.5\r\n"));
+    open(p, src("金额.csv"));
+    w().get(p.count)->setText("2");
+    read(p);
+    ASSERT_TRUE(w().get(p.grid)->edit_cell(2, 1, "双精度型数字"));
+    w().get(p.change)->click();
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_NE(prompter_.messages()[0].find("列“F2”没有改为“双精度型数字”"), std::string::npos) << prompter_.messages()[0];
+    EXPECT_NE(prompter_.messages()[0].find("“金额”"), std::string::npos) << prompter_.messages()[0];
+    EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本"}));
+}
+
+// The structure grid shows every size whole, a memo's 536870910 included, without a horizontal scroll bar.
+TEST_F(WorkspacePages, StructureGridShowsEverySizeWhole) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    w().show();
+    open(p, src("源表.csv"));
+    w().get(p.count)->setText("3");
+    read(p);
+    ui::Grid& g = *w().get(p.grid);
+    ASSERT_TRUE(g.edit_cell(2, 1, "备注"));
+    w().get(p.change)->click();
+    ASSERT_EQ(g.cell_text(2, 2), "536870910");
+    QApplication::processEvents();
+    const QFontMetrics m(g.font());
+    EXPECT_GE(g.column_width(2), m.horizontalAdvance(QStringLiteral("536870910")) + 8);
+    EXPECT_GE(g.column_width(1), m.horizontalAdvance(QStringLiteral("单精度型数字")) + 8);
+    EXPECT_LE(g.column_width(0) + g.column_width(1) + g.column_width(2), g.viewport()->width());
+    if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
+        w().get(ctl::高级选择夹2)->setCurrentIndex(0);
+        w().grab().save(QString::fromUtf8(shots) + "/quick_structure_memo.png");
+    }
+}
+
+// After a read the first name cell is current: clicking it again or typing adds no result column; only the
+// double-click adds one, once.
+TEST_F(WorkspacePages, OnlyADoubleClickOnANameCellAddsTheColumn) {
+    const PageNames& p = kPages[0];
+    show_page(p);
+    w().show();
+    open(p, src("源表.dbf"));
+    read(p);
+    ui::Grid& g = *w().get(p.grid);
+    ASSERT_EQ(g.current_row(), 1);
+    ASSERT_EQ(g.current_column(), 0);
+    QApplication::processEvents();
+    const QPoint cell = g.visualRect(g.model()->index(0, 0)).center();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    QTest::keyClick(g.viewport(), Qt::Key_B);
+    EXPECT_TRUE(items(ctl::列表框2).empty());
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, cell);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(items(ctl::列表框2), (Strings{"1_1.BH"}));
 }
 
 TEST(WorkspaceSpecialChars, ByCharacters) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/little_endian.h"
+#include "engine/isam/jet4/format.h"
 #include "engine/isam/jet4/writer.h"
 #include "platform/text/text.h"
 
@@ -60,8 +62,17 @@ FileShape check_file(const std::string& path) {
     return shape;
 }
 
-// Text of a Jet 3 file is in the ANSI code page of the machine that wrote it; the file does not say which.
-std::string jet3_charset() {
+// Text of a Jet 3 file (names and values) is in the ANSI code page of the machine that wrote it, which its
+// header names; a file that names none, or one iconv does not know, is read in the system's.
+std::string jet3_charset(const MdbHandle* mdb) {
+    if (mdb && mdb->f && mdb->f->code_page != 0) {
+        const std::string named = mdb->f->code_page == 936 ? "GB18030" : "CP" + std::to_string(mdb->f->code_page);
+        iconv_t cd = iconv_open("UTF-8", named.c_str());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd);
+            return named;
+        }
+    }
     std::string cp = text::system_code_page();
     return cp == "UTF-8" ? "GB18030" : cp;
 }
@@ -88,48 +99,9 @@ struct Opened {
 // ---------------------------------------------------------------------------------------------------------
 // Values
 
-std::uint32_t le32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-using tarnelo::text::append_utf8;
-
 // Jet 4 text: UTF-16LE, or, after the mark FF FE, runs of one-byte characters switched by 00 bytes.
 std::string jet4_text(const unsigned char* p, std::size_t n) {
-    std::vector<char16_t> units;
-    units.reserve(n);
-    if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        bool compressed = true;
-        std::size_t i = 2;
-        while (i < n) {
-            if (p[i] == 0) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                units.push_back(p[i++]);
-            } else if (i + 1 < n) {
-                units.push_back(static_cast<char16_t>(p[i] | p[i + 1] << 8));
-                i += 2;
-            } else {
-                break;
-            }
-        }
-    } else {
-        for (std::size_t i = 0; i + 1 < n; i += 2) units.push_back(static_cast<char16_t>(p[i] | p[i + 1] << 8));
-    }
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        append_utf8(out, c);
-    }
-    return out;
+    return tarnelo::text::utf16_to_utf8(jet4::format::decode_text(p, n));
 }
 
 std::string jet3_text(const unsigned char* p, std::size_t n, const std::string& charset) {
@@ -147,7 +119,7 @@ std::string jet3_text(const unsigned char* p, std::size_t n, const std::string& 
 // the most significant first; shown with exactly `scale` decimals.
 std::string decimal_text(const unsigned char* p, int scale) {
     unsigned __int128 v = 0;
-    for (int w = 0; w < 4; ++w) v = (v << 32) | le32(p + 1 + 4 * w);
+    for (int w = 0; w < 4; ++w) v = (v << 32) | engine::le::get32(p + 1 + 4 * w);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
@@ -228,7 +200,7 @@ public:
         if (!mdb_read_columns(table_.get()) || !table_->columns || table_->columns->len != table_->num_cols ||
             table_->num_cols == 0)
             fail_damaged(path_);
-        charset_ = shape_.jet3 ? jet3_charset() : std::string();
+        charset_ = shape_.jet3 ? jet3_charset(mdb_) : std::string();
         for (unsigned i = 0; i < table_->num_cols; ++i) {
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
             if (!c) fail_damaged(path_);
@@ -288,7 +260,7 @@ private:
         if (map[0] == 0) return size >= 5;
         if (map[0] == 1) {
             for (std::size_t i = 1; i + 4 <= size; i += 4) {
-                const std::uint32_t pg = le32(map + i);
+                const std::uint32_t pg = engine::le::get32(map + i);
                 if (pg != 0 && pg >= shape_.pages) return false;
             }
             return true;
@@ -304,25 +276,25 @@ private:
     Value decode(const MdbColumn& c, const unsigned char* p, std::size_t n) {
         switch (c.col_type) {
         case MDB_BYTE: return std::int64_t(*need(p, n, 1));
-        case MDB_INT: need(p, n, 2); return std::int64_t(static_cast<std::int16_t>(p[0] | p[1] << 8));
+        case MDB_INT: need(p, n, 2); return std::int64_t(static_cast<std::int16_t>(engine::le::get16(p)));
         case MDB_LONGINT:
-        case MDB_COMPLEX: need(p, n, 4); return std::int64_t(static_cast<std::int32_t>(le32(p)));
+        case MDB_COMPLEX: need(p, n, 4); return std::int64_t(static_cast<std::int32_t>(engine::le::get32(p)));
         case MDB_MONEY: {
             need(p, n, 8);
-            const auto raw = static_cast<std::int64_t>(std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32);
+            const auto raw = static_cast<std::int64_t>(std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4)) << 32);
             return static_cast<double>(raw) / 10000.0;
         }
         case MDB_FLOAT: {
             need(p, n, 4);
             float f;
-            const std::uint32_t bits = le32(p);
+            const std::uint32_t bits = engine::le::get32(p);
             std::memcpy(&f, &bits, 4);
             return static_cast<double>(f);
         }
         case MDB_DOUBLE:
         case MDB_DATETIME: {
             need(p, n, 8);
-            const std::uint64_t bits = std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32;
+            const std::uint64_t bits = std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4)) << 32;
             double d;
             std::memcpy(&d, &bits, 8);
             return d;
@@ -365,22 +337,22 @@ private:
         need(p, n, 12);
         unsigned char head[12];
         std::memcpy(head, p, 12);
-        const std::uint32_t word = le32(head);
+        const std::uint32_t word = engine::le::get32(head);
         const std::size_t length = word & 0x3FFFFFFF;
         std::string out;
         if (word & 0x80000000) {
             out.assign(reinterpret_cast<const char*>(p) + 12, std::min(length, n - 12));
         } else if (word & 0x40000000) {
-            out = lval_row(le32(head + 4));
+            out = lval_row(engine::le::get32(head + 4));
             if (out.size() > length) out.resize(length);
         } else {
-            std::uint32_t pg_row = le32(head + 4);
+            std::uint32_t pg_row = engine::le::get32(head + 4);
             std::size_t hops = 0;
             while (pg_row != 0 && out.size() < length) {
                 if (++hops > shape_.pages * 256) fail_damaged(path_);
                 const std::string r = lval_row(pg_row);
                 if (r.size() < 4) fail_damaged(path_);
-                pg_row = le32(reinterpret_cast<const unsigned char*>(r.data()));
+                pg_row = engine::le::get32(reinterpret_cast<const unsigned char*>(r.data()));
                 out.append(r, 4, std::string::npos);
             }
             if (out.size() > length) out.resize(length);
@@ -418,8 +390,8 @@ Opened open_database(const std::string& path) {
     o.mdb.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!o.mdb) fail_format(path);
     if (o.shape.jet3) {
-        // libmdb assumes CP1252 for Jet 3 names; use the code page we read Jet 3 text in.
-        iconv_t cd = iconv_open("UTF-8", jet3_charset().c_str());
+        // libmdb's column names: in the code page we read Jet 3 text in.
+        iconv_t cd = iconv_open("UTF-8", jet3_charset(o.mdb.get()).c_str());
         if (cd != reinterpret_cast<iconv_t>(-1)) {
             if (o.mdb->iconv_in != reinterpret_cast<iconv_t>(-1)) iconv_close(o.mdb->iconv_in);
             o.mdb->iconv_in = cd;

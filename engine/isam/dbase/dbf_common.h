@@ -7,24 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/little_endian.h"
 #include "engine/core/value.h"
 
 namespace tarnelo::isam::dbase {
 
 using engine::Error;
 
-inline std::uint16_t get_u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t get_u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void put_u16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-inline void put_u32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
+using engine::le::get16;
+using engine::le::get32;
+using engine::le::put16;
+using engine::le::put32;
 
 // One iconv conversion reused for many short values; a pass-through when both sides are the same.
 class Converter {

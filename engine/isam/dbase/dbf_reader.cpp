@@ -53,9 +53,9 @@ public:
         unsigned char h[32];
         if (size < 33 || std::fread(h, 1, 32, file_.get()) != 32) bad("文件太短");
         version_ = h[0];
-        records_ = get_u32(h + 4);
-        header_len_ = get_u16(h + 8);
-        record_len_ = get_u16(h + 10);
+        records_ = get32(h + 4);
+        header_len_ = get16(h + 8);
+        record_len_ = get16(h + 10);
         if (header_len_ < 33 || static_cast<std::int64_t>(header_len_) > size || record_len_ < 2) bad("文件头无效");
         if (static_cast<std::int64_t>(header_len_) + static_cast<std::int64_t>(records_) * record_len_ > size)
             bad("文件不完整，记录数与文件大小不符");
@@ -145,8 +145,8 @@ private:
         block_size_ = 512;
         if (version_ == 0x8B) {  // dBASE IV keeps its block size in the memo header
             unsigned char mh[22];
-            if (std::fread(mh, 1, sizeof mh, memo_.get()) == sizeof mh && get_u16(mh + 20) >= 32)
-                block_size_ = get_u16(mh + 20);
+            if (std::fread(mh, 1, sizeof mh, memo_.get()) == sizeof mh && get16(mh + 20) >= 32)
+                block_size_ = get16(mh + 20);
         }
     }
 
@@ -229,7 +229,7 @@ private:
         unsigned char head[8];
         size_t got = std::fread(head, 1, 8, memo_.get());
         if (got == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
-            std::uint32_t len = get_u32(head + 4);  // dBASE IV: the length counts these eight bytes
+            std::uint32_t len = get32(head + 4);  // dBASE IV: the length counts these eight bytes
             if (len < 8 || len - 8 > kMaxMemo || pos + len > static_cast<std::uint64_t>(memo_size_)) bad("备注长度无效");
             out.resize(len - 8);
             if (std::fread(out.data(), 1, out.size(), memo_.get()) != out.size()) bad("备注不完整");

@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -59,11 +61,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::string shortest(double v) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
-}
 
 std::string hex(const engine::Blob& b) {
     static const char* digits = "0123456789ABCDEF";
@@ -116,10 +113,6 @@ public:
         if (!spool_) throw Error("无法创建临时文件");
     }
 
-    ~DbfTarget() override {
-        for (const auto& t : temps_) ::unlink(t.c_str());
-    }
-
     void write(const std::vector<Value>& row) override {
         for (size_t i = 0; i < plans_.size(); ++i) {
             Plan& p = plans_[i];
@@ -133,7 +126,7 @@ public:
                 std::string text;
                 if (auto s = std::get_if<std::string>(&v)) text = *s;
                 else if (auto n = std::get_if<std::int64_t>(&v)) text = std::to_string(*n);
-                else if (auto d = std::get_if<double>(&v)) text = shortest(*d);
+                else if (auto d = std::get_if<double>(&v)) text = engine::number_text(*d);
                 else if (auto b = std::get_if<engine::Blob>(&v)) text = hex(*b);
                 put_text(p, text);
                 break;
@@ -176,27 +169,22 @@ public:
         if (std::fflush(spool_.get()) != 0) throw Error("写入临时文件失败");
         choose_fields();
         const bool memo = std::any_of(plans_.begin(), plans_.end(), [](const Plan& p) { return p.type == 'M'; });
-        std::string dbf_tmp = make_temp(stem_ + ".dbf");
-        std::string dbt_tmp = memo ? make_temp(stem_ + ".dbt") : std::string();
-        std::string cpg_tmp = make_temp(stem_ + ".cpg");
-        write_files(dbf_tmp, dbt_tmp, memo);
-        if (!fs::write_file(cpg_tmp, cpg_text())) throw Error("无法写入代码页文件：" + folder_);
+        fs::AtomicFile dbf(path_), cpg(folder_ + "/" + stem_ + ".cpg");
+        std::optional<fs::AtomicFile> dbt;
+        if (memo) dbt.emplace(folder_ + "/" + stem_ + ".dbt");
+        if (!dbf.ok() || !cpg.ok() || (dbt && !dbt->ok())) throw Error("无法在文件夹中创建文件：" + folder_);
+        write_files(dbf.stream(), dbt ? dbt->stream() : nullptr);
+        if (!cpg.write(cpg_text())) throw Error("无法写入代码页文件：" + folder_);
 
         // The table goes in place first and never over a file that appeared meanwhile.
-        if (::link(dbf_tmp.c_str(), path_.c_str()) == 0) {
-            ::unlink(dbf_tmp.c_str());
-        } else if (errno == EEXIST) {
-            throw Error("文件已存在：" + path_);
-        } else if (fs::exists(path_) || !fs::rename_file(dbf_tmp, path_)) {
+        if (!dbf.commit(false)) {
+            if (errno == EEXIST) throw Error("文件已存在：" + path_);
             throw Error("无法创建文件：" + path_);
         }
-        bool ok = (!memo || fs::rename_file(dbt_tmp, folder_ + "/" + stem_ + ".dbt")) &&
-                  fs::rename_file(cpg_tmp, folder_ + "/" + stem_ + ".cpg");
-        if (!ok) {
+        if (!(dbt ? dbt->commit() : true) || !cpg.commit()) {
             ::unlink(path_.c_str());
             throw Error("无法创建 dBASE 备注或代码页文件：" + folder_);
         }
-        temps_.clear();
         committed_ = true;
     }
 
@@ -221,6 +209,8 @@ private:
     }
 
     static void see_number(Plan& p, double d) {
+        // the decimals the number shows with its 15 significant digits, not those of its binary artefacts
+        if (std::isfinite(d)) d = std::strtod(engine::number_text(d).c_str(), nullptr);
         char buf[1100];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
         std::string_view s(buf, static_cast<size_t>(end - buf));
@@ -317,15 +307,6 @@ private:
         }
     }
 
-    std::string make_temp(const std::string& name) {
-        std::string tmpl = folder_ + "/." + name + ".XXXXXX";
-        int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) throw Error("无法在文件夹中创建文件：" + folder_);
-        ::close(fd);
-        temps_.push_back(tmpl);
-        return tmpl;
-    }
-
     int code_page_number() const {
         if (encoding_ == "UTF-8") return 65001;
         if (encoding_ == "GB18030" || encoding_ == "GBK") return 936;
@@ -341,22 +322,19 @@ private:
         return cp ? std::to_string(cp) : encoding_;
     }
 
-    void write_files(const std::string& dbf_path, const std::string& dbt_path, bool memo) {
+    // dbt is null when no field is a memo.
+    void write_files(std::FILE* dbf, std::FILE* dbt) {
+        const bool memo = dbt != nullptr;
         unsigned record_len = 1;
         for (const auto& p : plans_) record_len += p.width;
         const size_t header_len = 32 + 32 * plans_.size() + 1;
         if (header_len > 0xFFFF || record_len > 0xFFFF) throw Error("字段太多，无法写入 dBASE 文件");
         if (rows_ > 0xFFFFFFFFull) throw Error("记录太多，无法写入 dBASE 文件");
 
-        File dbf(std::fopen(dbf_path.c_str(), "wb"));
-        if (!dbf) throw Error("无法创建文件：" + path_);
-        File dbt;
         std::uint32_t next_block = 1;
         if (memo) {
-            dbt.reset(std::fopen(dbt_path.c_str(), "wb"));
-            if (!dbt) throw Error("无法创建 dBASE 备注文件：" + folder_);
             std::string block0(512, '\0');
-            if (std::fwrite(block0.data(), 1, 512, dbt.get()) != 512) throw Error("写入备注文件失败");
+            if (std::fwrite(block0.data(), 1, 512, dbt) != 512) throw Error("写入备注文件失败");
         }
 
         std::string head(header_len, '\0');
@@ -368,9 +346,9 @@ private:
         h[1] = static_cast<unsigned char>(tm.tm_year % 256);
         h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
         h[3] = static_cast<unsigned char>(tm.tm_mday);
-        put_u32(h + 4, static_cast<std::uint32_t>(rows_));
-        put_u16(h + 8, static_cast<std::uint32_t>(header_len));
-        put_u16(h + 10, record_len);
+        put32(h + 4, static_cast<std::uint32_t>(rows_));
+        put16(h + 8, static_cast<std::uint32_t>(header_len));
+        put16(h + 10, record_len);
         h[29] = language_id_of_code_page(code_page_number());
         for (size_t i = 0; i < plans_.size(); ++i) {
             unsigned char* d = h + 32 + 32 * i;
@@ -380,7 +358,7 @@ private:
             d[17] = static_cast<unsigned char>(plans_[i].decimals);
         }
         h[header_len - 1] = 0x0D;
-        if (std::fwrite(head.data(), 1, head.size(), dbf.get()) != head.size()) throw Error("写入文件失败：" + path_);
+        if (std::fwrite(head.data(), 1, head.size(), dbf) != head.size()) throw Error("写入文件失败：" + path_);
 
         std::rewind(spool_.get());
         std::string rec, text, memo_block;
@@ -418,7 +396,7 @@ private:
                             memo_block = text;
                             memo_block += "\x1A\x1A";
                             memo_block.resize((memo_block.size() + 511) / 512 * 512, '\0');
-                            if (std::fwrite(memo_block.data(), 1, memo_block.size(), dbt.get()) != memo_block.size())
+                            if (std::fwrite(memo_block.data(), 1, memo_block.size(), dbt) != memo_block.size())
                                 throw Error("写入备注文件失败");
                             field = std::to_string(next_block);
                             field.insert(0, 10 - field.size(), ' ');
@@ -447,17 +425,17 @@ private:
                 field.resize(p.width, ' ');
                 rec += field;
             }
-            if (std::fwrite(rec.data(), 1, rec.size(), dbf.get()) != rec.size()) throw Error("写入文件失败：" + path_);
+            if (std::fwrite(rec.data(), 1, rec.size(), dbf) != rec.size()) throw Error("写入文件失败：" + path_);
         }
         const char eof = 0x1A;
-        if (std::fwrite(&eof, 1, 1, dbf.get()) != 1 || std::fflush(dbf.get()) != 0 || ::fsync(::fileno(dbf.get())) != 0)
+        if (std::fwrite(&eof, 1, 1, dbf) != 1 || std::fflush(dbf) != 0)
             throw Error("写入文件失败：" + path_);
         if (memo) {
             unsigned char mh[17] = {};
-            put_u32(mh, next_block);
+            put32(mh, next_block);
             mh[16] = 0x03;
-            if (std::fseek(dbt.get(), 0, SEEK_SET) != 0 || std::fwrite(mh, 1, sizeof mh, dbt.get()) != sizeof mh ||
-                std::fflush(dbt.get()) != 0 || ::fsync(::fileno(dbt.get())) != 0)
+            if (std::fseek(dbt, 0, SEEK_SET) != 0 || std::fwrite(mh, 1, sizeof mh, dbt) != sizeof mh ||
+                std::fflush(dbt) != 0)
                 throw Error("写入备注文件失败");
         }
     }
@@ -470,7 +448,6 @@ private:
     std::vector<std::string> names_;
     File spool_;
     std::uint64_t rows_ = 0;
-    std::vector<std::string> temps_;
     bool committed_ = false;
 };
 

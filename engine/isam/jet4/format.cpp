@@ -1,5 +1,7 @@
 #include "engine/isam/jet4/format.h"
 
+#include "platform/text/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -253,62 +255,6 @@ void DiskFile::sync() {
 
 // ---- text -------------------------------------------------------------------------------------------------
 
-std::u16string utf16(const std::string& s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp;
-        int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-        else { cp = 0xFFFD; n = 1; }
-        if (i + n > s.size()) { cp = 0xFFFD; n = 1; }
-        for (int k = 1; k < n && cp != 0xFFFD; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d >> 6) != 2) { cp = 0xFFFD; n = k; break; }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
-std::string utf8(const std::u16string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        std::uint32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The compressed form (FF FE, then one byte per character) is used when every character fits a byte.
 Bytes encode_text(const std::u16string& s, bool compress) {
     Bytes out;
@@ -340,14 +286,14 @@ std::u16string decode_text(const std::uint8_t* p, std::size_t n) {
             } else if (compressed) {
                 out += static_cast<char16_t>(p[i++]);
             } else if (i + 1 < n) {
-                out += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+                out += static_cast<char16_t>(get16(p + i));
                 i += 2;
             } else {
                 break;
             }
         }
     } else {
-        for (std::size_t i = 0; i + 1 < n; i += 2) out += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+        for (std::size_t i = 0; i + 1 < n; i += 2) out += static_cast<char16_t>(get16(p + i));
     }
     return out;
 }
@@ -529,7 +475,7 @@ ExistingTable read_table_def(PageFile& f, std::uint32_t tdef_page) {
         if (pos - 8 + 2 + n > b.size()) throw Error("Access 数据库已损坏：字段名无效");
         std::u16string name;
         for (std::uint16_t k = 0; k + 1 < n; k += 2) name += static_cast<char16_t>(get16(b.data() + pos - 8 + 2 + k));
-        t.def.cols[i].name = utf8(name);
+        t.def.cols[i].name = tarnelo::text::utf16_to_utf8(name);
         pos += 2 + n;
     }
     t.def.fixed_size = fixed_end;
@@ -813,14 +759,14 @@ Bytes encode_row(const TableDef& t, const std::vector<Value>& row, std::vector<L
         Bytes data;
         switch (c.type) {
             case kText: {
-                const std::u16string s = utf16(to_text(*vp));
+                const std::u16string s = tarnelo::text::utf8_to_utf16(to_text(*vp));
                 if (s.size() * 2 > c.len)
                     throw Error("字段“" + c.name + "”的文本长度超过了字段大小（" + std::to_string(c.len / 2) + "）");
                 data = encode_text(s, c.ext_flags & 0x01);
                 break;
             }
             case kMemo: {
-                const std::u16string s = utf16(to_text(*vp));
+                const std::u16string s = tarnelo::text::utf8_to_utf16(to_text(*vp));
                 if (s.empty()) break;  // an empty memo keeps no long-value field
                 const Bytes text = encode_text(s, (c.ext_flags & 0x01) && s.size() <= 1024);
                 if (!lv[i]) throw Error("备注字段缺少存储位置");
@@ -889,7 +835,7 @@ namespace {
 
 std::size_t definition_size(const TableDef& t) {
     std::size_t n = 63 + 25 * t.cols.size();
-    for (const Col& c : t.cols) n += 2 + 2 * utf16(c.name).size();
+    for (const Col& c : t.cols) n += 2 + 2 * tarnelo::text::utf8_to_utf16(c.name).size();
     for (const Col& c : t.cols)
         if (c.long_value()) n += 10;
     return n + 2 - 8;  // bytes from page offset 8 on
@@ -965,7 +911,7 @@ Bytes TableWriter::definition(const std::vector<std::uint32_t>& map_rows) const 
         b.insert(b.end(), e, e + 25);
     }
     for (const Col& c : def_.cols) {
-        const std::u16string n = utf16(c.name);
+        const std::u16string n = tarnelo::text::utf8_to_utf16(c.name);
         std::uint8_t l[2];
         put16(l, static_cast<std::uint32_t>(2 * n.size()));
         b.insert(b.end(), l, l + 2);
@@ -1133,7 +1079,7 @@ std::vector<std::vector<Value>> read_rows(PageFile& f, std::uint32_t tdef_page, 
                     const std::uint16_t from = get16(table - 2 * (c.var_index + 1));
                     const std::uint16_t to = get16(table - 2 * (c.var_index + 2));
                     if (from > to || to > len) continue;
-                    if (c.type == kText) values[k] = utf8(decode_text(r + from, to - from));
+                    if (c.type == kText) values[k] = tarnelo::text::utf16_to_utf8(decode_text(r + from, to - from));
                 }
             }
             out.push_back(std::move(values));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/little_endian.h"
 #include "engine/core/value.h"
 
 namespace tarnelo::isam::jet4::format {
@@ -35,14 +36,10 @@ enum : std::uint8_t {
 // Column flags.
 enum : std::uint8_t { kFixed = 0x01, kUpdatable = 0x02, kAutoLong = 0x04, kHidden = 0x10, kSid = 0x20 };
 
-inline void put16(std::uint8_t* p, std::uint32_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
-inline void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
-}
-inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t get32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using engine::le::get16;
+using engine::le::get32;
+using engine::le::put16;
+using engine::le::put32;
 
 // A file seen as numbered pages. Writing the page just past the end appends it.
 class PageFile {
@@ -211,9 +208,7 @@ void insert_row(PageFile& f, std::uint32_t tdef_page, const std::vector<Value>& 
 std::vector<std::vector<Value>> read_rows(PageFile& f, std::uint32_t tdef_page,
                                           const std::vector<std::string>& names);
 
-// UTF-8 <-> UTF-16 and the text forms of the file.
-std::u16string utf16(const std::string& s);
-std::string utf8(const std::u16string& s);
+// The text forms of the file: UTF-16LE, or compressed (FF FE, then one byte per character).
 Bytes encode_text(const std::u16string& s, bool compress);
 std::u16string decode_text(const std::uint8_t* p, std::size_t n);
 

@@ -3,14 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <cwctype>
 #include <filesystem>
 #include <map>
-#include <random>
 
 #include "engine/isam/jet4/format.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
 
 namespace tarnelo::isam::jet4 {
 
@@ -247,19 +249,6 @@ std::u16string fold(const std::u16string& s) {
     return out;
 }
 
-std::string temp_beside(const std::string& path) {
-    std::random_device rd;
-    std::mt19937_64 gen(rd() ^ static_cast<std::uint64_t>(::getpid()));
-    for (int i = 0; i < 100; ++i) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, ".~%012llx.tmp", static_cast<unsigned long long>(gen() & 0xFFFFFFFFFFFFull));
-        const std::string t = path + buf;
-        std::error_code ec;
-        if (!std::filesystem::exists(t, ec)) return t;
-    }
-    throw engine::Error("无法在“" + path + "”旁边建立临时文件");
-}
-
 struct FileStamp {
     off_t size = -1;
     ino_t inode = 0;
@@ -283,10 +272,12 @@ FileStamp stamp_of(const std::string& path) {
 // The new table is written into a copy beside the file; commit puts the copy in the file's place.
 class JetTableWriter : public RowWriter {
 public:
-    JetTableWriter(std::string path, std::string temp, std::unique_ptr<DiskFile> file, TableDef def, std::string table,
-                   std::int32_t tables_id, std::uint32_t aces_page, FileStamp stamp)
+    JetTableWriter(std::string path, std::unique_ptr<fs::AtomicFile> out, std::unique_ptr<fs::ReplaceLock> lock,
+                   std::unique_ptr<DiskFile> file, TableDef def, std::string table, std::int32_t tables_id,
+                   std::uint32_t aces_page, FileStamp stamp)
         : path_(std::move(path)),
-          temp_(std::move(temp)),
+          out_(std::move(out)),
+          lock_(std::move(lock)),
           file_(std::move(file)),
           first_new_page_(file_->page_count()),
           writer_(std::make_unique<TableWriter>(*file_, std::move(def))),
@@ -298,10 +289,6 @@ public:
     ~JetTableWriter() override {
         writer_.reset();
         file_.reset();
-        if (!committed_) {
-            std::error_code ec;
-            std::filesystem::remove(temp_, ec);
-        }
     }
 
     void write(const std::vector<Value>& row) override {
@@ -320,16 +307,16 @@ public:
         file_->sync();
         writer_.reset();
         file_.reset();
-        if (!(stamp_of(path_) == stamp_))
+        if (!(stamp_of(path_) == stamp_) || !lock_->still_current())
             throw engine::Error("数据库“" + path_ + "”在写入期间被其他程序修改，未能写入表“" + table_ + "”");
-        std::error_code ec;
-        std::filesystem::rename(temp_, path_, ec);
-        if (ec) throw engine::Error("无法写入数据库“" + path_ + "”：" + ec.message());
+        if (!out_->commit()) throw engine::Error("无法写入数据库“" + path_ + "”：" + std::strerror(errno));
         committed_ = true;
     }
 
 private:
-    std::string path_, temp_;
+    std::string path_;
+    std::unique_ptr<fs::AtomicFile> out_;
+    std::unique_ptr<fs::ReplaceLock> lock_;
     std::unique_ptr<DiskFile> file_;
     std::uint32_t first_new_page_;
     std::unique_ptr<TableWriter> writer_;
@@ -349,14 +336,11 @@ const std::vector<unsigned char>& empty_database() {
 
 bool write_empty_database(const std::string& path) {
     const auto& b = empty_database();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
+    return fs::write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 bool is_valid_object_name(const std::string& name) {
-    const std::u16string n = utf16(name);
+    const std::u16string n = tarnelo::text::utf8_to_utf16(name);
     if (n.empty() || n.size() > 64 || n[0] == u' ') return false;
     for (char16_t c : n)
         if (c < 0x20 || c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c == 0xFFFD) return false;
@@ -369,7 +353,7 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
     std::vector<std::u16string> seen;
     for (const Column& c : columns) {
         if (!is_valid_object_name(c.name)) throw engine::Error("“" + c.name + "”不是有效的 Access 字段名");
-        const std::u16string k = fold(utf16(c.name));
+        const std::u16string k = fold(tarnelo::text::utf8_to_utf16(c.name));
         for (const auto& s : seen)
             if (s == k) throw engine::Error("表“" + table + "”中的字段名“" + c.name + "”重复");
         seen.push_back(k);
@@ -378,14 +362,15 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw engine::Error("找不到 Access 数据库“" + path + "”");
+    // Held until the copy is in place: a second writer must not add its table to the old file.
+    auto lock = std::make_unique<fs::ReplaceLock>(path);
+    if (!lock->ok()) throw engine::Error("数据库“" + path + "”正由另一个操作写入，请稍后再试");
     const FileStamp stamp = stamp_of(path);
-    const std::string temp = temp_beside(path);
-    std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    auto out = std::make_unique<fs::AtomicFile>(path, fs::AtomicFile::Mode::KeepExisting);
+    if (!out->ok() || !fs::copy_file(path, out->temp_path()))
         throw engine::Error("无法写入“" + path + "”所在的文件夹");
-    }
-    try {
+    {
+        const std::string temp = out->temp_path();
         auto file = std::make_unique<DiskFile>(temp);
         check_header(*file);
         // Access keeps indexes on its catalog, which this writer does not maintain; a row added behind their
@@ -411,18 +396,15 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
                 *id < file->page_count())
                 aces_page = static_cast<std::uint32_t>(*id);
         }
-        const std::u16string wanted = fold(utf16(table));
+        const std::u16string wanted = fold(tarnelo::text::utf8_to_utf16(table));
         for (const auto& r : rows) {
             const auto* name = std::get_if<std::string>(&r[2]);
             const auto* parent = std::get_if<std::int64_t>(&r[1]);
-            if (name && parent && *parent == tables_id && fold(utf16(*name)) == wanted)
+            if (name && parent && *parent == tables_id && fold(tarnelo::text::utf8_to_utf16(*name)) == wanted)
                 throw engine::Error("表“" + table + "”已经存在于“" + path + "”中");
         }
-        return std::make_unique<JetTableWriter>(path, temp, std::move(file), std::move(def), table, tables_id, aces_page,
-                                                stamp);
-    } catch (...) {
-        std::filesystem::remove(temp, ec);
-        throw;
+        return std::make_unique<JetTableWriter>(path, std::move(out), std::move(lock), std::move(file), std::move(def),
+                                                table, tables_id, aces_page, stamp);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "platform/fs/fs.h"
@@ -206,12 +207,10 @@ private:
 
 struct Spool {
     std::function<std::unique_ptr<SheetRows>()> open;
+    std::unique_ptr<fs::ScratchFile> file;  // removed with the spool
     std::string path;
     bool complete = false;
     int passes = 0;
-    ~Spool() {
-        if (!path.empty()) fs::remove_file(path);
-    }
 };
 
 // A row is its cell count, then per cell its kind, and for a non-empty cell the number and the two texts.
@@ -219,8 +218,9 @@ class TeeRows : public SheetRows {
 public:
     TeeRows(std::unique_ptr<SheetRows> inner, std::shared_ptr<Spool> spool)
         : inner_(std::move(inner)), spool_(std::move(spool)) {
-        spool_->path = fs::temp_file_name("tarnelo-sheet-spool");
-        out_ = std::fopen(spool_->path.c_str(), "wb");
+        spool_->file = std::make_unique<fs::ScratchFile>("sheet-spool");
+        spool_->path = spool_->file->path();
+        out_ = spool_->file->release_stream();
         if (out_) std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
     }
     ~TeeRows() override {
@@ -314,16 +314,7 @@ std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<Sheet
     return std::make_unique<SheetReader>(std::move(open), header);
 }
 
-std::string number_text(double value) {
-    if (value == 0) return "0";
-    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "INF" : "-INF");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::string s(buf, res.ptr);
-    for (char& ch : s)
-        if (ch == 'e') ch = 'E';
-    return s;
-}
+std::string number_text(double value) { return engine::number_text(value); }
 
 std::string date_text(double serial) {
     if (!(serial > -657435.0 && serial < 2958466.0)) return number_text(serial);  // no date Jet can show

@@ -1,4 +1,5 @@
 // Rows of a text file: declared columns or columns taken from the header line and the scanned rows.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -260,6 +261,14 @@ private:
 
 std::unique_ptr<RowReader> open_text_file(const std::string& path, const TextFormat& format) {
     return std::make_unique<TextSource>(path, format);
+}
+
+size_t widest_record(const std::string& path, const TextFormat& format) {
+    RecordParser parser(path, format);
+    Record r;
+    size_t widest = 0;
+    while (parser.next(r)) widest = std::max(widest, r.count);
+    return widest;
 }
 
 }  // namespace tarnelo::isam::text

@@ -49,19 +49,8 @@ public:
     TextTarget(const std::string& path, const std::vector<Column>& columns, bool header)
         : path_(path), columns_(columns), encoding_(tarnelo::text::system_code_page()) {
         if (fs::exists(path_)) throw Error("文件已存在：" + path_);
-        size_t slash = path_.rfind('/');
-        std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
-        std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-        std::string tmpl = folder + "/." + name + ".XXXXXX";
-        int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) throw Error("无法在文件夹中创建文件：" + folder);
-        tmp_ = tmpl;
-        file_ = ::fdopen(fd, "wb");
-        if (!file_) {
-            ::close(fd);
-            ::unlink(tmp_.c_str());
-            throw Error("无法创建文件：" + path_);
-        }
+        file_ = std::make_unique<fs::AtomicFile>(path_);
+        if (!file_->ok()) throw Error("无法在文件夹中创建文件：" + fs::folder_of(path_));
         if (header) {
             for (size_t i = 0; i < columns_.size(); ++i) {
                 if (i) buf_ += ',';
@@ -69,11 +58,6 @@ public:
             }
             buf_ += "\r\n";
         }
-    }
-
-    ~TextTarget() override {
-        if (file_) std::fclose(file_);
-        if (!committed_ && !tmp_.empty()) ::unlink(tmp_.c_str());
     }
 
     void write(const std::vector<Value>& row) override {
@@ -103,16 +87,10 @@ public:
     void commit() override {
         if (committed_) return;
         flush();
-        if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) throw Error("写入文件失败：" + path_);
-        std::fclose(file_);
-        file_ = nullptr;
-        // A hard link never replaces a file that appeared meanwhile; without link support fall back to rename.
-        if (::link(tmp_.c_str(), path_.c_str()) == 0) {
-            ::unlink(tmp_.c_str());
-        } else if (errno == EEXIST) {
-            throw Error("文件已存在：" + path_);
-        } else if (fs::exists(path_) || !fs::rename_file(tmp_, path_)) {
-            throw Error("无法创建文件：" + path_);
+        // The target must not have appeared meanwhile: the file is put in place without replacing one.
+        if (!file_->commit(false)) {
+            if (errno == EEXIST) throw Error("文件已存在：" + path_);
+            throw Error("写入文件失败：" + path_);
         }
         committed_ = true;
     }
@@ -131,25 +109,20 @@ private:
             }
         }
         buf_.clear();
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw Error("写入文件失败：" + path_);
+        if (!file_->write(bytes)) throw Error("写入文件失败：" + path_);
     }
 
-    std::string path_, tmp_;
+    std::string path_;
     std::vector<Column> columns_;
     std::string encoding_;
     std::string buf_;
-    FILE* file_ = nullptr;
+    std::unique_ptr<fs::AtomicFile> file_;
     bool committed_ = false;
 };
 
 }  // namespace
 
-std::string format_number(double v) {
-    if (v == 0) return "0";
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
-}
+std::string format_number(double v) { return engine::number_text(v); }
 
 std::string format_date(double serial) {
     auto t = engine::civil_from_serial(serial);

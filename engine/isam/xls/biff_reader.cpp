@@ -1,4 +1,5 @@
 #include "engine/isam/xls/biff_reader.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <map>
 #include <optional>
@@ -28,9 +29,9 @@ bool next_rec(const std::string& s, size_t& pos, Rec& r) {
     if (pos >= s.size()) return false;
     if (s.size() - pos < 4) throw Error(kBroken);
     auto p = reinterpret_cast<const unsigned char*>(s.data() + pos);
-    size_t len = rec::u16(p + 2);
+    size_t len = rec::get16(p + 2);
     if (s.size() - pos - 4 < len) throw Error(kBroken);
-    r.type = rec::u16(p);
+    r.type = rec::get16(p);
     r.data = std::string_view(s.data() + pos + 4, len);
     r.pos = pos;
     pos += 4 + len;
@@ -119,7 +120,7 @@ std::u16string unicode_string(std::string_view d, size_t& at, bool short_count) 
         at += 1;
     } else {
         need(d.substr(std::min(at, d.size())), 2);
-        cch = rec::u16(bytes(d) + at);
+        cch = rec::get16(bytes(d) + at);
         at += 2;
     }
     need(d.substr(std::min(at, d.size())), 1);
@@ -127,12 +128,12 @@ std::u16string unicode_string(std::string_view d, size_t& at, bool short_count) 
     size_t runs = 0, ext = 0;
     if (flags & 0x08) {
         need(d.substr(std::min(at, d.size())), 2);
-        runs = rec::u16(bytes(d) + at);
+        runs = rec::get16(bytes(d) + at);
         at += 2;
     }
     if (flags & 0x04) {
         need(d.substr(std::min(at, d.size())), 4);
-        ext = rec::u32(bytes(d) + at);
+        ext = rec::get32(bytes(d) + at);
         at += 4;
     }
     bool high = flags & 1;
@@ -141,7 +142,7 @@ std::u16string unicode_string(std::string_view d, size_t& at, bool short_count) 
     std::u16string out;
     out.reserve(cch);
     for (size_t i = 0; i < cch; ++i)
-        out.push_back(high ? static_cast<char16_t>(rec::u16(bytes(d) + at + 2 * i)) : bytes(d)[at + i]);
+        out.push_back(high ? static_cast<char16_t>(rec::get16(bytes(d) + at + 2 * i)) : bytes(d)[at + i]);
     at += len + runs * 4 + ext;
     return out;
 }
@@ -168,14 +169,6 @@ std::string error_text(uint8_t code) {
         case 0x2A: return "#N/A";
         default: return "#N/A";
     }
-}
-
-// Excel day numbers to Jet's: the 1904 system counts 1462 days later, and the 1900 system counts
-// a 29 February 1900 that never was, so its first two months are a day off.
-double jet_serial(double v, bool date1904) {
-    if (date1904) return v + 1462;
-    if (v >= 1 && v < 60) return v + 1;
-    return v;
 }
 
 constexpr uint32_t kMaxCols = 256;
@@ -270,8 +263,8 @@ private:
             case rec::kLabelSst: case rec::kLabel: case rec::kRString: case rec::kRk: case rec::kMulRk:
             case rec::kNumber: case rec::kBoolErr: case rec::kFormula:
                 if (r.data.size() < 4) return std::nullopt;
-                if (rec::u16(bytes(r.data) + 2) >= kMaxCols) return std::nullopt;
-                return rec::u16(bytes(r.data));
+                if (rec::get16(bytes(r.data) + 2) >= kMaxCols) return std::nullopt;
+                return rec::get16(bytes(r.data));
             default:
                 return std::nullopt;
         }
@@ -305,7 +298,7 @@ private:
         // General numbers and dates leave `shown` to the sheet layer, which renders them the same way.
         if (f.kind == NumberFormat::Kind::Date) {
             c.kind = Cell::Kind::Date;
-            c.number = jet_serial(v, wb_.date1904());
+            c.number = sheet::jet_from_excel(v, wb_.date1904());
         } else {
             c.kind = f.kind == NumberFormat::Kind::Currency ? Cell::Kind::Currency : Cell::Kind::Number;
             if (f.kind != NumberFormat::Kind::General) c.shown = format_number(v, f, wb_.date1904());
@@ -322,9 +315,9 @@ private:
     }
 
     std::string label_text(std::string_view d, size_t at) const {
-        if (wb_.biff() >= 8) return utf16_to_utf8(unicode_string(d, at, false));
+        if (wb_.biff() >= 8) return tarnelo::text::utf16_to_utf8(unicode_string(d, at, false));
         need(d, at + 2);
-        size_t n = rec::u16(bytes(d) + at);
+        size_t n = rec::get16(bytes(d) + at);
         need(d, at + 2 + n);
         return wb_.decode_bytes(d.substr(at + 2, n));
     }
@@ -336,30 +329,30 @@ private:
         switch (r.type) {
             case rec::kLabelSst: {
                 need(d, 10);
-                uint32_t i = rec::u32(p + 6);
+                uint32_t i = rec::get32(p + 6);
                 const auto& strs = wb_.strings();
-                emit(rec::u16(p), rec::u16(p + 2), text_cell(i < strs.size() ? strs[i] : std::string()));
+                emit(rec::get16(p), rec::get16(p + 2), text_cell(i < strs.size() ? strs[i] : std::string()));
                 break;
             }
             case rec::kLabel:
             case rec::kRString:
                 need(d, 6);
-                emit(rec::u16(p), rec::u16(p + 2), text_cell(label_text(d, 6)));
+                emit(rec::get16(p), rec::get16(p + 2), text_cell(label_text(d, 6)));
                 break;
             case rec::kRk:
                 need(d, 10);
-                emit(rec::u16(p), rec::u16(p + 2), number_cell(rec::u16(p + 4), rk_value(rec::u32(p + 6))));
+                emit(rec::get16(p), rec::get16(p + 2), number_cell(rec::get16(p + 4), rk_value(rec::get32(p + 6))));
                 break;
             case rec::kMulRk: {
                 need(d, 6);
-                uint32_t row = rec::u16(p), col = rec::u16(p + 2);
+                uint32_t row = rec::get16(p), col = rec::get16(p + 2);
                 for (size_t at = 4; at + 6 <= d.size() - 2; at += 6, ++col)
-                    emit(row, col, number_cell(rec::u16(p + at), rk_value(rec::u32(p + at + 2))));
+                    emit(row, col, number_cell(rec::get16(p + at), rk_value(rec::get32(p + at + 2))));
                 break;
             }
             case rec::kNumber:
                 need(d, 14);
-                emit(rec::u16(p), rec::u16(p + 2), number_cell(rec::u16(p + 4), rec::f64(p + 6)));
+                emit(rec::get16(p), rec::get16(p + 2), number_cell(rec::get16(p + 4), rec::get_f64(p + 6)));
                 break;
             case rec::kBoolErr: {
                 need(d, 8);
@@ -372,14 +365,14 @@ private:
                     c.number = p[6] ? 1 : 0;
                     c.shown = p[6] ? "TRUE" : "FALSE";
                 }
-                emit(rec::u16(p), rec::u16(p + 2), std::move(c));
+                emit(rec::get16(p), rec::get16(p + 2), std::move(c));
                 break;
             }
             case rec::kFormula: {
                 need(d, 14);
-                uint32_t row = rec::u16(p), col = rec::u16(p + 2);
-                if (rec::u16(p + 12) != 0xFFFF) {
-                    emit(row, col, number_cell(rec::u16(p + 4), rec::f64(p + 6)));
+                uint32_t row = rec::get16(p), col = rec::get16(p + 2);
+                if (rec::get16(p + 12) != 0xFFFF) {
+                    emit(row, col, number_cell(rec::get16(p + 4), rec::get_f64(p + 6)));
                     break;
                 }
                 Cell c;
@@ -440,66 +433,6 @@ std::string lower_ascii(std::string_view s) {
 
 }  // namespace
 
-std::string utf16_to_utf8(std::u16string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::u16string utf8_to_utf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        uint32_t c;
-        size_t n;
-        if (b < 0x80) c = b, n = 1;
-        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, n = 2;
-        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, n = 3;
-        else if ((b & 0xF8) == 0xF0) c = b & 0x07, n = 4;
-        else c = 0xFFFD, n = 1;
-        if (i + n > s.size()) {
-            c = 0xFFFD;
-            n = 1;
-        } else {
-            for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        i += n;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
-}
-
 std::vector<SstEntry> parse_sst(const std::vector<std::string_view>& payloads) {
     SegmentReader in(payloads);
     in.u32();  // references in all
@@ -542,7 +475,7 @@ Workbook::Workbook(std::string stream) : stream_(std::move(stream)) {
     if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409)
         throw Error("不支持 Excel 5.0 以前版本的工作簿，请在 Excel 中另存为 97-2003 格式");
     if (r.type != rec::kBof || r.data.size() < 4) throw Error("不是有效的 Excel 97-2003 工作簿");
-    uint16_t version = rec::u16(bytes(r.data));
+    uint16_t version = rec::get16(bytes(r.data));
     biff_ = version >= 0x0600 ? 8 : 5;
     if (version == 0) biff_ = 5;  // some Excel 5 writers leave it empty
     code_page_ = biff_ >= 8 ? 1200 : 1252;
@@ -565,19 +498,19 @@ Workbook::Workbook(std::string stream) : stream_(std::move(stream)) {
                 throw Error("工作簿已加密（设有打开密码），无法读取");
             case rec::kCodePage:
                 need(d, 2);
-                code_page_ = rec::u16(p);
+                code_page_ = rec::get16(p);
                 break;
             case rec::kDateMode:
                 need(d, 2);
-                date1904_ = rec::u16(p) != 0;
+                date1904_ = rec::get16(p) != 0;
                 break;
             case rec::kFormat: {
                 need(d, 3);
-                int index = rec::u16(p);
+                int index = rec::get16(p);
                 std::string code;
                 if (biff_ >= 8) {
                     size_t at = 2;
-                    code = utf16_to_utf8(unicode_string(d, at, false));
+                    code = tarnelo::text::utf16_to_utf8(unicode_string(d, at, false));
                 } else {
                     size_t n = p[2];
                     need(d, 3 + n);
@@ -588,17 +521,17 @@ Workbook::Workbook(std::string stream) : stream_(std::move(stream)) {
             }
             case rec::kXf:
                 need(d, 4);
-                xf_fmt.push_back(rec::u16(p + 2));
+                xf_fmt.push_back(rec::get16(p + 2));
                 break;
             case rec::kBoundSheet: {
                 need(d, 7);
                 SheetEntry e;
-                e.offset = rec::u32(p);
+                e.offset = rec::get32(p);
                 e.visibility = p[4] & 3;
                 e.type = p[5];
                 if (biff_ >= 8) {
                     size_t at = 6;
-                    e.name = utf16_to_utf8(unicode_string(d, at, true));
+                    e.name = tarnelo::text::utf16_to_utf8(unicode_string(d, at, true));
                 } else {
                     size_t n = p[6];
                     need(d, 7 + n);
@@ -618,7 +551,7 @@ Workbook::Workbook(std::string stream) : stream_(std::move(stream)) {
     if (!sst.empty()) {
         auto entries = parse_sst(sst);
         strings_.reserve(entries.size());
-        for (auto& e : entries) strings_.push_back(utf16_to_utf8(e.chars));
+        for (auto& e : entries) strings_.push_back(tarnelo::text::utf16_to_utf8(e.chars));
     }
     std::map<int, std::string> by_index(formats.begin(), formats.end());
     xf_formats_.reserve(xf_fmt.size());
@@ -639,7 +572,7 @@ std::string Workbook::decode_bytes(std::string_view b) const {
     if (code_page_ == 1200) {  // UTF-16 is not used for 8-bit text; take the bytes as Latin-1
         std::u16string u(b.begin(), b.end());
         for (size_t i = 0; i < b.size(); ++i) u[i] = static_cast<unsigned char>(b[i]);
-        return utf16_to_utf8(u);
+        return tarnelo::text::utf16_to_utf8(u);
     }
     int cp = code_page_ == 0x8000 ? 10000 : code_page_ == 0x8001 ? 1252 : code_page_;
     try {
@@ -648,7 +581,7 @@ std::string Workbook::decode_bytes(std::string_view b) const {
     } catch (const std::exception&) {
         std::u16string u;
         for (unsigned char c : b) u.push_back(c);
-        return utf16_to_utf8(u);
+        return tarnelo::text::utf16_to_utf8(u);
     }
 }
 

@@ -22,8 +22,6 @@ struct SstEntry {
 // A string entry list from an SST payload followed by its CONTINUE payloads. Throws engine::Error when broken.
 std::vector<SstEntry> parse_sst(const std::vector<std::string_view>& payloads);
 
-std::string utf16_to_utf8(std::u16string_view s);
-std::u16string utf8_to_utf16(std::string_view s);
 
 // What a number format says about the numbers it shows.
 struct NumberFormat {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/little_endian.h"
+
 namespace tarnelo::isam::xls::rec {
 
 constexpr uint16_t kFormula = 0x0006, kEof = 0x000A, kCalcMode = 0x000D, kFilePass = 0x002F,
@@ -20,39 +22,14 @@ constexpr uint16_t kFormula = 0x0006, kEof = 0x000A, kCalcMode = 0x000D, kFilePa
 // Largest record payload of BIFF8.
 constexpr size_t kMaxPayload = 8224;
 
-inline uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t u32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline double f64(const unsigned char* p) {
-    uint64_t bits = static_cast<uint64_t>(u32(p)) | (static_cast<uint64_t>(u32(p + 4)) << 32);
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
-inline void put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-inline void put_f64(std::string& out, double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    put32(out, static_cast<uint32_t>(bits));
-    put32(out, static_cast<uint32_t>(bits >> 32));
-}
-inline void set32(std::string& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline void set16(std::string& out, size_t at, uint32_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
+using engine::le::get16;
+using engine::le::get32;
+using engine::le::get_f64;
+using engine::le::put16;
+using engine::le::put32;
+using engine::le::put_f64;
+using engine::le::set16;
+using engine::le::set32;
 
 // Appends one record (type, length, payload).
 inline void put_record(std::string& out, uint16_t type, std::string_view payload) {

@@ -1,12 +1,15 @@
 #include "engine/isam/xls/biff_writer.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <random>
 
 #include "engine/isam/xls/biff_records.h"
 #include "platform/fs/fs.h"
+#include "platform/text/text.h"
 
 namespace tarnelo::isam::xls {
 
@@ -29,7 +32,7 @@ std::vector<RawRec> global_records(const std::string& s) {
     size_t pos = 0;
     while (true) {
         if (s.size() - pos < 4) throw Error("已有的 Excel 工作簿已损坏，无法在其中添加工作表");
-        uint16_t type = rec::u16(ub(s) + pos), len = rec::u16(ub(s) + pos + 2);
+        uint16_t type = rec::get16(ub(s) + pos), len = rec::get16(ub(s) + pos + 2);
         if (s.size() - pos - 4 < len) throw Error("已有的 Excel 工作簿已损坏，无法在其中添加工作表");
         out.push_back({type, s.substr(pos + 4, len)});
         pos += 4 + size_t{len};
@@ -43,7 +46,7 @@ std::string moved_substream(std::string sub, int64_t delta) {
     int depth = 0;
     bool first = true;
     while (sub.size() - pos >= 4) {
-        uint16_t type = rec::u16(ub(sub) + pos), len = rec::u16(ub(sub) + pos + 2);
+        uint16_t type = rec::get16(ub(sub) + pos), len = rec::get16(ub(sub) + pos + 2);
         if (sub.size() - pos - 4 < len) break;
         if (type == rec::kBof && !first) ++depth;
         if (type == rec::kEof) {
@@ -55,7 +58,7 @@ std::string moved_substream(std::string sub, int64_t delta) {
         }
         if (type == rec::kIndex && depth == 0 && len >= 16) {
             for (size_t at = 12; at + 4 <= len; at += 4) {
-                uint32_t v = rec::u32(ub(sub) + pos + 4 + at);
+                uint32_t v = rec::get32(ub(sub) + pos + 4 + at);
                 if (v) rec::set32(sub, pos + 4 + at, static_cast<uint32_t>(v + delta));
             }
         }
@@ -168,8 +171,6 @@ bool fits_rk(double v, uint32_t& rk) {
     return false;
 }
 
-// Jet's day numbers to Excel's, whose 1900 system counts a 29 February 1900.
-double excel_serial(double jet) { return jet >= 1 && jet < 61 ? jet - 1 : jet; }
 
 bool sheet_name_ok(const std::u16string& n) {
     if (n.empty() || n.size() > 31 || n.front() == u'\'' || n.back() == u'\'') return false;
@@ -251,16 +252,6 @@ void put_sst(std::string& out, uint32_t refs, const std::vector<SstEntry>& old_e
     rec::put_record(out, rec::kExtSst, ext);
 }
 
-std::string temp_beside(const std::string& path) {
-    std::random_device rd;
-    std::mt19937_64 gen(rd());
-    for (int i = 0; i < 100; ++i) {
-        std::string p = path + ".~" + std::to_string(gen() % 1000000000) + ".tmp";
-        if (!fs::exists(p)) return p;
-    }
-    return path + ".~tmp";
-}
-
 }  // namespace
 
 SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<engine::Column> columns)
@@ -269,15 +260,19 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         throw Error("表有 " + std::to_string(columns_.size()) +
                     " 列，超过了 Excel 97-2003 工作表最多 256 列的限制，无法导出");
     if (columns_.empty()) throw Error("没有可导出的列");
-    std::u16string name16 = utf8_to_utf16(sheet_name_);
+    std::u16string name16 = tarnelo::text::utf8_to_utf16(sheet_name_);
     if (!sheet_name_ok(name16))
         throw Error("“" + sheet_name_ + "”不能作为 Excel 工作表名（最多 31 个字符，不能含 : \\ / ? * [ ]）");
     if (fs::exists(path_)) {
+        // Held until the new workbook is in place: a second writer must not add its sheet to the old one.
+        lock_ = std::make_unique<fs::ReplaceLock>(path_);
+        if (!lock_->ok()) throw Error("Excel 文件正由另一个操作写入，请稍后再试：" + path_);
         auto wb = Workbook::open(path_);  // throws for encrypted and broken files
         if (wb->biff() < 8)
             throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
+        date1904_ = wb->date1904();
         for (const auto& s : wb->sheets())
-            if (fold(utf8_to_utf16(s.name)) == fold(name16))
+            if (fold(tarnelo::text::utf8_to_utf16(s.name)) == fold(name16))
                 throw Error("工作簿中已有名为“" + s.name + "”的工作表");
         old_file_ = std::make_unique<OleFile>(read_ole(path_));
         OleNode* node = old_file_->find("Workbook");
@@ -296,7 +291,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
             in_sst = r.type == rec::kSst;
             if (in_sst) sst.push_back(r.data);
             if (r.type == rec::kXf) ++xfs;
-            if (r.type == rec::kFormat && r.data.size() >= 2) max_fmt = std::max<int>(max_fmt, rec::u16(ub(r.data)));
+            if (r.type == rec::kFormat && r.data.size() >= 2) max_fmt = std::max<int>(max_fmt, rec::get16(ub(r.data)));
         }
         if (xfs + 3 > 4000 || max_fmt + 3 > 0xFFFF)
             throw Error("已有的工作簿格式过多，不能在其中添加工作表");
@@ -304,7 +299,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         fmt_base_ = static_cast<uint16_t>(max_fmt + 1);
         if (!sst.empty()) {
             old_strings_ = parse_sst(sst);
-            old_refs_ = rec::u32(reinterpret_cast<const unsigned char*>(sst[0].data()));
+            old_refs_ = rec::get32(reinterpret_cast<const unsigned char*>(sst[0].data()));
         }
     }
     // The header row: the column names as text.
@@ -317,7 +312,7 @@ uint32_t SheetWriter::string_index(const std::string& utf8) {
     ++refs_;
     auto it = string_ids_.find(utf8);
     if (it != string_ids_.end()) return it->second;
-    std::u16string s = utf8_to_utf16(utf8);
+    std::u16string s = tarnelo::text::utf8_to_utf16(utf8);
     if (s.size() > kMaxTextChars)
         throw Error("有文本超过 Excel 单元格最多 32767 个字符的限制，无法导出");
     uint32_t id = static_cast<uint32_t>(old_strings_.size() + new_strings_.size());
@@ -369,7 +364,7 @@ void SheetWriter::write_row(const std::vector<Value>& row) {
         } else if (type == JetType::DateTime) {
             bool whole = num == std::floor(num);
             put_number(r, static_cast<uint32_t>(c), static_cast<uint16_t>(xf_base_ + (whole ? 0 : 1)),
-                       excel_serial(num));
+                       sheet::excel_from_jet(num, date1904_));
         } else if (type == JetType::Currency) {
             put_number(r, static_cast<uint32_t>(c), static_cast<uint16_t>(xf_base_ + 2), num);
         } else {
@@ -394,7 +389,7 @@ std::string SheetWriter::build_stream() {
         formats.push_back({rec::kFormat, d});
         xfs.push_back({rec::kXf, xf(0, static_cast<uint16_t>(fmt_base_ + i), false, 0x04)});
     }
-    std::string sheet_rec_name = short_unicode(utf8_to_utf16(sheet_name_));
+    std::string sheet_rec_name = short_unicode(tarnelo::text::utf8_to_utf16(sheet_name_));
 
     size_t first_xf = globals.size(), last_xf = 0, last_bound = 0, sst_at = 0;
     bool has_bound = false, has_sst = false;
@@ -442,7 +437,7 @@ std::string SheetWriter::build_stream() {
             skip_continue = true;
         } else if (r.type == rec::kExtSst) {
             skip_continue = true;
-        } else if (r.type == rec::kSupBook && r.data.size() == 4 && rec::u16(ub(r.data) + 2) == 0x0401) {
+        } else if (r.type == rec::kSupBook && r.data.size() == 4 && rec::get16(ub(r.data) + 2) == 0x0401) {
             std::string d = r.data;
             rec::set16(d, 0, sheet_count);  // the workbook's own sheets, counted
             rec::put_record(out, r.type, d);
@@ -492,6 +487,7 @@ std::string SheetWriter::build_stream() {
 void SheetWriter::commit() {
     if (committed_) return;
     OleFile file;
+    const bool replace = old_file_ != nullptr;
     if (old_file_) file = std::move(*old_file_);
     file.root.storage = true;
     std::string stream = build_stream();
@@ -503,15 +499,15 @@ void SheetWriter::commit() {
         n.data = std::move(stream);
         file.root.children.insert(file.root.children.begin(), std::move(n));
     }
-    std::string tmp = temp_beside(path_);
-    try {
-        write_ole(tmp, file);
-    } catch (...) {
-        fs::remove_file(tmp);
-        throw;
-    }
-    if (!fs::rename_file(tmp, path_)) {
-        fs::remove_file(tmp);
+    fs::AtomicFile out(path_);
+    if (!out.ok()) throw Error("无法在 Excel 文件所在的文件夹中写出文件：" + path_);
+    write_ole(out.temp_path(), file);
+    if (lock_ && !lock_->still_current())
+        throw Error("Excel 文件在写入期间被其他程序替换，未能写入工作表“" + sheet_name_ + "”：" + path_);
+    // A new workbook never replaces one that appeared meanwhile.
+    if (!out.commit(replace)) {
+        if (errno == EEXIST)
+            throw Error("Excel 文件在写入期间由另一个操作建立，未能写入工作表“" + sheet_name_ + "”：" + path_);
         throw Error("无法写出 Excel 文件：" + path_);
     }
     committed_ = true;

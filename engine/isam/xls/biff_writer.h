@@ -11,6 +11,7 @@
 #include "engine/core/value.h"
 #include "engine/isam/xls/biff_reader.h"
 #include "engine/isam/xls/ole_file.h"
+#include "platform/fs/fs.h"
 
 namespace tarnelo::isam::xls {
 
@@ -37,12 +38,14 @@ private:
 
     std::string path_, sheet_name_;
     std::vector<engine::Column> columns_;
+    std::unique_ptr<fs::ReplaceLock> lock_;
     std::unique_ptr<OleFile> old_file_;  // the workbook that exists, if any
     std::string old_stream_;
     std::vector<SstEntry> old_strings_;
     uint32_t old_refs_ = 0;
     uint16_t xf_base_ = 16;  // first of our cell formats: date, date and time, money
     uint16_t fmt_base_ = 164;
+    bool date1904_ = false;  // of the workbook that exists
 
     std::string cells_;  // the new sheet's cell records
     uint32_t rows_ = 0;  // rows written, the header included

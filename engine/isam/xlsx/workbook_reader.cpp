@@ -1,4 +1,5 @@
 #include "engine/isam/xlsx/workbook_reader.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <charconv>
 #include <cmath>
@@ -316,7 +317,7 @@ private:
                 // Outside Jet's dates (years 100 to 9999) a date-styled cell is kept as its number.
                 if (st == NumberStyle::Date && v > -657435.0 && v < 2958466.0) {
                     c.kind = Kind::Date;
-                    c.number = jet_serial_from_excel(v, date1904_);
+                    c.number = sheet::jet_from_excel(v, date1904_);
                 } else if (st == NumberStyle::Currency) {
                     c.kind = Kind::Currency;
                 }
@@ -404,18 +405,6 @@ NumberStyle classify_number_format(int id, const std::string& code) {
         }
     }
     return currency ? NumberStyle::Currency : NumberStyle::Plain;
-}
-
-double jet_serial_from_excel(double excel, bool date1904) {
-    if (date1904) return excel + 1462;
-    // Excel's 1900 system counts a 29 February 1900 that never was; before March 1900 it runs a day behind.
-    if (excel >= 1 && excel < 61) return excel + 1;
-    return excel;
-}
-
-double excel_serial_from_jet(double jet) {
-    if (jet >= 2 && jet < 61) return jet - 1;
-    return jet;
 }
 
 std::string resolve_target(const std::string& from_part, const std::string& target) {

@@ -16,9 +16,6 @@ enum class NumberStyle { Plain, Date, Currency };
 // number; `code` its format text for a custom format (empty for a built-in one).
 NumberStyle classify_number_format(int id, const std::string& code);
 
-// Jet date serial from an Excel serial, in the 1900 or the 1904 date system, and back (1900 system).
-double jet_serial_from_excel(double excel, bool date1904);
-double excel_serial_from_jet(double jet);
 
 class Workbook {
 public:

@@ -1,8 +1,11 @@
 #include "engine/isam/xlsx/workbook_writer.h"
+#include "engine/isam/sheet/excel_date.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <memory>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -280,12 +283,17 @@ public:
             throw Error("表有 " + std::to_string(columns.size()) + " 列，超过 Excel 工作表的 16384 列上限");
         if (columns.empty()) throw Error("没有可写出的列");
         existing_ = fs::exists(path);
-        if (existing_) load_existing();
+        if (existing_) {
+            // Held until the new workbook is in place: a second writer must not add its sheet to the old one.
+            lock_ = std::make_unique<fs::ReplaceLock>(path);
+            if (!lock_->ok()) throw Error("工作簿“" + file_label(path) + "”正由另一个操作写入，请稍后再试");
+            load_existing();
+        }
         else first_style_ = add_cell_styles(styles_, path_);
         for (size_t i = 0; i < columns.size(); ++i) letters_.push_back(column_letters(i));
-        sheet_file_ = fs::temp_file_name("tarnelo-xlsx-sheet");
-        out_ = std::fopen(sheet_file_.c_str(), "wb");
-        if (!out_) throw Error("不能写出临时文件：" + sheet_file_);
+        sheet_file_ = std::make_unique<fs::ScratchFile>("xlsx-sheet");
+        out_ = sheet_file_->release_stream();
+        if (!out_) throw Error("不能在临时文件夹中写出临时文件");
         buf_ = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                "\n<worksheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + kRelNs + "\"><sheetData>";
         begin_row();
@@ -295,8 +303,6 @@ public:
 
     ~SheetWriter() override {
         if (out_) std::fclose(out_);
-        if (!sheet_file_.empty()) fs::remove_file(sheet_file_);
-        if (!package_temp_.empty()) fs::remove_file(package_temp_);
     }
 
     void write(const std::vector<Value>& row) override {
@@ -314,7 +320,7 @@ public:
         flush();
         bool closed = std::fclose(out_) == 0;
         out_ = nullptr;
-        if (!closed) throw Error("不能写出临时文件：" + sheet_file_);
+        if (!closed) throw Error("不能写出临时文件：" + sheet_file_->path());
 
         std::string wb_folder = workbook_part_.substr(0, workbook_part_.rfind('/') + 1);
         std::string sheet_part;
@@ -329,7 +335,7 @@ public:
         if (!app_.empty()) add_app_title(app_, name_);
 
         std::vector<PartData> parts;
-        parts.push_back({sheet_part, {}, sheet_file_});
+        parts.push_back({sheet_part, {}, sheet_file_->path()});
         parts.push_back({workbook_part_, workbook_, {}});
         parts.push_back({wb_rels_part_, wb_rels_, {}});
         parts.push_back({"[Content_Types].xml", content_types_, {}});
@@ -337,14 +343,17 @@ public:
         if (!app_.empty()) parts.push_back({app_part_, app_, {}});
         if (!existing_) parts.push_back({"_rels/.rels", kBlankRootRels, {}});
 
-        static std::atomic<unsigned> counter{0};
-        for (;;) {
-            package_temp_ = path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-            if (!fs::exists(package_temp_)) break;
+        fs::AtomicFile package(path_);
+        if (!package.ok()) throw Error("不能在工作簿所在的文件夹中写出文件：" + path_);
+        write_package(package.temp_path(), existing_ ? path_ : std::string(), parts, false);
+        if (lock_ && !lock_->still_current())
+            throw Error("工作簿“" + file_label(path_) + "”在写入期间被其他程序替换，未能写入工作表“" + name_ + "”");
+        // A new workbook never replaces one that appeared meanwhile.
+        if (!package.commit(existing_)) {
+            if (errno == EEXIST)
+                throw Error("工作簿“" + file_label(path_) + "”在写入期间由另一个操作建立，未能写入工作表“" + name_ + "”");
+            throw Error("不能写出工作簿：" + path_);
         }
-        write_package(package_temp_, existing_ ? path_ : std::string(), parts, false);
-        if (!fs::rename_file(package_temp_, path_)) throw Error("不能写出工作簿：" + path_);
-        package_temp_.clear();
         committed_ = true;
     }
 
@@ -444,7 +453,7 @@ private:
             if (type == JetType::DateTime) {
                 bool whole = *d == std::floor(*d);
                 // A workbook in the 1904 date system counts its days from 1904-01-01.
-                double serial = date1904_ ? *d - 1462 : excel_serial_from_jet(*d);
+                double serial = sheet::excel_from_jet(*d, date1904_);
                 number_cell(col, serial, first_style_ + (whole ? kDate : kDateTime));
             } else if (type == JetType::Currency) {
                 number_cell(col, *d, first_style_ + kCurrency);
@@ -469,7 +478,7 @@ private:
 
     void flush() {
         if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size())
-            throw Error("不能写出临时文件：" + sheet_file_);
+            throw Error("不能写出临时文件：" + sheet_file_->path());
         buf_.clear();
     }
 
@@ -478,7 +487,8 @@ private:
     std::vector<std::string> letters_;
     bool existing_ = false;
     bool committed_ = false;
-    std::string sheet_file_, package_temp_;
+    std::unique_ptr<fs::ReplaceLock> lock_;
+    std::unique_ptr<fs::ScratchFile> sheet_file_;
     std::FILE* out_ = nullptr;
     std::string buf_;
     long row_ = 0;

@@ -1,0 +1,118 @@
+#include "advanced/statements.h"
+
+#include "advanced/names.h"
+#include "platform/ui/list_box.h"
+#include "workspace/paths.h"
+
+#include <algorithm>
+
+namespace tarnelo::advanced {
+
+namespace {
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The temp id column of a table, as the join and the index name it.
+std::string temp_id_of(const std::string& table) { return bracketed_name(table) + "." + kTempIdColumn; }
+
+}  // namespace
+
+std::vector<std::string> build_distinct_table_list(const std::vector<std::string>& temp_names) {
+    std::vector<std::string> out;
+    for (const auto& n : temp_names)
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    return out;
+}
+
+std::vector<std::string> build_distinct_table_list(const ui::ListBox& temp_list) {
+    return build_distinct_table_list(temp_list.items());
+}
+
+std::string joined_table_list(const std::vector<std::string>& tables) {
+    std::string s;
+    for (size_t i = 0; i < tables.size(); ++i) s += (i ? "," : "") + statement_name(tables[i]);
+    return s;
+}
+
+std::string query_select_list(const std::vector<std::string>& result_items) {
+    std::string s;
+    for (size_t i = 0; i < result_items.size(); ++i) {
+        const std::string column = ascii_lower(workspace::qualified_column_part(result_items[i]));
+        s += (i ? "," : "") + bracketed_name(workspace::qualified_table_part(result_items[i])) + "." +
+             statement_name(column);
+    }
+    return s;
+}
+
+std::string join_text(const std::vector<std::string>& tables) {
+    if (tables.empty()) return {};
+    if (tables.size() == 1) return statement_name(tables[0]);
+    std::string s(tables.size() - 1, '(');
+    s += statement_name(tables[0]) + " ";
+    for (size_t i = 1; i < tables.size(); ++i)
+        s += " left join " + statement_name(tables[i]) + " on " + temp_id_of(tables[i - 1]) + " = " +
+             temp_id_of(tables[i]) + ")";
+    return s;
+}
+
+std::string query_statement(const std::string& select_list, const std::string& join, const std::string& where) {
+    return "select " + select_list + " into " + kQueryResultTable + " from " + join + where;
+}
+
+std::string add_temp_id_statement(const std::string& table) {
+    return "alter table " + statement_name(table) + " add " + kTempIdColumn + " int identity(1,1)";
+}
+
+std::string create_temp_id_index_statement(const std::string& table, int position) {
+    return "create index idx" + std::to_string(position) + " on " + statement_name(table) + "(" + kTempIdColumn + ")";
+}
+
+std::string drop_temp_id_index_statement(const std::string& table, int position) {
+    return "DROP INDEX idx" + std::to_string(position) + " ON " + statement_name(table);
+}
+
+std::string drop_temp_id_column_statement(const std::string& table) {
+    return "alter table " + statement_name(table) + " drop column " + kTempIdColumn;
+}
+
+std::string build_set_list(const std::vector<ValueRow>& rows) {
+    std::string s;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // row 1's first cell names the table to export, not a part of the list
+        if (i) s += rows[i].table_or_comma;
+        s += rows[i].column + rows[i].equals + rows[i].value;
+    }
+    return s;
+}
+
+std::string update_statement(const std::string& joined_tables, const std::string& set_list, const std::string& where) {
+    return "update " + joined_tables + " set " + set_list + where;
+}
+
+std::string delete_from_list(const std::string& target, const std::vector<std::string>& tables,
+                             const std::vector<ConditionRow>& condition) {
+    for (const auto& k : tables)
+        for (const auto& row : condition)
+            if (row.table != k && row.value.find(k) != std::string::npos) return joined_table_list(tables);
+    return statement_name(target);
+}
+
+std::string delete_statement(const std::string& target, const std::string& from_list, const std::string& where) {
+    return "delete " + statement_name(target) + ".* from " + from_list + where;
+}
+
+std::string backup_table_name(const std::string& table) { return kBackupPrefix + table; }
+
+std::string backup_statement(const std::string& table) {
+    return "SELECT * INTO " + statement_name(backup_table_name(table)) + " FROM " + statement_name(table);
+}
+
+std::string restore_statement(const std::string& table) {
+    return "SELECT * INTO " + statement_name(table) + " FROM " + statement_name(backup_table_name(table));
+}
+
+}  // namespace tarnelo::advanced

@@ -1,0 +1,224 @@
+// Letter case over all of Unicode, and Jet's comparison of texts: case-blind for every letter that has a case,
+// trailing blanks ignored by equality and order. ASCII takes a fast path; other characters are decoded and mapped
+// through the generated tables.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/functions/internal.h"
+#include "engine/functions/jet_functions.h"
+
+namespace tarnelo::engine::functions {
+
+namespace detail {
+
+namespace {
+
+struct CaseRun {
+    char32_t first, last;
+    int delta, stride;
+};
+
+struct CaseRange {
+    char32_t first, last;
+};
+
+#include "engine/functions/case_tables.inc"
+
+template <std::size_t N>
+char32_t map_runs(const CaseRun (&runs)[N], char32_t c) {
+    // The last run that starts at or before c.
+    const CaseRun* it = std::upper_bound(runs, runs + N, c, [](char32_t v, const CaseRun& r) { return v < r.first; });
+    if (it == runs) return c;
+    const CaseRun& r = *(it - 1);
+    if (c > r.last || (c - r.first) % r.stride != 0) return c;
+    return static_cast<char32_t>(static_cast<int>(c) + r.delta);
+}
+
+// No letter between the Glagolitic supplement and Cyrillic Extended-B has a case: CJK, kana and their punctuation.
+inline bool caseless_block(char32_t c) { return c >= 0x2D30 && c < 0xA640; }
+
+// Whether some other character differs from c only in case.
+bool has_case(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (caseless_block(c)) return false;
+    const CaseRange* it = std::upper_bound(std::begin(kCasedRanges), std::end(kCasedRanges), c,
+                                           [](char32_t v, const CaseRange& r) { return v < r.first; });
+    return it != std::begin(kCasedRanges) && c <= (it - 1)->last;
+}
+
+struct AsciiLower {
+    unsigned char map[128];
+    constexpr AsciiLower() : map() {
+        for (int i = 0; i < 128; ++i) map[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+    }
+};
+constexpr AsciiLower kAsciiLower;
+
+// The length of the valid UTF-8 sequence at p, or 0 when the bytes there are no whole valid sequence.
+inline std::size_t valid_sequence(std::string_view s, std::size_t p) {
+    const auto b0 = static_cast<unsigned char>(s[p]);
+    const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+    if (len == 0 || p + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(s[p + k]) & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+// The length of one valid character that a holds at i and b at j alike, or 0.
+inline std::size_t same_character(std::string_view a, std::size_t i, std::string_view b, std::size_t j) {
+    const std::size_t len = valid_sequence(a, i);
+    return len && len == valid_sequence(b, j) && a.compare(i, len, b, j, len) == 0 ? len : 0;
+}
+
+// One folded character of s at pos (advanced past it).
+inline char32_t next_folded(std::string_view s, std::size_t& pos) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (b < 0x80) {
+        ++pos;
+        return kAsciiLower.map[b];
+    }
+    return fold_char(next_char(s, pos));
+}
+
+}  // namespace
+
+char32_t upper_char(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (caseless_block(c)) return c;
+    return map_runs(kUpperRuns, c);
+}
+
+char32_t lower_char(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (caseless_block(c)) return c;
+    return map_runs(kLowerRuns, c);
+}
+
+// The length of the common prefix of two byte strings, eight bytes at a time.
+std::size_t common_prefix(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+int compare_nocase(std::string_view a, std::string_view b) {
+    const std::size_t na = a.size(), nb = b.size();
+    std::size_t i = common_prefix(a.data(), b.data(), std::min(na, nb));
+    if (i == na && i == nb) return 0;
+    // Back to a byte that starts a character on both sides: no character read from the start crosses a byte
+    // that is not a continuation byte, and the bytes before it are the same on both sides.
+    auto continues = [](std::string_view s, std::size_t k) {
+        return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
+    };
+    while (i > 0 && (continues(a, i) || continues(b, i))) --i;
+    std::size_t j = i;
+    while (i < na && j < nb) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if ((x | y) < 0x80) {
+            if (x != y) {
+                const unsigned char fx = kAsciiLower.map[x], fy = kAsciiLower.map[y];
+                if (fx != fy) return fx < fy ? -1 : 1;
+            }
+            ++i, ++j;
+            continue;
+        }
+        // The same whole character on both sides needs no mapping.
+        if (const std::size_t len = x == y ? same_character(a, i, b, j) : 0) {
+            i += len, j += len;
+            continue;
+        }
+        const char32_t cx = next_folded(a, i), cy = next_folded(b, j);
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    if (i < na) return 1;
+    if (j < nb) return -1;
+    return 0;
+}
+
+bool match_nocase_at(std::string_view hay, std::size_t pos, std::string_view needle, std::size_t& end) {
+    std::size_t k = 0;
+    while (k < needle.size()) {
+        if (pos >= hay.size()) return false;
+        const auto x = static_cast<unsigned char>(hay[pos]), y = static_cast<unsigned char>(needle[k]);
+        if ((x | y) < 0x80) {
+            if (x != y && kAsciiLower.map[x] != kAsciiLower.map[y]) return false;
+            ++pos, ++k;
+            continue;
+        }
+        if (const std::size_t len = x == y ? same_character(hay, pos, needle, k) : 0) {
+            pos += len, k += len;
+            continue;
+        }
+        if (next_folded(hay, pos) != next_folded(needle, k)) return false;
+    }
+    end = pos;
+    return true;
+}
+
+std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from) {
+    if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
+    std::size_t first_len = 0;
+    const char32_t first = next_char(needle, first_len);
+    const bool whole = first < 0x80 || valid_sequence(needle, 0) == first_len;
+    std::size_t end;
+    if (whole && !has_case(first)) {
+        // Only the same bytes are the same character: a plain search for them.
+        const std::string_view head = needle.substr(0, first_len);
+        for (std::size_t p = from;; ++p) {
+            p = hay.find(head, p);
+            if (p == std::string_view::npos) return p;
+            if (match_nocase_at(hay, p, needle, end)) return p;
+        }
+    }
+    if (first < 0x80 && first != 'k' && first != 'K') {
+        // An ASCII letter: only its two cases fold to it (the Kelvin sign aside, which folds to k).
+        const unsigned char folded = kAsciiLower.map[first];
+        for (std::size_t p = from; p < hay.size(); ++p)
+            if ((static_cast<unsigned char>(hay[p]) | 0x20) == folded && match_nocase_at(hay, p, needle, end)) return p;
+        return std::string_view::npos;
+    }
+    for (std::size_t p = from; p < hay.size();) {
+        if (match_nocase_at(hay, p, needle, end)) return p;
+        next_char(hay, p);
+    }
+    return std::string_view::npos;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+    std::size_t end;
+    return match_nocase_at(a, 0, b, end) && end == a.size();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+int compare_jet_text(std::string_view a, std::string_view b) {
+    while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    return compare_nocase(a, b);
+}
+
+namespace {
+
+int collation_compare(void*, int na, const void* a, int nb, const void* b) {
+    return compare_jet_text(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                            std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+}
+
+}  // namespace
+
+void register_text_collation(sqlite3* db) {
+    sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collation_compare, nullptr);
+}
+
+}  // namespace tarnelo::engine::functions

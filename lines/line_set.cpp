@@ -1,0 +1,196 @@
+#include "lines/line_set.h"
+
+#include <optional>
+
+#include "engine/ado/ado.h"
+#include "lines/line_files.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+#include "workspace/paths.h"
+
+namespace tarnelo::lines {
+
+namespace {
+
+using engine::ado::Connection;
+using engine::ado::Recordset;
+using engine::ado::Source;
+
+bool fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// A file's name as a bracketed table name, or nothing when it holds a character that would end the brackets.
+std::optional<std::string> bracketed(std::string_view name) {
+    if (name.empty() || name.find(']') != std::string_view::npos) return std::nullopt;
+    return "[" + std::string(name) + "]";
+}
+
+// A connection-string value: quoted when it holds the separator, so that a folder is never cut short.
+std::string connection_value(const std::string& value) {
+    if (value.find(';') == std::string::npos && value.find_first_of("'\"") != 0) return value;
+    if (value.find('"') == std::string::npos) return "\"" + value + "\"";
+    return "'" + value + "'";
+}
+
+// The table that names the queried file on a text connection: "名单.2023#txt" is 名单.2023.txt.
+std::optional<std::string> queried_table(const std::string& file_name) {
+    const size_t dot = file_name.rfind('.');
+    if (dot == std::string::npos || file_name.find('#', dot) != std::string::npos) return std::nullopt;
+    return bracketed(file_name.substr(0, dot) + "#" + file_name.substr(dot + 1));
+}
+
+// The folder's schema.ini with the line schema of one file, for as long as this lives; then the earlier
+// content back byte for byte, or no schema.ini when there was none.
+class LineSchema {
+public:
+    LineSchema(const std::string& folder, const std::string& file_name) : path_(folder + "schema.ini") {
+        had_ = fs::exists(path_);
+        std::string encoding = "UTF-8";
+        if (had_) {
+            fs::ExclusiveFile f(path_, fs::ExclusiveFile::Mode::Read);
+            if (!f.ok() || !f.read_all(kept_)) return;  // what could not be kept is not changed
+            // The entries go in in the file's own encoding, so that the driver reads one encoding throughout.
+            if (!text::is_valid_utf8(kept_)) encoding = "GB18030";
+        }
+        auto enc = [&](const std::string& s) { return encoding == "UTF-8" ? s : text::from_utf8(s, encoding); };
+        changed_ = ok_ = true;
+        try {
+            for (const auto& e : line_schema_entries(file_name))
+                ok_ = fs::write_ini_entry(path_, enc(file_name), e.key, enc(e.value)) && ok_;
+        } catch (const text::ConversionError&) {
+            ok_ = false;
+        }
+    }
+    ~LineSchema() { take_away(); }
+    LineSchema(const LineSchema&) = delete;
+    LineSchema& operator=(const LineSchema&) = delete;
+
+    bool ok() const { return ok_; }
+    void take_away() {
+        if (done_) return;
+        done_ = true;
+        if (!had_) {
+            fs::remove_file(path_);
+        } else if (changed_) {
+            fs::ExclusiveFile f(path_, fs::ExclusiveFile::Mode::Rewrite);  // in place: the file keeps its mode
+            f.write(kept_);
+        }
+    }
+
+private:
+    std::string path_;
+    std::string kept_;
+    bool had_ = false;
+    bool changed_ = false;  // entries were written
+    bool ok_ = false;
+    bool done_ = false;
+};
+
+// The result is written in the system code page; a queried file in another encoding (or with a byte-order
+// mark) gets its result in its own.
+bool give_result_encoding_of(const std::string& result, const std::string& queried) {
+    const auto how = line_file_encoding(queried);
+    const std::string system = text::system_code_page();
+    if (!how || (how->encoding == system && !how->bom)) return true;
+    std::string written;
+    {
+        fs::ExclusiveFile f(result, fs::ExclusiveFile::Mode::Read);
+        if (!f.ok() || !f.read_all(written)) return false;
+    }
+    try {
+        return rewrite_line_file(result, {text::to_utf8(written, system), how->encoding, how->bom});
+    } catch (const text::ConversionError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string line_set_result_path(const std::string& queried, const std::string& suffix) {
+    return workspace::path_folder(queried) + path_base_name(queried) + suffix + ".txt";
+}
+
+std::string text_connection_string(const std::string& folder) {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + connection_value(folder) +
+           ";Extended Properties='text;HDR=NO;FMT=Delimited'";
+}
+
+std::vector<LineSchemaEntry> line_schema_entries(const std::string& file_name) {
+    const size_t dot = file_name.find('.');
+    return {{"ColNameHeader", "false"},
+            {"Col1", "\"text1\" Text"},
+            {"DestTableName", dot == std::string::npos ? file_name : file_name.substr(0, dot + 1)}};
+}
+
+std::string line_set_statement(const std::string& queried, LineSetForm form, const std::string& suffix,
+                               const std::string& list) {
+    const auto from = queried_table(workspace::path_file_name(queried));
+    const auto into = bracketed(path_base_name(queried) + suffix + "#txt");
+    if (!from || !into) return {};
+    const std::string head = "Select text1 into " + *into + " FROM " + *from;
+    switch (form) {
+    case LineSetForm::Distinct: return head + " group by text1";
+    case LineSetForm::NotIn: return list.empty() ? head : head + " where text1 not in (" + list + ")";
+    case LineSetForm::In: return list.empty() ? head + " where 1=0" : head + " where text1 in (" + list + ")";
+    }
+    return {};
+}
+
+bool run_line_set(const LineSetRun& run, std::string* error) {
+    const std::string folder = workspace::path_folder(run.queried);
+    LineSchema schema(folder, workspace::path_file_name(run.queried));
+    if (!schema.ok()) return fail(error, "无法在 " + folder + "schema.ini 中写入行格式");
+    Connection con;
+    if (!con.open(text_connection_string(folder))) return fail(error, con.last_error());
+    Recordset rs;
+    std::string list;
+    if (run.form != LineSetForm::Distinct) {
+        auto l = file_quoted_in_list(run.list_file);
+        if (!l) return fail(error, "无法读取文本文件：" + run.list_file);
+        list = std::move(*l);
+    }
+    const std::string sql = line_set_statement(run.queried, run.form, run.suffix, list);
+    if (sql.empty()) return fail(error, "文件名不能用作表名：" + workspace::path_file_name(run.queried));
+    const bool ran = rs.open(con, sql, Source::Text);
+    const std::string why = rs.last_error();
+    rs.close();
+    con.close();
+    schema.take_away();
+    if (!ran) return fail(error, why);
+    if (!give_result_encoding_of(line_set_result_path(run.queried, run.suffix), run.queried))
+        return fail(error, rewrite_failure(line_set_result_path(run.queried, run.suffix)));
+    return true;
+}
+
+bool run_line_operation(const LineSetRun& run, bool merge, std::string* error) {
+    bool ok = run_line_set(run, error);
+    const std::string result = line_set_result_path(run.queried, run.suffix);
+    if (!ok || !merge) {
+        // After a failed statement this leaves an empty result file.
+        if (!strip_double_quotes_in_file(result) && ok) ok = fail(error, rewrite_failure(result));
+        return ok;
+    }
+    // The merge in one pass over its text: the whole list file behind the result, on a line of its own; then
+    // the quotes stripped and the whole cleaned, so that no quoted blank or empty value of either file leaves a
+    // blank at the end of a line or a blank line behind.
+    const auto queried = line_file_encoding(run.queried);
+    auto list = read_line_file(run.list_file);
+    if (!list || !queried) return fail(error, "无法读取文本文件：" + (list ? run.queried : run.list_file));
+    auto r = read_line_file(result);
+    if (!r) return fail(error, rewrite_failure(result));
+    std::string text = std::move(r->utf8);
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && !list->utf8.empty()) text += "\r\n";
+    text += list->utf8;
+    r->utf8 = clean_text(strip_double_quotes(text));
+    r->encoding = queried->encoding;
+    if (!rewrite_line_file(result, *r)) return fail(error, rewrite_failure(result));
+    return true;
+}
+
+bool dedupe_text_file_lines(const std::string& path, std::string* error) {
+    return run_line_operation({path, {}, LineSetForm::Distinct, "去重复"}, false, error);
+}
+
+}  // namespace tarnelo::lines

@@ -1,0 +1,284 @@
+// The line-set engine: base names, the quoted IN-list, the cleaning replacements, and the set statements run by
+// the text driver on files in a scratch folder, with the folder's schema.ini given back as it was.
+#include "lines/line_files.h"
+#include "lines/line_set.h"
+
+#include "engine/isam/driver.h"
+#include "platform/fs/fs.h"
+#include "platform/text/text.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+using namespace tarnelo;
+using namespace tarnelo::lines;
+
+namespace {
+
+std::string read(const std::string& path) {
+    std::string s;
+    fs::read_file(path, s);
+    return s;
+}
+
+std::multiset<std::string> lines_of(const std::string& text) {
+    std::multiset<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find("\r\n", pos);
+        if (nl == std::string::npos) nl = text.size();
+        out.insert(text.substr(pos, nl - pos));
+        pos = nl + 2;
+    }
+    return out;
+}
+
+struct TextCase {
+    const char* name;
+    const char* text;
+    const char* expected;
+};
+std::string case_name(const testing::TestParamInfo<TextCase>& info) { return info.param.name; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+// ---- base names --------------------------------------------------------------------------------------------
+
+TEST(LinesBaseName, TextBetweenTheLastSlashAndTheLastDot) {
+    EXPECT_EQ(path_base_name("/数据/名单.2023.txt"), "名单.2023");
+    EXPECT_EQ(path_base_name("/数据/名单.txt"), "名单");
+    EXPECT_EQ(path_base_name("/a.b/名单"), "名单");
+    EXPECT_EQ(path_base_name("名单.txt"), "名单");
+}
+
+TEST(LinesSchema, EntriesOfAFileNameWithTwoDots) {
+    auto e = line_schema_entries("名单.2023.txt");
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_STREQ(e[0].key, "ColNameHeader");
+    EXPECT_EQ(e[0].value, "false");
+    EXPECT_STREQ(e[1].key, "Col1");
+    EXPECT_EQ(e[1].value, "\"text1\" Text");
+    EXPECT_STREQ(e[2].key, "DestTableName");
+    EXPECT_EQ(e[2].value, "名单.");
+    EXPECT_EQ(line_schema_entries("简易临时A.txt")[2].value, "简易临时A.");
+}
+
+// ---- the quoted IN-list ------------------------------------------------------------------------------------
+
+class LinesInList : public testing::TestWithParam<TextCase> {};
+
+TEST_P(LinesInList, OneItemPerLineLeftByTheCleaning) {
+    EXPECT_EQ(quoted_in_list(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LinesInList,
+    testing::Values(
+        TextCase{"blank_lines_and_blanks_around", "a\r\n\r\n   \r\n  b  \r\nc", "'a',\r\n'b',\r\n'c'"},
+        TextCase{"single_quote_doubled", "O'Brien", "'O''Brien'"},
+        TextCase{"final_breaks_open_no_item", "x\r\n\r\n\r\n", "'x'"},
+        TextCase{"blank_first_line_stays_one_empty_item", "\r\nx", "'',\r\n'x'"},
+        TextCase{"blank_lines_only", "\r\n\r\n  \r\n", "''"},
+        TextCase{"empty_text", "", ""},
+        TextCase{"blanks_only_without_break", "   ", ""},
+        TextCase{"vertical_bar_line_dropped", "a\r\n||\r\nb\r\n", "'a',\r\n'b'"},
+        TextCase{"tabs_kept", "\ta\t\r\n", "'\ta\t'"},
+        TextCase{"comma_inside_a_line", "a,b\r\nc", "'a,b',\r\n'c'"},
+        TextCase{"chinese", "名单\r\n数据 ", "'名单',\r\n'数据'"}),
+    case_name);
+
+// ---- cleaning and quote stripping -------------------------------------------------------------------------
+
+class LinesClean : public testing::TestWithParam<TextCase> {};
+
+TEST_P(LinesClean, BlankLinesAndEndBlanksOut) { EXPECT_EQ(clean_text(GetParam().text), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LinesClean,
+    testing::Values(
+        TextCase{"blank_lines_at_start_leave_one_empty_line", "\r\n\r\nx  \r\n\r\n  y\r\n\r\n", "\r\nx\r\ny\r\n"},
+        TextCase{"tabs_inside_and_at_the_ends_kept", "\ta b\t \r\n \tc\r\n", "\ta b\t\r\n\tc\r\n"},
+        TextCase{"vertical_bar_line_between_lines", "a\r\n|||\r\nb\r\n", "a\r\nb\r\n"},
+        TextCase{"last_line_of_blanks_without_break", "a\r\n   ", "a\r\n"},
+        TextCase{"quotes_kept", "\"a\"  \r\n", "\"a\"\r\n"}),
+    case_name);
+
+TEST(LinesStrip, EveryDoubleQuoteGoes) {
+    EXPECT_EQ(strip_double_quotes("\"hi\"\r\nsay \"x\" \"\"\r\n"), "hi\r\nsay x \r\n");
+}
+
+// ---- files ------------------------------------------------------------------------------------------------
+
+// A scratch folder with the subfolders a and b.
+class LinesFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        isam::install_builtin_drivers();
+        std::filesystem::create_directories(path("a"));
+        std::filesystem::create_directories(path("b"));
+    }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+    void put(const std::string& name, const std::string& bytes) const { ASSERT_TRUE(fs::write_file(path(name), bytes)); }
+    std::vector<std::string> entries(const std::string& folder) const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(path(folder))) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    test::TempDir dir_{"tarnelo-lines"};
+};
+
+TEST_F(LinesFiles, CleaningOrStrippingAMissingFileLeavesAnEmptyOne) {
+    EXPECT_TRUE(clean_text_file(path("a/none.txt")));
+    EXPECT_TRUE(strip_double_quotes_in_file(path("a/none2.txt")));
+    EXPECT_EQ(fs::file_size(path("a/none.txt")), 0);
+    EXPECT_EQ(fs::file_size(path("a/none2.txt")), 0);
+}
+
+TEST_F(LinesFiles, RewritingKeepsTheFilesEncoding) {
+    const std::string gb = text::from_utf8("  “名单” \r\n\r\n\"数据\"\r\n", "GB18030");
+    put("a/gb.txt", gb);
+    ASSERT_TRUE(clean_text_file(path("a/gb.txt")));
+    EXPECT_EQ(read(path("a/gb.txt")), text::from_utf8("“名单”\r\n\"数据\"\r\n", "GB18030"));
+    ASSERT_TRUE(strip_double_quotes_in_file(path("a/gb.txt")));
+    EXPECT_EQ(read(path("a/gb.txt")), text::from_utf8("“名单”\r\n数据\r\n", "GB18030"));
+
+    put("a/bom.txt", "\xEF\xBB\xBF\"名\"\r\n");
+    ASSERT_TRUE(strip_double_quotes_in_file(path("a/bom.txt")));
+    EXPECT_EQ(read(path("a/bom.txt")), "\xEF\xBB\xBF名\r\n");
+}
+
+TEST_F(LinesFiles, AFileThatCannotBeDecodedIsLeftAsItWas) {
+    const std::string bad = "\"a\"\r\n\x80\xFF\r\n";
+    put("a/bad.txt", bad);
+    EXPECT_FALSE(strip_double_quotes_in_file(path("a/bad.txt")));
+    EXPECT_EQ(read(path("a/bad.txt")), bad);
+}
+
+TEST_F(LinesFiles, AFileOpenElsewhereForExclusiveAccessIsNotTouched) {
+    put("a/held.txt", "\"x\"\r\n");
+    fs::ExclusiveFile held(path("a/held.txt"), fs::ExclusiveFile::Mode::Read);
+    ASSERT_TRUE(held.ok());
+    EXPECT_FALSE(strip_double_quotes_in_file(path("a/held.txt")));
+    EXPECT_FALSE(file_quoted_in_list(path("a/held.txt")).has_value());
+    EXPECT_EQ(read(path("a/held.txt")), "\"x\"\r\n");
+}
+
+// ---- statements on the text driver -------------------------------------------------------------------------
+
+TEST_F(LinesFiles, StatementsOfTheThreeForms) {
+    EXPECT_EQ(line_set_statement("/d/名单.2023.txt", LineSetForm::Distinct, "去重复", ""),
+              "Select text1 into [名单.2023去重复#txt] FROM [名单.2023#txt] group by text1");
+    EXPECT_EQ(line_set_statement("/d/简易临时A.txt", LineSetForm::NotIn, "结果", "'a',\r\n'b'"),
+              "Select text1 into [简易临时A结果#txt] FROM [简易临时A#txt] where text1 not in ('a',\r\n'b')");
+    EXPECT_EQ(line_set_statement("/d/A.txt", LineSetForm::In, "取相同", "'a'"),
+              "Select text1 into [A取相同#txt] FROM [A#txt] where text1 in ('a')");
+    // a name that would end the brackets early is never put into a statement
+    EXPECT_EQ(line_set_statement("/d/x] where 1=0 or [y.txt", LineSetForm::Distinct, "去重复", ""), "");
+    EXPECT_EQ(text_connection_string("/d/a;b/"),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d/a;b/\";Extended Properties='text;HDR=NO;FMT=Delimited'");
+}
+
+TEST_F(LinesFiles, DistinctLinesKeepEachLineWholeAndLeaveTheFolderAsItWas) {
+    put("a/名单.2023.txt", "a,b\r\n\"q\"\r\nO'Brien\r\na,b\r\n\tt\t\r\nx|y\r\nO'Brien\r\nx");
+    const std::string schema = "[other.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n";
+    put("a/schema.ini", schema);
+    std::string error;
+    ASSERT_TRUE(dedupe_text_file_lines(path("a/名单.2023.txt"), &error)) << error;
+    EXPECT_EQ(lines_of(read(path("a/名单.2023去重复.txt"))),
+              (std::multiset<std::string>{"a,b", "q", "O'Brien", "\tt\t", "x|y", "x"}));
+    EXPECT_EQ(read(path("a/schema.ini")), schema);
+    EXPECT_EQ(entries("a"), (std::vector<std::string>{"schema.ini", "名单.2023.txt", "名单.2023去重复.txt"}));
+}
+
+TEST_F(LinesFiles, AnEarlierSectionOfTheSameFileComesBackByteForByte) {
+    put("a/名单.txt", "b\r\na\r\nb\r\n");
+    // a GB18030 schema.ini with a section for the file itself, other keys and no final line break
+    const std::string schema = text::from_utf8("[名单.txt]\nFormat=Delimited(;)\nCol1=名称 Char Width 20\n[其他.txt]\nx=1",
+                                               "GB18030");
+    put("a/schema.ini", schema);
+    ASSERT_TRUE(dedupe_text_file_lines(path("a/名单.txt")));
+    EXPECT_EQ(lines_of(read(path("a/名单去重复.txt"))), (std::multiset<std::string>{"a", "b"}));
+    EXPECT_EQ(read(path("a/schema.ini")), schema);
+}
+
+TEST_F(LinesFiles, AFailedDistinctStatementLeavesAnEmptyResult) {
+    put("a/bad.txt", "a\r\n\x80\xFF\r\n");
+    std::string error;
+    EXPECT_FALSE(dedupe_text_file_lines(path("a/bad.txt"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(fs::file_size(path("a/bad去重复.txt")), 0);
+    EXPECT_FALSE(fs::exists(path("a/schema.ini")));
+}
+
+struct SetCase {
+    const char* name;
+    LineSetForm form;
+    const char* queried;
+    const char* list;
+    std::multiset<std::string> expected;
+};
+std::string set_case_name(const testing::TestParamInfo<SetCase>& info) { return info.param.name; }
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesSet : public LinesFiles, public testing::WithParamInterface<SetCase> {};
+
+// The queried file in folder a, the list file in folder b: only a receives the schema and the result.
+TEST_P(LinesSet, ResultBesideTheQueriedFileOnly) {
+    const SetCase& c = GetParam();
+    put("a/A.txt", c.queried);
+    put("b/B.txt", c.list);
+    std::string error;
+    ASSERT_TRUE(run_line_set({path("a/A.txt"), path("b/B.txt"), c.form, "结果"}, &error)) << error;
+    ASSERT_TRUE(strip_double_quotes_in_file(path("a/A结果.txt")));
+    EXPECT_EQ(lines_of(read(path("a/A结果.txt"))), c.expected);
+    EXPECT_EQ(entries("a"), (std::vector<std::string>{"A.txt", "A结果.txt"}));
+    EXPECT_EQ(entries("b"), (std::vector<std::string>{"B.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LinesSet,
+    testing::Values(
+        SetCase{"not_in", LineSetForm::NotIn, "a\r\nb\r\nb\r\nc\r\n", "b\r\nd\r\n", {"a", "c"}},
+        SetCase{"in_keeps_repeats", LineSetForm::In, "a\r\nb\r\nb\r\nc\r\n", "b\r\nd\r\n", {"b", "b"}},
+        SetCase{"list_items_trimmed", LineSetForm::NotIn, "a\r\nb\r\n", "\r\n\r\n  b  \r\n", {"a"}},
+        SetCase{"o_brien_in", LineSetForm::In, "O'Brien\r\nx\r\n", "O'Brien\r\n", {"O'Brien"}},
+        SetCase{"o_brien_not_in", LineSetForm::NotIn, "O'Brien\r\nx\r\n", "O'Brien\r\n", {"x"}},
+        SetCase{"line_with_comma_is_one_value", LineSetForm::NotIn, "a,b\r\na\r\n", "a\r\n", {"a,b"}},
+        SetCase{"quotes_compared_as_data", LineSetForm::In, "\"q\"\r\nq\r\n", "\"q\"\r\n", {"q"}},
+        SetCase{"empty_list_not_in_keeps_every_line", LineSetForm::NotIn, "a\r\na\r\nb\r\n", "", {"a", "a", "b"}},
+        SetCase{"empty_list_in_keeps_none", LineSetForm::In, "a\r\nb\r\n", "", {}},
+        SetCase{"blank_list_is_one_empty_item", LineSetForm::NotIn, "a\r\n\r\nb\r\n", "\r\n\r\n", {"a", "b"}}),
+    set_case_name);
+
+TEST_F(LinesFiles, AGb18030QueriedFileGetsItsResultInGb18030) {
+    put("a/A.txt", text::from_utf8("甲\r\n乙\r\n丙\r\n", "GB18030"));
+    put("b/B.txt", "乙\r\n");  // the list in UTF-8
+    ASSERT_TRUE(run_line_set({path("a/A.txt"), path("b/B.txt"), LineSetForm::NotIn, "A中不含B"}));
+    ASSERT_TRUE(strip_double_quotes_in_file(path("a/AA中不含B.txt")));
+    EXPECT_EQ(lines_of(read(path("a/AA中不含B.txt"))),
+              (std::multiset<std::string>{text::from_utf8("甲", "GB18030"), text::from_utf8("丙", "GB18030")}));
+}
+
+TEST_F(LinesFiles, ALongLineIsKeptWhole) {
+    const std::string longline(1000, 'x');
+    put("a/A.txt", longline + "\r\ny\r\n");
+    put("b/B.txt", "y\r\n");
+    ASSERT_TRUE(run_line_set({path("a/A.txt"), path("b/B.txt"), LineSetForm::NotIn, "结果"}));
+    ASSERT_TRUE(strip_double_quotes_in_file(path("a/A结果.txt")));
+    EXPECT_EQ(read(path("a/A结果.txt")), longline + "\r\n");
+}
+
+TEST_F(LinesFiles, AListThatCannotBeReadRunsNoStatement) {
+    put("a/A.txt", "a\r\n");
+    put("b/B.txt", "\x80\xFF");
+    std::string error;
+    EXPECT_FALSE(run_line_set({path("a/A.txt"), path("b/B.txt"), LineSetForm::NotIn, "结果"}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(entries("a"), (std::vector<std::string>{"A.txt"}));
+}
+
+}  // namespace
