@@ -216,16 +216,13 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
         // The copy rebuilds the indexes of text columns, which are ordered by Jet's collation.
         engine::functions::register_text_collation(db);
         sqlite3_stmt* st = nullptr;
-        // A file without free pages (a table just read in) would be copied as it is: only the copy's place is
-        // tried then.
+        // A file without free pages (a table just read in) would be copied as it is; its copy's place was tried.
         int rc = sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &st, nullptr);
         const bool nothing_free = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
         sqlite3_finalize(st);
         st = nullptr;
         if (nothing_free) {
             sqlite3_close_v2(db);
-            if (!fs::write_file(tmp, std::string_view())) return 2;
-            fs::remove_file(tmp);
             return 0;
         }
         rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
