@@ -216,7 +216,16 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
         // The copy rebuilds the indexes of text columns, which are ordered by Jet's collation.
         engine::functions::register_text_collation(db);
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+        // A file without free pages (a table just read in) would be copied as it is; its copy's place was tried.
+        int rc = sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &st, nullptr);
+        const bool nothing_free = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (nothing_free) {
+            sqlite3_close_v2(db);
+            return 0;
+        }
+        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, out.temp_path().c_str(), -1, SQLITE_TRANSIENT);
             rc = sqlite3_step(st);
