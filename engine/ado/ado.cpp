@@ -1,6 +1,7 @@
 #include "engine/ado/ado.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -119,6 +120,11 @@ bool Connection::open(const std::string& connection_string) {
         } else {
             engine_ = sql::Engine::open_file(t.data_source);
             path_ = t.data_source;
+            struct stat st {};
+            if (::stat(path_.c_str(), &st) == 0) {
+                device_ = st.st_dev;
+                inode_ = st.st_ino;
+            }
             hold(path_, 1);
         }
         return true;
@@ -136,6 +142,13 @@ void Connection::close() {
     path_.clear();
 }
 
+void Connection::check_file_unmoved() const {
+    if (path_.empty() || inode_ == 0) return;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)
+        throw Error("数据库“" + path_ + "”在打开期间被别的程序替换或移走了，不能再读写；请重新操作。");
+}
+
 bool Connection::execute(const std::string& sql, long long* rows_affected) {
     error_.clear();
     if (rows_affected) *rows_affected = 0;
@@ -144,6 +157,7 @@ bool Connection::execute(const std::string& sql, long long* rows_affected) {
         return false;
     }
     try {
+        check_file_unmoved();
         long long n = engine_->execute(sql);
         if (rows_affected) *rows_affected = n;
         return true;
@@ -175,6 +189,7 @@ bool Recordset::open(Connection& con, const std::string& source, Source kind) {
         return false;
     }
     try {
+        con.check_file_unmoved();
         cursor_ = kind == Source::Table ? con.engine_->open_table(source) : con.engine_->query(source);
         for (auto& c : cursor_->columns()) {
             Field f;
@@ -235,7 +250,16 @@ int compact_database(const std::string& path_in, const std::string& /*password: 
         // The copy rebuilds the indexes of text columns, which are ordered by Jet's collation.
         engine::functions::register_text_collation(db);
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+        // A file without free pages (a table just read in) would be copied as it is; its copy's place was tried.
+        int rc = sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &st, nullptr);
+        const bool nothing_free = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == 0;
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (nothing_free) {
+            sqlite3_close_v2(db);
+            return 0;
+        }
+        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, out.temp_path().c_str(), -1, SQLITE_TRANSIENT);
             rc = sqlite3_step(st);

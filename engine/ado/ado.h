@@ -82,9 +82,13 @@ public:
 
 private:
     friend class Recordset;
+    // Throws Error when the file at path_ is no longer the one opened (another program replaced or moved it):
+    // what a statement wrote would go nowhere.
+    void check_file_unmoved() const;
     std::unique_ptr<sql::Engine> engine_;
     std::string error_;
     std::string path_;
+    unsigned long long device_ = 0, inode_ = 0;
 };
 
 struct Field {

@@ -9,6 +9,7 @@
 #include "engine/isam/driver.h"
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
+#include "engine/sql/row_pipeline.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
@@ -142,6 +143,12 @@ const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::st
     return nullptr;
 }
 
+bool rowid_usable(const std::vector<ColumnInfo>& cols) {
+    for (auto& c : cols)
+        if (names_equal(c.name, "rowid") || names_equal(c.name, "oid") || names_equal(c.name, "_rowid_")) return false;
+    return true;
+}
+
 // ---- sources
 
 isam::ExternalRef Engine::Impl::folder_ref(const std::string& name) {
@@ -152,6 +159,24 @@ isam::ExternalRef Engine::Impl::folder_ref(const std::string& name) {
     auto p = r.object.rfind('#');
     if (p != std::string::npos) r.object[p] = '.';
     return r;
+}
+
+long long Engine::Impl::insert_rows(std::unique_ptr<isam::RowReader> reader, const std::string& table, size_t n) {
+    std::string ins = "INSERT INTO " + table + " VALUES (";
+    for (size_t i = 0; i < n; ++i) ins += i ? ", ?" : "?";
+    Stmt st(db, ins + ")");
+    // The source is parsed on a worker thread while its rows are stored here.
+    PrefetchReader rows(std::move(reader));
+    std::vector<Value> row;
+    const Value null;
+    long long count = 0;
+    while (rows.next(row)) {
+        for (size_t i = 0; i < n; ++i) st.bind_view((int)i + 1, i < row.size() ? row[i] : null);
+        st.step();
+        st.rewind();
+        ++count;
+    }
+    return count;
 }
 
 std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std::string& alias, Scope& sc) {
@@ -170,23 +195,16 @@ std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std:
                             "）。");
     std::string tname = "_tarnelo_ext" + std::to_string(++temp_counter);
     std::string create = "CREATE TEMP TABLE " + quote_ident(tname) + " (";
-    std::string ins = "INSERT INTO temp." + quote_ident(tname) + " VALUES (";
     Source s;
     for (size_t i = 0; i < cols.size(); ++i) {
-        if (i) { create += ", "; ins += ", "; }
+        if (i) create += ", ";
         create += quote_ident(cols[i].name) + " " + sqlite_column_decl(cols[i].type, cols[i].size);
-        ins += "?";
         s.cols.push_back({cols[i].name, cols[i].type, cols[i].size});
     }
     exec_sql(db, create + ")");
     temps.push_back(tname);
-    Stmt st(db, ins + ")");
-    std::vector<Value> row;
-    while (reader->next(row)) {
-        for (size_t i = 0; i < cols.size(); ++i) st.bind((int)i + 1, i < row.size() ? row[i] : Value{});
-        st.step();
-        st.reset();
-    }
+    if (defer_external && !deferred_rows) deferred_rows = std::move(reader);
+    else insert_rows(std::move(reader), "temp." + quote_ident(tname), s.cols.size());
     s.alias = alias.empty() ? ref.object : alias;
     s.ref = quote_ident(s.alias);
     sc.sources.push_back(s);
@@ -200,7 +218,7 @@ std::string Engine::Impl::table_ref(const TableRef& t, Scope& sc) {
         if (eng.folder_) return load_external(folder_ref(t.name), t.alias.empty() ? t.name : t.alias, sc);
         Source s;
         s.table = stored_name(t.name);
-        s.cols = columns_of(t.name);
+        s.cols = columns_of(t.name, &s.rowid_counter);
         s.alias = t.alias.empty() ? t.name : t.alias;
         s.ref = quote_ident(s.alias);
         for (auto& o : sc.sources)
@@ -259,7 +277,7 @@ TExpr Engine::Impl::column(const Expr& e, const Scope& sc) {
         }
         if (found) {
             found->used = true;
-            TExpr t = typed(found->ref + "." + quote_ident(col->name), col->type, col->size);
+            TExpr t = typed(column_sql(*found, *col), col->type, col->size);
             t.column = true;
             t.qualifier = found->alias;
             t.name = col->name;

@@ -30,18 +30,44 @@ void Engine::Impl::require_table(const std::string& name) {
         throw Error("Microsoft Jet 数据库引擎找不到输入表或查询“" + name + "”。确定它是否存在，以及它的名称的拼写是否正确。");
 }
 
-std::vector<ColumnInfo> Engine::Impl::columns_of(const std::string& table) {
+std::vector<ColumnInfo> Engine::Impl::columns_of(const std::string& table, std::string* rowid_counter) {
     require_table(table);
     std::vector<ColumnInfo> out;
+    if (rowid_counter) rowid_counter->clear();
     Stmt st(db, "SELECT name, type FROM pragma_table_info(?1, 'main')");
     st.bind_text(1, stored_name(table));
     while (st.step()) {
         ColumnInfo c;
         c.name = st.text(0);
-        jet_type_from_decl(st.text(1), c.type, c.size);
+        if (hidden_column(c.name)) continue;
+        const std::string decl = st.text(1);
+        jet_type_from_decl(decl, c.type, c.size);
+        if (rowid_counter && decl == kRowidCounterDecl) *rowid_counter = c.name;
         out.push_back(c);
     }
     return out;
+}
+
+std::string Engine::Impl::rowid_counter(const std::string& table) {
+    std::string name;
+    columns_of(table, &name);
+    return name;
+}
+
+std::string column_sql(const Source& s, const ColumnInfo& c) {
+    if (!s.rowid_counter.empty() && names_equal(c.name, s.rowid_counter)) return s.ref + ".rowid";
+    return s.ref + "." + quote_ident(c.name);
+}
+
+std::string Engine::Impl::table_select_sql(const std::string& table) {
+    std::string counter;
+    auto cols = columns_of(table, &counter);
+    Source s;
+    s.ref = "main." + quote_ident(stored_name(table));
+    s.rowid_counter = counter;
+    std::string list;
+    for (auto& c : cols) list += (list.empty() ? "" : ", ") + column_sql(s, c) + " AS " + quote_ident(c.name);
+    return "SELECT " + list + " FROM " + s.ref;
 }
 
 void Engine::Impl::catalog_add(const std::string& table) {
@@ -56,6 +82,8 @@ void Engine::Impl::catalog_remove(const std::string& table) {
     st.bind_text(1, table);
     st.step();
 }
+
+bool hidden_column(const std::string& name) { return !name.empty() && name[0] == kHiddenMark; }
 
 std::vector<Engine::Impl::IndexInfo> Engine::Impl::indexes_of(const std::string& table) {
     std::vector<IndexInfo> out;
@@ -86,6 +114,7 @@ void Engine::Impl::check_column_names(const std::vector<ColumnInfo>& cols) {
     std::set<std::string> seen;
     for (auto& c : cols) {
         if (c.name.empty()) throw Error("字段名不能为空。");
+        if (hidden_column(c.name)) throw Error("字段名“" + c.name.substr(1) + "”无效。");
         if (!seen.insert(lower(c.name)).second) throw Error("字段“" + c.name + "”在表中定义了多次。");
     }
 }

@@ -1,4 +1,6 @@
 // Data definition: create and drop tables and indexes, alter table add / drop / alter column.
+#include <cassert>
+
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/sqlite_util.h"
 
@@ -32,7 +34,8 @@ long long Engine::Impl::run_create_table(const CreateTable& ct) {
 }
 
 long long Engine::Impl::run_create_index(const CreateIndex& ci) {
-    auto cols = columns_of(ci.table);
+    std::string counter;
+    auto cols = columns_of(ci.table, &counter);
     std::string table = stored_name(ci.table);
     for (auto& ix : indexes_of(table))
         if (names_equal(ix.jet_name, ci.name)) throw Error("索引“" + ci.name + "”已存在。");
@@ -46,7 +49,15 @@ long long Engine::Impl::run_create_index(const CreateIndex& ci) {
         if (i) sql += ", ";
         sql += quote_ident(c->name);
     }
-    exec_sql(db, sql + ")");
+    sql += ")";
+    // A row-id autonumber stores nothing while the row id is its value, and queries read the row id: its
+    // index holds the rows that store it, none until it is stored (and then every row).
+    for (auto& n : ci.columns)
+        if (!counter.empty() && names_equal(n, counter)) {
+            sql += " WHERE " + quote_ident(counter) + " IS NOT NULL";
+            break;
+        }
+    exec_sql(db, sql);
     return 0;
 }
 
@@ -68,6 +79,12 @@ long long Engine::Impl::run_drop_table(const DropTable& dt) {
     return 0;
 }
 
+bool Engine::Impl::numbered_by_rowid(const std::string& table) {
+    Stmt st(db, "SELECT count(*), coalesce(min(rowid), 1), coalesce(max(rowid), 0) FROM main." + quote_ident(table));
+    st.step();
+    return st.integer(1) == 1 && st.integer(2) == st.integer(0);
+}
+
 void Engine::Impl::number_rows(const std::string& table, const std::string& col) {
     // Rows numbered 1, 2, 3 ... in row order. Without gaps in the row ids that is the row id itself.
     Stmt st(db, "SELECT count(*), coalesce(min(rowid), 1), coalesce(max(rowid), 0) FROM main." + quote_ident(table));
@@ -83,18 +100,77 @@ void Engine::Impl::number_rows(const std::string& table, const std::string& col)
                      quote_ident(table) + ") AS r WHERE " + quote_ident(table) + ".rowid = r.rid");
 }
 
+void Engine::Impl::rebuild_table(const std::string& table, const std::vector<ColumnInfo>& cols,
+                                 const std::vector<std::string>& sel) {
+    assert(cols.size() == sel.size());
+    std::string list;
+    for (auto& e : sel) list += (list.empty() ? "" : ", ") + e;
+    auto idx = indexes_of(table);
+    std::string tmp = "_tarnelo_rebuild";
+    exec_sql(db, "DROP TABLE IF EXISTS main." + quote_ident(tmp));
+    exec_sql(db, create_table_sql(tmp, cols));
+    exec_sql(db, "INSERT INTO main." + quote_ident(tmp) + " SELECT " + list + " FROM main." + quote_ident(table) +
+                     " ORDER BY rowid");
+    exec_sql(db, "DROP TABLE main." + quote_ident(table));
+    exec_sql(db, "ALTER TABLE main." + quote_ident(tmp) + " RENAME TO " + quote_ident(table));
+    for (auto& ix : idx) exec_sql(db, ix.sql);
+}
+
+void Engine::Impl::store_rowid_counter(const std::string& name) {
+    std::string counter;
+    auto cols = columns_of(name, &counter);
+    if (counter.empty()) return;
+    std::vector<std::string> sel;
+    for (auto& c : cols) sel.push_back(names_equal(c.name, counter) ? "rowid" : quote_ident(c.name));
+    rebuild_table(stored_name(name), cols, sel);
+}
+
+void Engine::Impl::drop_column(const std::string& table, const std::string& column) {
+    Stmt info(db, "SELECT name, \"notnull\" FROM pragma_table_info(?1, 'main')");
+    info.bind_text(1, table);
+    int hidden = 0;
+    bool not_null = false;
+    while (info.step()) {
+        if (hidden_column(info.text(0))) ++hidden;
+        else if (names_equal(info.text(0), column)) not_null = info.integer(1) != 0;
+    }
+    // A column that must hold a value would refuse the rows added later; many hidden columns are rewritten away
+    // with it at once.
+    constexpr int kMostHidden = 32;
+    if (not_null || hidden >= kMostHidden) {
+        std::string counter;
+        std::vector<ColumnInfo> keep;
+        std::vector<std::string> sel;
+        for (auto& c : columns_of(table, &counter))
+            if (!names_equal(c.name, column)) {
+                keep.push_back(c);
+                sel.push_back(names_equal(c.name, counter) ? "rowid" : quote_ident(c.name));
+            }
+        rebuild_table(table, keep, sel);
+        return;
+    }
+    exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " RENAME COLUMN " + quote_ident(column) + " TO " +
+                     quote_ident(std::string(1, kHiddenMark) + "dropped" + std::to_string(hidden + 1)));
+}
+
 long long Engine::Impl::run_alter(const AlterTable& a) {
-    auto cols = columns_of(a.table);
+    std::string counter;
+    auto cols = columns_of(a.table, &counter);
     std::string table = stored_name(a.table);
     const ColumnInfo* existing = find_column(cols, a.column.name);
     if (a.action == AlterTable::Add) {
         if (existing) throw Error("字段“" + a.column.name + "”已存在于表“" + table + "”中。");
-        if (a.column.type.type == JetType::AutoNumber)
+        check_column_names({{a.column.name, a.column.type.type, a.column.type.size}});
+        const bool autonumber = a.column.type.type == JetType::AutoNumber;
+        if (autonumber)
             for (auto& c : cols)
                 if (c.type == JetType::AutoNumber) throw Error("一个表只能有一个自动编号字段。");
-        exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " ADD COLUMN " + quote_ident(a.column.name) + " " +
-                         sqlite_column_decl(a.column.type.type, a.column.type.size));
-        if (a.column.type.type == JetType::AutoNumber) number_rows(table, a.column.name);
+        std::string decl = sqlite_column_decl(a.column.type.type, a.column.type.size);
+        // Rows whose ids are 1, 2, 3 ... are numbered by them; nothing is written.
+        const bool by_rowid = autonumber && rowid_usable(cols) && numbered_by_rowid(table);
+        if (by_rowid) decl = kRowidCounterDecl;
+        exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " ADD COLUMN " + quote_ident(a.column.name) + " " + decl);
+        if (autonumber && !by_rowid) number_rows(table, a.column.name);
         return 0;
     }
     if (!existing) throw Error("在表“" + table + "”中找不到字段“" + a.column.name + "”。");
@@ -104,7 +180,7 @@ long long Engine::Impl::run_alter(const AlterTable& a) {
                 if (names_equal(c, existing->name))
                     throw Error("不能删除字段“" + existing->name + "”：它是索引“" + ix.jet_name + "”的一部分。");
         if (cols.size() == 1) throw Error("不能删除表中唯一的字段“" + existing->name + "”。");
-        exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " DROP COLUMN " + quote_ident(existing->name));
+        drop_column(table, existing->name);
         return 0;
     }
     // Alter column: the table is rebuilt with the values converted; one value that does not convert
@@ -115,27 +191,19 @@ long long Engine::Impl::run_alter(const AlterTable& a) {
     if (existing->type == to && (existing->size == size || !(to == JetType::Text || to == JetType::Binary)))
         return 0;
     std::vector<ColumnInfo> ncols = cols;
-    std::string sel;
+    std::vector<std::string> sel;
     for (size_t i = 0; i < cols.size(); ++i) {
-        if (i) sel += ", ";
+        const std::string value = names_equal(cols[i].name, counter) ? "rowid" : quote_ident(cols[i].name);
         if (names_equal(cols[i].name, existing->name)) {
             ncols[i].type = to;
             ncols[i].size = size;
-            sel += "tarnelo_convert(" + quote_ident(cols[i].name) + ", " + std::to_string((int)to) + ", " +
-                   std::to_string(size) + ", " + std::to_string((int)cols[i].type) + ")";
+            sel.push_back("tarnelo_convert(" + value + ", " + std::to_string((int)to) + ", " + std::to_string(size) +
+                          ", " + std::to_string((int)cols[i].type) + ")");
         } else {
-            sel += quote_ident(cols[i].name);
+            sel.push_back(value);
         }
     }
-    auto idx = indexes_of(table);
-    std::string tmp = "_tarnelo_rebuild";
-    exec_sql(db, "DROP TABLE IF EXISTS main." + quote_ident(tmp));
-    exec_sql(db, create_table_sql(tmp, ncols));
-    exec_sql(db, "INSERT INTO main." + quote_ident(tmp) + " SELECT " + sel + " FROM main." + quote_ident(table) +
-                     " ORDER BY rowid");
-    exec_sql(db, "DROP TABLE main." + quote_ident(table));
-    exec_sql(db, "ALTER TABLE main." + quote_ident(tmp) + " RENAME TO " + quote_ident(table));
-    for (auto& ix : idx) exec_sql(db, ix.sql);
+    rebuild_table(table, ncols, sel);
     return 0;
 }
 

@@ -5,13 +5,36 @@
 
 #include "engine/isam/driver.h"
 #include "engine/sql/engine_impl.h"
+#include "engine/sql/row_pipeline.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
 
+namespace {
+
+// SELECT * INTO t FROM one external table, nothing else: its rows go into t as they are read.
+bool plain_copy(const Select& s) {
+    return s.items.size() == 1 && !s.items[0].expr && s.items[0].star_table.empty() && s.from.size() == 1 &&
+           s.from[0]->kind == TableRef::External && !s.where && s.group_by.empty() && !s.having &&
+           s.order_by.empty() && s.unions.empty() && !s.distinct && s.top < 0;
+}
+
+}  // namespace
+
 long long Engine::Impl::run_select_into(const Select& s) {
     const Target& tg = *s.into;
-    TSelect q = select_sql(s, nullptr);
+    const bool copy = !tg.external && !eng.folder_ && plain_copy(s);
+    defer_external = copy;
+    TSelect q;
+    try {
+        q = select_sql(s, nullptr);
+    } catch (...) {
+        defer_external = false;
+        deferred_rows.reset();
+        throw;
+    }
+    defer_external = false;
+    auto rows = std::move(deferred_rows);
     if (tg.external || eng.folder_) {
         isam::ExternalRef ref = tg.external ? tg.ext : folder_ref(tg.name);
         std::vector<Column> cols;
@@ -24,21 +47,23 @@ long long Engine::Impl::run_select_into(const Select& s) {
         }
         auto driver = isam::find_driver(ref.connect);
         Stmt st(db, q.sql);
-        auto writer = driver->create_target(ref, cols);
+        // The target is formatted and written on a worker thread while the statement gives its rows.
+        BackgroundWriter writer(driver->create_target(ref, cols));
         long long n = 0;
-        std::vector<Value> row(cols.size());
         while (st.step()) {
+            std::vector<Value>& row = writer.next_row();
+            row.resize(cols.size());
             for (size_t i = 0; i < cols.size(); ++i) row[i] = st.column((int)i);
-            writer->write(row);
             ++n;
         }
-        writer->commit();
+        writer.commit();
         return n;
     }
     check_new_table_name(tg.name);
     check_column_names(q.cols);
     exec_sql(db, create_table_sql(tg.name, q.cols));
     catalog_add(tg.name);
+    if (rows) return insert_rows(std::move(rows), "main." + quote_ident(tg.name), q.cols.size());
     exec_sql(db, "INSERT INTO main." + quote_ident(tg.name) + " " + q.sql);
     return changes();
 }
@@ -63,7 +88,17 @@ std::string Engine::Impl::stored(const TExpr& v, const ColumnInfo& c) {
 
 long long Engine::Impl::run_insert(const Insert& ins) {
     if (ins.target.external) throw Error("不能向外部数据库表追加记录。");
-    auto cols = columns_of(ins.target.name);
+    std::string rowid_counter;
+    auto cols = columns_of(ins.target.name, &rowid_counter);
+    if (!rowid_counter.empty()) {
+        // Values given for a row-id autonumber are stored; one that is not given is the new row's id.
+        bool given = ins.columns.empty();
+        for (auto& n : ins.columns) given = given || names_equal(n, rowid_counter);
+        if (given) {
+            store_rowid_counter(ins.target.name);
+            cols = columns_of(ins.target.name, &rowid_counter);
+        }
+    }
     std::string table = stored_name(ins.target.name);
     std::vector<const ColumnInfo*> targets;
     if (ins.columns.empty()) {
@@ -79,7 +114,8 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     }
     const ColumnInfo* counter = nullptr;
     for (auto& c : cols)
-        if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end())
+        if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end() &&
+            !names_equal(c.name, rowid_counter))
             counter = &c;
     std::string head = "INSERT INTO main." + quote_ident(table) + " (";
     for (size_t i = 0; i < targets.size(); ++i) head += (i ? ", " : "") + quote_ident(targets[i]->name);
@@ -117,6 +153,16 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     return changes();
 }
 
+namespace {
+
+void named_tables(const TableRef& t, std::vector<std::string>& out) {
+    if (t.kind == TableRef::Named) out.push_back(t.name);
+    if (t.left) named_tables(*t.left, out);
+    if (t.right) named_tables(*t.right, out);
+}
+
+}  // namespace
+
 Engine::Impl::FromItems Engine::Impl::from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
     FromItems f;
     for (auto& t : from) {
@@ -144,6 +190,20 @@ std::string Engine::Impl::join_named_items(const std::vector<std::unique_ptr<Tab
 }
 
 long long Engine::Impl::run_update(const Update& u) {
+    if (!eng.folder_) {
+        // A row-id autonumber that the statement sets is stored first.
+        std::vector<std::string> tables;
+        for (auto& t : u.tables) named_tables(*t, tables);
+        for (auto& t : tables) {
+            if (!table_exists(t)) continue;
+            const std::string counter = rowid_counter(t);
+            for (auto& a : u.sets)
+                if (!counter.empty() && a.column->kind == ExprKind::Column && names_equal(a.column->text, counter)) {
+                    store_rowid_counter(t);
+                    break;
+                }
+        }
+    }
     Scope sc;
     FromItems items = from_items(u.tables, sc);
     struct Set { size_t src; const ColumnInfo* col; TExpr value; };

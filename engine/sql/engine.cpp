@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "engine/sql/engine_functions.h"
@@ -107,9 +108,25 @@ private:
     std::vector<ColumnInfo> cols_;
 };
 
+// The working database is scratch, made anew at every reset: nothing is synced to disk and the rollback journal
+// that keeps each statement atomic stays in memory. Pages are read through a memory map; sorts run on worker
+// threads. Temporary storage stays SQLite's cache with files behind it: held in memory, a sort keeps every row
+// there, however large the table.
+void scratch_settings(sqlite3* db) {
+    exec_sql(db, "PRAGMA synchronous = OFF");
+    exec_sql(db, "PRAGMA journal_mode = MEMORY");
+    exec_sql(db, "PRAGMA mmap_size = 1073741824");
+    exec_sql(db, "PRAGMA threads = 4");
+    if (const char* extra = std::getenv("TARNELO_PRAGMAS")) exec_sql(db, extra);
+}
+
 sqlite3* open_db(const std::string& path, int flags) {
+    // A connection is used by one thread at a time, so it takes no lock of its own on every call; SQLite's
+    // memory statistics (a lock around every allocation) are not read.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string m = sqlite_error_text(db, rc);
         sqlite3_close_v2(db);
@@ -132,6 +149,7 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
     e->impl_ = std::make_unique<Impl>(*e);
     try {
         exec_sql(e->db_, "PRAGMA foreign_keys = OFF");
+        scratch_settings(e->db_);
         create_catalog(e->db_, true);
     } catch (const Error&) {
         // A database that is busy, read-only or on a failing disk is said to be so, not to be of no format.
@@ -207,8 +225,7 @@ std::unique_ptr<Cursor> Engine::query(std::string_view sql) {
 std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
     if (folder_) return query("select * from " + bracketed(table));
     auto cols = impl_->columns_of(table);
-    return std::make_unique<StmtCursor>(db_, "SELECT * FROM main." + quote_ident(impl_->stored_name(table)),
-                                        std::move(cols), std::vector<std::string>{});
+    return std::make_unique<StmtCursor>(db_, impl_->table_select_sql(table), std::move(cols), std::vector<std::string>{});
 }
 
 std::string Engine::query_plan(std::string_view sql) {

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,13 @@ inline constexpr const char* kCatalog = "_tarnelo_tables";
 void create_catalog(sqlite3* db, bool if_missing);
 // Index names are kept per table: the SQLite name is table + kIndexSep + the Jet name.
 inline constexpr char kIndexSep = '\x1f';
+// A dropped column whose values were not rewritten away keeps its place in SQLite under a name that starts with
+// kHiddenMark, which no name a statement gives can start with; the engine shows it nowhere.
+inline constexpr char kHiddenMark = '\x1f';
+bool hidden_column(const std::string& name);
+// The declared type of an autonumber column that stores nothing: its value is the row id. Added to a table
+// whose row ids are 1, 2, 3 ... it numbers the rows as a counter column would, without a rewrite of the table.
+inline constexpr const char* kRowidCounterDecl = "JET_ROWID_COUNTER";
 
 std::string lower(std::string s);
 // Names the engine keeps for itself (its catalog, SQLite's own tables).
@@ -84,8 +92,12 @@ struct Source {
     std::string ref;    // quoted, as the SQL names it
     std::vector<ColumnInfo> cols;
     std::string table;  // a working-database table, empty for subqueries and external sources
+    std::string rowid_counter;  // of a table: its autonumber column valued by the row id, if any
     mutable bool used = false;  // a column of the statement names it
 };
+
+// A column of a source as SQLite reads it.
+std::string column_sql(const Source& s, const ColumnInfo& c);
 
 struct Scope {
     std::vector<Source> sources;
@@ -103,6 +115,8 @@ struct TSelect {
 };
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name);
+// Whether "rowid" names SQLite's row id in a table of these columns (no column takes one of its names).
+bool rowid_usable(const std::vector<ColumnInfo>& cols);
 
 struct Engine::Impl {
     Engine& eng;
@@ -110,6 +124,10 @@ struct Engine::Impl {
     int temp_counter = 0;
     std::vector<std::string> temps;  // temporary tables of the running statement
     bool in_aggregate = false;       // translating an aggregate's argument
+    // While a make-table statement that copies one external table is translated, the external rows are kept
+    // here instead of being loaded, to go straight into the new table.
+    bool defer_external = false;
+    std::unique_ptr<isam::RowReader> deferred_rows;
 
     explicit Impl(Engine& e) : eng(e), db(e.db_) {}
 
@@ -117,7 +135,11 @@ struct Engine::Impl {
     bool table_exists(const std::string& name);
     std::string stored_name(const std::string& name);
     void require_table(const std::string& name);
-    std::vector<ColumnInfo> columns_of(const std::string& table);
+    // The Jet columns of a table; rowid_counter, when given, receives the name of its row-id autonumber.
+    std::vector<ColumnInfo> columns_of(const std::string& table, std::string* rowid_counter = nullptr);
+    std::string rowid_counter(const std::string& table);
+    // SELECT of every column of a table, by name.
+    std::string table_select_sql(const std::string& table);
     void catalog_add(const std::string& table);
     void catalog_remove(const std::string& table);
     struct IndexInfo { std::string jet_name, sqlite_name, sql; std::vector<std::string> cols; };
@@ -134,6 +156,8 @@ struct Engine::Impl {
 
     // ---- sources and names (binder.cpp)
     isam::ExternalRef folder_ref(const std::string& name);
+    // Stores every row of reader into table (quoted, with its schema) as it is; gives the row count.
+    long long insert_rows(std::unique_ptr<isam::RowReader> reader, const std::string& table, size_t n);
     // Reads an external table into a temporary table; adds its source to sc and gives its FROM text.
     std::string load_external(const isam::ExternalRef& ref, const std::string& alias, Scope& sc);
     std::string table_ref(const TableRef& t, Scope& sc);
@@ -162,6 +186,8 @@ struct Engine::Impl {
     // One SELECT ... HAVING; with `ordered`, also the select's ORDER BY and TOP's ties.
     TSelect select_core(const Select& s, const Scope* parent, bool ordered);
     TSelect union_sql(const Select& s, const Scope* parent);
+    // A DISTINCT select over plain columns of one working-database table and nothing else.
+    bool first_rows_form(const Select& s, const Scope& sc, const std::vector<TExpr>& items);
 
     // ---- DDL (ddl.cpp)
     long long run_create_table(const CreateTable& ct);
@@ -170,6 +196,15 @@ struct Engine::Impl {
     long long run_drop_table(const DropTable& dt);
     long long run_alter(const AlterTable& a);
     void number_rows(const std::string& table, const std::string& col);
+    // Whether the rows' ids are 1, 2, 3 ... in row order.
+    bool numbered_by_rowid(const std::string& table);
+    // The table made anew with the columns cols, each filled by the expression of sel (over the old table),
+    // its rows in row order and its indexes as they were.
+    void rebuild_table(const std::string& table, const std::vector<ColumnInfo>& cols, const std::vector<std::string>& sel);
+    // A row-id autonumber of the table becomes a stored counter (before a statement writes it).
+    void store_rowid_counter(const std::string& table);
+    // A dropped column: hidden unless it must be rewritten away.
+    void drop_column(const std::string& table, const std::string& column);
 
     // ---- DML (dml.cpp)
     long long run_select_into(const Select& s);

@@ -64,6 +64,27 @@ ColumnInfo widened(const ColumnInfo& a, const ColumnInfo& b) {
 
 }  // namespace
 
+bool Engine::Impl::first_rows_form(const Select& s, const Scope& sc, const std::vector<TExpr>& items) {
+    if (!s.distinct || s.from.size() != 1 || s.from[0]->kind != TableRef::Named || sc.sources.size() != 1 ||
+        sc.sources[0].table.empty() || s.where || !s.group_by.empty() || s.having || !s.order_by.empty() ||
+        s.top >= 0 || !s.unions.empty() || items.empty())
+        return false;
+    const Source& src = sc.sources[0];
+    if (!rowid_usable(src.cols)) return false;
+    std::set<std::string> names;
+    for (auto& it : items) {
+        if (!it.column || !names_equal(it.qualifier, src.alias)) return false;
+        names.insert(lower(it.name));
+    }
+    // An index that holds every column may give the rows in its own order; that form stays as it is.
+    for (auto& ix : indexes_of(src.table)) {
+        size_t held = 0;
+        for (auto& c : ix.cols) held += names.count(lower(c));
+        if (held == names.size()) return false;
+    }
+    return true;
+}
+
 TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
     // A subquery inside an aggregate's argument may hold aggregates of its own.
     bool outer_aggregate = in_aggregate;
@@ -92,7 +113,7 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
                 if (!it.star_table.empty() && !names_equal(src.alias, it.star_table)) continue;
                 any = true;
                 for (auto& c : src.cols) {
-                    TExpr t = typed(src.ref + "." + quote_ident(c.name), c.type, c.size);
+                    TExpr t = typed(column_sql(src, c), c.type, c.size);
                     t.column = true;
                     items.push_back(t);
                     names.push_back(c.name);
@@ -141,6 +162,18 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         }
     }
     if (s.having) rest += " HAVING " + cond_sql(expr(*s.having, sc));
+    if (first_rows_form(s, sc, items)) {
+        // The first row of every distinct set of values, found by grouping (a sort on worker threads) instead
+        // of a look-up per row, and given in row order as DISTINCT gives it.
+        const std::string rowid = sc.sources[0].ref + ".rowid";
+        std::string keys;
+        for (size_t i = 0; i < items.size(); ++i) keys += (i ? ", " : "") + key_sql(items[i]);
+        std::string plain;
+        for (size_t i = 0; i < items.size(); ++i) plain += (i ? ", " : "") + value_sql(items[i]) + " AS " + quote_ident(names[i]);
+        out.sql = "SELECT " + plain + " FROM " + from + " WHERE " + rowid + " IN (SELECT min(" + rowid + ") FROM " + from +
+                  " GROUP BY " + keys + ") ORDER BY " + rowid;
+        return out;
+    }
     std::string select = s.distinct ? "SELECT DISTINCT " : "SELECT ";
     bool order = ordered && !s.order_by.empty();
     // The ORDER BY keys, naming the outputs or (inline) giving the outputs' expressions.

@@ -103,6 +103,12 @@ void Stmt::bind(int i, const Value& v) {
     }
 }
 
+void Stmt::bind_view(int i, const Value& v) {
+    if (auto s = std::get_if<std::string>(&v)) sqlite3_bind_text(st_, i, s->data(), (int)s->size(), SQLITE_STATIC);
+    else if (auto b = std::get_if<Blob>(&v)) sqlite3_bind_blob(st_, i, b->bytes.data(), (int)b->bytes.size(), SQLITE_STATIC);
+    else bind(i, v);
+}
+
 void Stmt::bind_text(int i, const std::string& s) {
     sqlite3_bind_text(st_, i, s.data(), (int)s.size(), SQLITE_TRANSIENT);
 }

@@ -24,7 +24,11 @@ public:
     // true while a row is ready; throws on error.
     bool step();
     void reset();
+    // Ready to run again with the same or new bindings.
+    void rewind() { sqlite3_reset(st_); }
     void bind(int i, const Value& v);
+    // Binds without a copy: v must stay as it is until the statement has run.
+    void bind_view(int i, const Value& v);
     void bind_text(int i, const std::string& s);
     Value column(int i);
     std::string text(int i);

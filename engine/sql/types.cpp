@@ -44,7 +44,8 @@ bool jet_type_from_decl(const std::string& decl_in, JetType& type, int& size) {
         {"JET_DOUBLE_REAL", JetType::Double, 8},  {"JET_CURRENCY_REAL", JetType::Currency, 8},
         {"JET_DATETIME_REAL", JetType::DateTime, 8}, {"JET_BIT_INT", JetType::Bit, 2},
         {"JET_BINARY_BLOB", JetType::Binary, -1}, {"JET_LONGBINARY_BLOB", JetType::LongBinary, 0},
-        {"JET_COUNTER_INT", JetType::AutoNumber, 4}, {"JET_GUID_TEXT", JetType::Guid, 16},
+        {"JET_COUNTER_INT", JetType::AutoNumber, 4}, {"JET_ROWID_COUNTER", JetType::AutoNumber, 4},
+        {"JET_GUID_TEXT", JetType::Guid, 16},
         {"JET_DECIMAL_NUMERIC", JetType::Decimal, 19},
     };
     std::string head = d.substr(0, d.find_first_of("( "));

@@ -87,6 +87,26 @@ TEST_F(isam_text_Statements, ImportOfCsvWithTheTextImportSchemaAndExportsBack) {
     EXPECT_EQ(rows(*e, "select * from 2_1"), (std::vector<std::string>{"中|1", "a,\"b\"|2", "short|∅"}));
 }
 
+TEST_F(isam_text_Statements, AValueFarIntoTheFileThatDoesNotFitFailsTheWholeImport) {
+    std::string text;
+    for (int i = 1; i <= 5000; ++i) text += (i == 4321 ? std::string("x") : std::to_string(i)) + ",v\r\n";
+    fs::write_file(file("n.csv"), text);
+    fs::write_file(file("schema.ini"), "[n.csv]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=F1 Long\r\nCol2=F2 text\r\n");
+    auto e = engine::sql::Engine::open_file(dir_ + "/work.db");
+    const std::string import = "SELECT * INTO 1_1 FROM [Text;FMT=Delimited;DATABASE=" + src_ + "/].[n.csv]";
+    try {
+        e->execute(import);
+        ADD_FAILURE() << "the import went through";
+    } catch (const engine::Error& err) {
+        EXPECT_NE(std::string(err.what()).find("4321"), std::string::npos) << err.what();
+    }
+    EXPECT_FALSE(e->has_table("1_1"));
+    text.replace(text.find("x,v"), 1, "4321");
+    fs::write_file(file("n.csv"), text);
+    EXPECT_EQ(e->execute(import), 5000);
+    EXPECT_EQ(rows(*e, "select count(*), sum(F1), min(F2) from 1_1"), (std::vector<std::string>{"5000|12502500|v"}));
+}
+
 TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
     fs::write_file(file("名单.2023.txt"), "a,b\r\n\"q\"\r\n\r\nO'Brien\r\na,b\r\nx");
     fs::write_file(file("schema.ini"), "[名单.2023.txt]\r\nColNameHeader=false\r\nCol1=\"text1\" Text\r\nDestTableName=名单.\r\n");
