@@ -72,6 +72,9 @@ public:
     bool is_open() const { return engine_ != nullptr; }
 
     bool execute(const std::string& sql, long long* rows_affected = nullptr);
+    // A statement the program built whole, with no text a user typed in it: it may call the engine's own
+    // functions (sql::Engine::Caller::Program).
+    bool execute_program_statement(const std::string& sql, long long* rows_affected = nullptr);
     const std::string& last_error() const { return error_; }
 
     // OpenSchema(adSchemaTables): user tables, in creation order. Empty when not open.
@@ -82,6 +85,7 @@ public:
 
 private:
     friend class Recordset;
+    bool run(const std::string& sql, long long* rows_affected, bool program);
     std::unique_ptr<sql::Engine> engine_;
     std::string error_;
     std::string path_;
