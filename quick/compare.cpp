@@ -3,16 +3,12 @@
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
 #include "engine/sql/quoting.h"
-#include "platform/text/text.h"
 #include "platform/ui/prompter.h"
 #include "quick/run.h"
 #include "workspace/paths.h"
 #include "workspace/result_columns.h"
 #include "workspace/working_database.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace tarnelo::quick {
@@ -27,15 +23,6 @@ using workspace::qualified_table_part;
 namespace {
 
 constexpr const char* kNoCompareColumn = "还没有选择表一或表二的对比列";
-
-std::string utf8_of(char32_t c) {
-    std::string s;
-    text::append_utf8(s, c);
-    return s;
-}
-
-// A Jet text literal of one character.
-std::string literal(const std::string& ch) { return ch == "'" ? "\"'\"" : "'" + ch + "'"; }
 
 // Both compare cells of 超级表格10's row 1.
 void read_compare_columns(app::MainWindow& w, std::string& c1, std::string& c2) {
@@ -168,105 +155,29 @@ void save_table2_minus_table1(app::MainWindow& w, ui::ListBox& result_list, cons
     save_minus(w, result_list, c1, c2, false);
 }
 
-namespace {
-
-using Replacements = std::vector<std::pair<std::string, std::string>>;
-
-// Width and blanks, for every value: full-width letters, digits and number signs made half-width (upper-casing
-// comes first and makes every full-width letter a capital), blanks removed.
-Replacements width_and_blank_folds() {
-    Replacements r;
-    for (char32_t c = 0xFF21; c <= 0xFF3A; ++c) r.emplace_back(utf8_of(c), std::string(1, char('A' + (c - 0xFF21))));
-    for (char32_t c = 0xFF10; c <= 0xFF19; ++c) r.emplace_back(utf8_of(c), std::string(1, char('0' + (c - 0xFF10))));
-    r.emplace_back(utf8_of(0xFF0B), "+");
-    r.emplace_back(utf8_of(0xFF0D), "-");
-    r.emplace_back(utf8_of(0xFF0E), ".");
-    for (char32_t c : {char32_t(' '), char32_t('\t'), char32_t(0x3000)}) r.emplace_back(utf8_of(c), "");
-    return r;
-}
-
-// Punctuation (ASCII, full-width and the common CJK marks), removed from every value that is not a number.
-Replacements punctuation_folds() {
-    std::vector<char32_t> removed;
-    for (char32_t c = 0x21; c <= 0x7E; ++c)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) removed.push_back(c);
-    // Full-width punctuation, the half-width CJK marks, and the common CJK punctuation.
-    for (char32_t c = 0xFF01; c <= 0xFF5E; ++c)
-        if (!((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A) ||
-              c == 0xFF0B || c == 0xFF0D || c == 0xFF0E))
-            removed.push_back(c);
-    for (char32_t c = 0xFF5F; c <= 0xFF65; ++c) removed.push_back(c);
-    for (char32_t c = 0x3001; c <= 0x3003; ++c) removed.push_back(c);
-    for (char32_t c = 0x3008; c <= 0x3011; ++c) removed.push_back(c);
-    for (char32_t c = 0x3014; c <= 0x301F; ++c) removed.push_back(c);
-    for (char32_t c : {0x00B7, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0xFFE5}) removed.push_back(c);
-    Replacements r;
-    for (char32_t c : removed) r.emplace_back(utf8_of(c), "");
-    return r;
-}
-
-// The replacements as updates of the key, several to a statement: the database's parser takes only so much
-// nesting.
-void add_replacements(std::vector<std::string>& out, const std::string& table, const std::string& key,
-                      const Replacements& r, const std::string& condition) {
-    const std::string t = sql::statement_name(table), k = sql::qualified_name(table, key);
-    constexpr size_t kPerStatement = 10;
-    for (size_t i = 0; i < r.size(); i += kPerStatement) {
-        std::string e = k;
-        for (size_t j = i; j < std::min(r.size(), i + kPerStatement); ++j)
-            e = "replace(" + e + "," + literal(r[j].first) + "," +
-                (r[j].second.empty() ? std::string("''") : literal(r[j].second)) + ")";
-        out.push_back("update " + t + " set " + key + " = " + e + " where " + k + "<>''" + condition);
-    }
-}
-
-}  // namespace
-
-std::vector<std::string> fold_statements(const std::string& table, const std::string& column,
-                                         const std::string& key) {
-    const std::string t = sql::statement_name(table), k = sql::qualified_name(table, key);
-    std::vector<std::string> out{"update " + t + " set " + key + " = ucase(" + sql::qualified_name(table, column) + ")"};
-    add_replacements(out, table, key, width_and_blank_folds(), "");
-    // A number keeps its point and its sign (12 and 1.2, -5 and 5 stay apart): it is marked with a leading
-    // blank, which no folded value holds, for the punctuation to pass it by, and unmarked after.
-    out.push_back("update " + t + " set " + key + " = ' ' & " + k + " where IsNumeric(" + k + ")");
-    add_replacements(out, table, key, punctuation_folds(), " and left(" + k + ",1)<>' '");
-    out.push_back("update " + t + " set " + key + " = mid(" + k + ",2) where left(" + k + ",1)=' '");
-    return out;
-}
-
 void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2) {
     if (c1.empty() || c2.empty()) return;
     drop_quick_table(w, kSimilarRowsTable);
     bool ace = quick_ace_mode(w);
     if (!choose_quick_target(w)) return;
-    const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
     SaveJob job;
     job.ace = ace;
-    // Each side gets its folded compare value for the run: whole in a memo column, and its first 255
-    // characters in an indexed column, so that the match is an index lookup and no pair of rows is compared
-    // one by one, while long values are compared whole.
-    auto add_key = [&](const std::string& t, const std::string& c, const std::string& key, const std::string& index) {
-        const std::string tn = sql::statement_name(t), head = key + kFoldHeadSuffix;
-        job.steps.push_back({"alter table " + tn + " add " + key + " text", "alter table " + tn + " drop column " + key});
-        job.steps.push_back({"alter table " + tn + " add " + head + " varchar(255)",
-                             "alter table " + tn + " drop column " + head});
-        for (auto& u : fold_statements(t, c, key)) job.steps.push_back({u});
-        job.steps.push_back({"update " + tn + " set " + head + " = left(" + sql::qualified_name(t, key) + ",255)"});
-        job.steps.push_back({"create index " + index + " on " + tn + "(" + head + ")", "drop index " + index + " on " + tn});
-    };
-    // With both compare columns on one table, that table gets a second pair of key columns.
-    const std::string key1 = kFoldColumn, key2 = t2 != t1 ? kFoldColumn : std::string(kFoldColumn) + "2";
-    add_key(t1, qualified_column_part(c1), key1, "idx相似1");
-    add_key(t2, qualified_column_part(c2), key2, "idx相似2");
-    const std::string head1 = key1 + kFoldHeadSuffix, head2 = key2 + kFoldHeadSuffix;
-    job.steps.push_back({"select " + workspace::build_select_list(result_list) + " into " + kSimilarRowsTable +
-                         " from " + sql::statement_name(t1) + "," + sql::statement_name(t2) + " where (" + sql::qualified_name(t1, head1) + "=" +
-                         sql::qualified_name(t2, head2) + " and " + sql::qualified_name(t1, key1) + "=" + sql::qualified_name(t2, key2) + " and " +
-                         sql::qualified_name(t1, head1) + "<>'')"});
+    // The engine's own fold gives each compare value its key; it runs over each table once, and the rows of
+    // table two are found by an index on their keys.
+    Step step{similar_rows_statement(workspace::build_select_list(result_list), c1, c2)};
+    step.program = true;
+    job.steps.push_back(step);
     job.result_table = kSimilarRowsTable;
     job.done_message = "对比完毕，保存完毕！";
     run_and_save(w, job);
+}
+
+std::string similar_rows_statement(const std::string& l, const std::string& c1, const std::string& c2) {
+    const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
+    const std::string k1 = "SimilarKey(" + workspace::qualified_column_sql(c1) + ")",
+                      k2 = "SimilarKey(" + workspace::qualified_column_sql(c2) + ")";
+    return "select " + l + " into " + kSimilarRowsTable + " from " + sql::statement_name(t1) + "," +
+           sql::statement_name(t2) + " where (" + k1 + "=" + k2 + " and " + k2 + "<>'')";
 }
 
 }  // namespace tarnelo::quick

@@ -21,10 +21,6 @@ inline constexpr const char* kCommonRowsTable = "表一表二共有数";
 inline constexpr const char* kTable1MinusTable2 = "表一中不含表二数";
 inline constexpr const char* kTable2MinusTable1 = "表二中不含表一数";
 inline constexpr const char* kSimilarRowsTable = "表一在表二中的相似数";
-// The folded compare value of the similar-rows comparison lives for the run in this memo column of each table,
-// its first 255 characters in the indexed column named with the suffix added.
-inline constexpr const char* kFoldColumn = "access_相似键";
-inline constexpr const char* kFoldHeadSuffix = "_前段";
 
 // Double-click on the column-name list 列表框3: current table + "." + column into the grid's current cell.
 void on_列表框3_double_clicked(app::MainWindow& w);
@@ -57,10 +53,10 @@ std::string minus_statement(const std::string& select_list, const std::string& r
                             const std::string& outer_compare, const std::string& inner_compare,
                             const std::string& compare1, const std::string& compare2);
 
-// The folding of the similar-rows comparison, as statements that fill the key column of a table from its
-// compare column: upper-cased, full-width letters and digits made half-width, blanks (also the full-width
-// one) removed, and punctuation (ASCII, full-width and the common CJK marks) removed from every value that is
-// not a number: a number keeps its point and its sign.
-std::vector<std::string> fold_statements(const std::string& table, const std::string& column, const std::string& key);
+// The similar-rows comparison: the pairs whose compare values have the same key, SimilarKey of the engine
+// (upper-cased, full-width letters and digits made half-width, blanks removed, punctuation removed from every
+// value that is not a number), an empty key matching nothing. A statement of the program, not the user's.
+std::string similar_rows_statement(const std::string& select_list, const std::string& compare1,
+                                   const std::string& compare2);
 
 }  // namespace tarnelo::quick

@@ -48,7 +48,7 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
         std::vector<std::string> undo;
         bool ok = true;
         for (const Step& s : job.steps) {
-            bool done = con.execute(s.sql);
+            bool done = s.program ? con.execute_program_statement(s.sql) : con.execute(s.sql);
             if (done && !s.undo.empty()) undo.push_back(s.undo);
             if (!done && s.seen) {
                 message = failure_text(con.last_error());

@@ -38,6 +38,8 @@ struct Step {
     std::string sql;
     std::string undo;
     bool seen = true;
+    // Built by the program whole: it may call the engine's own functions.
+    bool program = false;
 };
 
 struct SaveJob {

@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "advanced/wiring.h"
 #include "engine/ado/ado.h"
+#include "engine/functions/jet_functions.h"
 #include "platform/fs/fs.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
@@ -62,6 +63,8 @@ double native_statement(const sfs::path& db, const sfs::path& copy, const std::s
     sfs::copy_file(db, copy, sfs::copy_options::overwrite_existing);
     sqlite3* s = nullptr;
     sqlite3_open(copy.c_str(), &s);
+    // the file's text columns declare the engine's text collation
+    tarnelo::engine::functions::register_text_collation(s);
     double t = seconds([&] {
         char* err = nullptr;
         if (sqlite3_exec(s, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)

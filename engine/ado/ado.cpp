@@ -150,6 +150,14 @@ void Connection::check_file_unmoved() const {
 }
 
 bool Connection::execute(const std::string& sql, long long* rows_affected) {
+    return run(sql, rows_affected, false);
+}
+
+bool Connection::execute_program_statement(const std::string& sql, long long* rows_affected) {
+    return run(sql, rows_affected, true);
+}
+
+bool Connection::run(const std::string& sql, long long* rows_affected, bool program) {
     error_.clear();
     if (rows_affected) *rows_affected = 0;
     if (!engine_) {
@@ -158,7 +166,7 @@ bool Connection::execute(const std::string& sql, long long* rows_affected) {
     }
     try {
         check_file_unmoved();
-        long long n = engine_->execute(sql);
+        long long n = engine_->execute(sql, program ? sql::Engine::Caller::Program : sql::Engine::Caller::User);
         if (rows_affected) *rows_affected = n;
         return true;
     } catch (const std::exception& e) {

@@ -72,6 +72,9 @@ public:
     bool is_open() const { return engine_ != nullptr; }
 
     bool execute(const std::string& sql, long long* rows_affected = nullptr);
+    // A statement the program built whole, with no text a user typed in it: it may call the engine's own
+    // functions (sql::Engine::Caller::Program).
+    bool execute_program_statement(const std::string& sql, long long* rows_affected = nullptr);
     const std::string& last_error() const { return error_; }
 
     // OpenSchema(adSchemaTables): user tables, in creation order. Empty when not open.
@@ -85,6 +88,7 @@ private:
     // Throws Error when the file at path_ is no longer the one opened (another program replaced or moved it):
     // what a statement wrote would go nowhere.
     void check_file_unmoved() const;
+    bool run(const std::string& sql, long long* rows_affected, bool program);
     std::unique_ptr<sql::Engine> engine_;
     std::string error_;
     std::string path_;

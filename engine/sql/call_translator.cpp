@@ -80,6 +80,7 @@ TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
         return as_cond("(" + value_sql(a) + " IS NULL)");
     }
     if (is_aggregate(n)) return aggregate(n, e, sc);
+    if (program_statement && n == "similarkey") return similar_key(e, sc);
     std::vector<functions::CallArg> args;
     for (auto& a : e.args) {
         if (a->kind == ExprKind::Star) throw Error("此处不能使用 *。");
@@ -98,6 +99,30 @@ TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
         return r;
     }
     return typed(call->sql, *call->type, call->size);
+}
+
+TExpr Engine::Impl::similar_key(const Expr& e, const Scope& sc) {
+    if (e.args.size() != 1) throw Error("函数 SimilarKey 的参数个数不正确。");
+    TExpr a = expr(*e.args[0], sc);
+    functions::CallArg arg;
+    arg.sql = value_sql(a);
+    if (a.cls != Cls::Null) arg.type = a.cond ? JetType::Bit : a.type;
+    arg.size = a.size;
+    auto upper = functions::translate_call("ucase", {arg});
+    assert(upper);
+    TExpr r = typed("tarnelo_fold(" + upper->sql + ")", JetType::Memo);
+    if (a.cls == Cls::Null) r.cls = Cls::Null;
+    // Over a stored column of a table, the same expression on the column alone is what an index takes.
+    if (a.column)
+        for (const Scope* s = &sc; s; s = s->parent)
+            for (auto& src : s->sources)
+                if (names_equal(src.alias, a.qualifier) && !src.table.empty() && !names_equal(a.name, src.rowid_counter)) {
+                    arg.sql = quote_ident(a.name);
+                    r.index_table = src.table;
+                    r.index_expr = "tarnelo_fold(" + functions::translate_call("ucase", {arg})->sql + ")";
+                    return r;
+                }
+    return r;
 }
 
 }  // namespace tarnelo::engine::sql

@@ -34,6 +34,18 @@ void Engine::Impl::drop_temps() {
         try { exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t)); } catch (...) {}
     }
     temps.clear();
+    for (auto& i : statement_indexes) {
+        try { exec_sql(db, "DROP INDEX IF EXISTS main." + quote_ident(i.name)); } catch (...) {}
+    }
+    statement_indexes.clear();
+}
+
+void Engine::Impl::statement_index(const std::string& table, const std::string& expr) {
+    for (auto& i : statement_indexes)
+        if (i.table == table && i.expr == expr) return;
+    StatementIndex i{table, expr, "_tarnelo_statement_index" + std::to_string(++temp_counter)};
+    exec_sql(db, "CREATE INDEX main." + quote_ident(i.name) + " ON " + quote_ident(table) + " (" + expr + ")");
+    statement_indexes.push_back(i);
 }
 
 long long Engine::Impl::dispatch(const Statement& st) {
@@ -63,8 +75,9 @@ long long Engine::Impl::execute(const Statement& st) {
         exec_sql(db, "RELEASE tarnelo_statement");
         return n;
     } catch (...) {
-        // The temporary tables are undone with the rest of the statement.
+        // The temporary tables and indexes are undone with the rest of the statement.
         temps.clear();
+        statement_indexes.clear();
         sqlite3_exec(db, "ROLLBACK TO tarnelo_statement; RELEASE tarnelo_statement", nullptr, nullptr, nullptr);
         throw;
     }
@@ -192,8 +205,13 @@ Engine::~Engine() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-long long Engine::execute(std::string_view sql) {
+long long Engine::execute(std::string_view sql, Caller caller) {
     Statement st = parse_statement(sql);
+    // Only a statement that changes the database runs the program's way; a bare select is the user's.
+    struct Origin {
+        bool& flag;
+        ~Origin() { flag = false; }
+    } origin{impl_->program_statement};
     if (row_select(st)) {
         // A select without INTO run as a statement: checked and run, rows dropped.
         auto c = query(sql);
@@ -201,6 +219,7 @@ long long Engine::execute(std::string_view sql) {
         while (c->next(row)) {}
         return 0;
     }
+    impl_->program_statement = caller == Caller::Program;
     return impl_->execute(st);
 }
 

@@ -46,8 +46,17 @@ public:
     static std::unique_ptr<Engine> open_folder(const isam::ConnectInfo& folder);
     ~Engine();
 
+    // Who wrote a statement. A statement the program builds whole, with no text a user typed in it, may call the
+    // engine's own functions, which a user's statement cannot:
+    //   SimilarKey(x)  the text of x folded for the similar-rows comparison: upper-cased, full-width letters,
+    //                  digits and number signs made half-width, blanks (also the full-width one) removed, and the
+    //                  punctuation (ASCII, full-width, the common CJK marks) removed unless the text is then a
+    //                  number (12 and 1.2, -5 and 5 stay apart); Null for Null. An equality of two of them over
+    //                  columns of two tables finds its rows through an index on the second side, made for the
+    //                  statement.
+    enum class Caller { User, Program };
     // Runs a statement that returns no rows (or a select ... into); returns the rows affected.
-    long long execute(std::string_view sql);
+    long long execute(std::string_view sql, Caller caller = Caller::User);
     // Runs a select without INTO and returns its rows; a statement of any other kind runs as execute() and
     // gives a cursor without columns.
     std::unique_ptr<Cursor> query(std::string_view sql);

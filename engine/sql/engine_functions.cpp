@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
 
 #include "engine/functions/jet_functions.h"
+#include "platform/text/text.h"
 
 namespace tarnelo::engine::sql {
 
@@ -227,6 +229,88 @@ void fn_pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, r);
 }
 
+// ---- SimilarKey: tarnelo_fold(upper-cased text)
+
+// The character at p (advanced past it); a byte that starts no valid sequence stands for itself.
+char32_t take_char(std::string_view s, size_t& p, size_t& len) {
+    const auto b0 = (unsigned char)s[p];
+    len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
+    if (len == 1 || p + len > s.size()) {
+        len = 1;
+        return b0;
+    }
+    char32_t c = b0 & (0x3F >> (len - 1));
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = (unsigned char)s[p + k];
+        if ((b & 0xC0) != 0x80) {
+            len = 1;
+            return b0;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    return c;
+}
+
+// Full-width letters, digits and number signs made half-width; blanks (also the full-width one) removed.
+// Nothing for a removed character.
+std::optional<char32_t> narrowed(char32_t c) {
+    if (c == ' ' || c == '\t' || c == 0x3000) return std::nullopt;
+    if (c >= 0xFF21 && c <= 0xFF3A) return U'A' + (c - 0xFF21);
+    if (c >= 0xFF10 && c <= 0xFF19) return U'0' + (c - 0xFF10);
+    if (c == 0xFF0B) return U'+';
+    if (c == 0xFF0D) return U'-';
+    if (c == 0xFF0E) return U'.';
+    return c;
+}
+
+// Punctuation: ASCII, full-width and the half-width CJK marks, and the common CJK marks.
+bool punctuation(char32_t c) {
+    auto alnum = [](char32_t x) { return (x >= '0' && x <= '9') || (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z'); };
+    if (c >= 0x21 && c <= 0x7E) return !alnum(c);
+    if (c >= 0xFF01 && c <= 0xFF5E) return !alnum(c - 0xFEE0);
+    if (c >= 0xFF5F && c <= 0xFF65) return true;
+    if ((c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F)) return true;
+    switch (c) {
+    case 0x00B7: case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2026:
+    case 0xFFE5: return true;
+    default: return false;
+    }
+}
+
+void fn_fold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const std::string_view in((const char*)sqlite3_value_text(argv[0]), (size_t)sqlite3_value_bytes(argv[0]));
+    std::string narrow;
+    narrow.reserve(in.size());
+    bool plain = true;  // ASCII letters and digits only, so nothing more to remove
+    for (size_t p = 0, len = 0; p < in.size(); p += len) {
+        const auto b = (unsigned char)in[p];
+        if (b < 0x80) {
+            len = 1;
+            if (b == ' ' || b == '\t') continue;
+            plain = plain && ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'));
+            narrow += (char)b;
+            continue;
+        }
+        const auto c = narrowed(take_char(in, p, len));
+        if (!c) continue;
+        plain = plain && !punctuation(*c);
+        text::append_utf8(narrow, *c);
+    }
+    // A number keeps its point and its sign.
+    if (plain || functions::text_to_number(narrow)) {
+        sqlite3_result_text(ctx, narrow.data(), (int)narrow.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    std::string out;
+    out.reserve(narrow.size());
+    for (size_t p = 0, len = 0; p < narrow.size(); p += len) {
+        const char32_t c = take_char(narrow, p, len);
+        if (!punctuation(c)) out.append(narrow, p, len);
+    }
+    sqlite3_result_text(ctx, out.data(), (int)out.size(), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void register_engine_functions(sqlite3* db) {
@@ -235,6 +319,7 @@ void register_engine_functions(sqlite3* db) {
     sqlite3_create_function(db, "tarnelo_num", 1, det, nullptr, fn_num, nullptr, nullptr);
     sqlite3_create_function(db, "tarnelo_pow", 2, det, nullptr, fn_pow, nullptr, nullptr);
     sqlite3_create_function(db, "tarnelo_concat", 2, det, nullptr, fn_concat, nullptr, nullptr);
+    sqlite3_create_function(db, "tarnelo_fold", 1, det, nullptr, fn_fold, nullptr, nullptr);
     functions::register_jet_functions(db);
 }
 

@@ -53,6 +53,8 @@ struct TExpr {
     int size = 255;
     bool cond = false;        // sql gives 1/0/NULL rather than a Jet value
     bool column = false;      // a plain column reference
+    // Of SimilarKey over a column of a working-database table: the table and the expression an index takes.
+    std::string index_table, index_expr;
     std::string qualifier;    // of a column reference: the source's name
     std::string name;         // of a column reference
 };
@@ -128,6 +130,11 @@ struct Engine::Impl {
     // here instead of being loaded, to go straight into the new table.
     bool defer_external = false;
     std::unique_ptr<isam::RowReader> deferred_rows;
+    // The running statement was built by the program (Engine::Caller::Program).
+    bool program_statement = false;
+    // Indexes made for the running statement alone.
+    struct StatementIndex { std::string table, expr, name; };
+    std::vector<StatementIndex> statement_indexes;
 
     explicit Impl(Engine& e) : eng(e), db(e.db_) {}
 
@@ -150,6 +157,8 @@ struct Engine::Impl {
 
     // ---- statement lifetime (engine.cpp)
     void drop_temps();
+    // An index on expr over table, for the running statement; dropped with its temporary tables.
+    void statement_index(const std::string& table, const std::string& expr);
     long long changes() { return sqlite3_changes64(db); }
     long long dispatch(const Statement& st);
     long long execute(const Statement& st);
@@ -180,6 +189,7 @@ struct Engine::Impl {
     std::string list_table(const LiteralList& literals);
     TExpr call(const Expr& e, const Scope& sc);
     TExpr aggregate(const std::string& n, const Expr& e, const Scope& sc);
+    TExpr similar_key(const Expr& e, const Scope& sc);
 
     // ---- select (select_translator.cpp)
     TSelect select_sql(const Select& s, const Scope* parent);

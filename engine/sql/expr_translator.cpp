@@ -12,7 +12,10 @@ TExpr Engine::Impl::comparison(const std::string& op, const Expr& e, const Scope
     assert(e.args.size() == 2);
     TExpr a = expr(*e.args[0], sc), b = expr(*e.args[1], sc);
     check_comparable(a, b, *e.args[0], *e.args[1]);
-    return as_cond("(" + value_sql(a) + " " + op + " " + value_sql(b) + compare_collation(a, b) + ")");
+    const std::string collation = compare_collation(a, b);
+    // SimilarKey = SimilarKey over two tables: SQLite makes no index on an expression by itself.
+    if (op == "=" && !a.index_table.empty() && !b.index_table.empty()) statement_index(b.index_table, b.index_expr + collation);
+    return as_cond("(" + value_sql(a) + " " + op + " " + value_sql(b) + collation + ")");
 }
 
 TExpr Engine::Impl::binary(const Expr& e, const Scope& sc) {

@@ -43,14 +43,11 @@ TEST_P(QuickStatements, CommonRowsAndMinus) {
     EXPECT_TRUE(minus.aliases.empty());
 }
 
-TEST_P(QuickStatements, SimilarRowsFolding) {
-    for (const auto& sql : tarnelo::quick::fold_statements("1_1", n(), tarnelo::quick::kFoldColumn)) {
-        auto names = statement_names(sql);
-        EXPECT_EQ(names.tables, Strings{"1_1"});
-        for (const auto& [table, column] : names.columns)
-            EXPECT_TRUE(column == tarnelo::quick::kFoldColumn || column == n()) << column;
-        EXPECT_TRUE(names.aliases.empty());
-    }
+TEST_P(QuickStatements, SimilarRows) {
+    auto names = statement_names(tarnelo::quick::similar_rows_statement(select_list(), "1_1." + n(), "2_1." + n()));
+    EXPECT_EQ(names.tables, (Strings{tarnelo::quick::kSimilarRowsTable, "1_1", "2_1"}));
+    EXPECT_EQ(names.columns, (Pairs{{"1_1", n()}, {"1_1", n()}, {"2_1", n()}, {"2_1", n()}}));
+    EXPECT_TRUE(names.aliases.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileNames, QuickStatements, ::testing::ValuesIn(hostile_names()),

@@ -1,6 +1,6 @@
 // The forms the engine runs some statements in for speed give what the plain forms give: an autonumber that the
-// row id numbers, dropped columns that are only hidden, DISTINCT over a whole table by grouping, and the tables of
-// an update's or delete's list that the statement names nowhere.
+// row id numbers, dropped columns that are only hidden, DISTINCT over a whole table by grouping, the tables of an
+// update's or delete's list that the statement names nowhere; and the program's similar-rows key, SimilarKey.
 #include "tests/sql/sql_test_support.h"
 
 namespace {
@@ -133,6 +133,54 @@ TEST(SqlCrossJoinTables, ATableNamedNowhereOnlyHasToHoldARow) {
     EXPECT_EQ(db.rows("select a from t"), (Rows{"q", "b"}));
     EXPECT_EQ(db.ok("delete u.* from t, u where t.b = 2"), 3);
     EXPECT_EQ(db.rows("select count(*) from u"), (Rows{"0"}));
+}
+
+struct FoldCase {
+    const char* name;
+    const char* value;  // a Jet literal
+    const char* key;
+};
+
+class SqlSimilarKey : public testing::TestWithParam<FoldCase> {};
+
+TEST_P(SqlSimilarKey, FoldsAValue) {
+    WorkDb db;
+    db.ok(std::string("create table t (n Long)"));
+    db.ok("insert into t values (1)");
+    ASSERT_TRUE(db.con.execute_program_statement(std::string("select SimilarKey(") + GetParam().value +
+                                                 ") as k into r from t"))
+        << db.con.last_error();
+    EXPECT_EQ(db.rows("select k from r"), Rows{GetParam().key});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlSimilarKey,
+    testing::Values(FoldCase{"FullWidthAndBlanks", "'Ｋ-4 '", "K4"}, FoldCase{"LowerCase", "'k4'", "K4"},
+                    FoldCase{"WholeNumber", "'12'", "12"}, FoldCase{"PointKept", "'1.2'", "1.2"},
+                    FoldCase{"SignKept", "'-5'", "-5"}, FoldCase{"FullWidthNumber", "'－５．５'", "-5.5"},
+                    FoldCase{"PointOfAWord", "'a.b'", "AB"}, FoldCase{"CjkMarks", "'（北京）市，　朝阳'", "北京市朝阳"},
+                    FoldCase{"OtherLetters", "'é-x'", "ÉX"}, FoldCase{"OnlyPunctuation", "'...'", ""},
+                    FoldCase{"Empty", "''", ""}, FoldCase{"Null", "Null", "NULL"}, FoldCase{"ANumber", "12.5", "12.5"}),
+    [](const testing::TestParamInfo<FoldCase>& i) { return std::string(i.param.name); });
+
+TEST(SqlSimilarKeyJoin, PairsOfEqualKeysAndNothingForAUser) {
+    WorkDb db;
+    db.ok("create table a (k Memo, v Long)");
+    db.ok("create table b (k Memo, w Long)");
+    for (auto* v : {"('Ｋ-4 ', 1)", "('12', 2)", "('x', 3)", "(Null, 4)", "('', 5)"}) db.ok(std::string("insert into a values ") + v);
+    for (auto* v : {"('k4', 10)", "('1.2', 20)", "('12', 30)", "('K.4', 40)", "(Null, 50)", "('!', 60)"})
+        db.ok(std::string("insert into b values ") + v);
+    // Long values are compared whole.
+    db.ok("insert into a values (String(300, 'x') & '!', 6)");
+    db.ok("insert into a values (String(300, 'x') & 'y', 7)");
+    db.ok("insert into b values (String(300, 'X'), 70)");
+    const std::string join = "select a.v, b.w into r from a, b where (SimilarKey(a.k) = SimilarKey(b.k) and SimilarKey(b.k) <> '')";
+    ASSERT_TRUE(db.con.execute_program_statement(join)) << db.con.last_error();
+    EXPECT_EQ(db.rows("select v, w from r order by v, w"), (Rows{"1|10", "1|40", "2|30", "6|70"}));
+    EXPECT_TRUE(db.con.engine()->table_indexes("b").empty()) << "the statement's index went with it";
+    EXPECT_EQ(db.fails("select SimilarKey(k) from a"), "表达式中“SimilarKey”函数未定义。");
+    EXPECT_EQ(db.fails("select a.v into r2 from a, b where SimilarKey(a.k) = SimilarKey(b.k)"),
+              "表达式中“SimilarKey”函数未定义。");
 }
 
 }  // namespace
