@@ -70,7 +70,8 @@ std::string add_temp_id_statement(const std::string& table) {
 }
 
 std::string create_temp_id_index_statement(const std::string& table, int position) {
-    return "create index idx" + std::to_string(position) + " on " + sql::statement_name(table) + "(" + kTempIdColumn + ")";
+    return "create index idx" + std::to_string(position) + " on " + sql::statement_name(table) + "(" + kTempIdColumn +
+           ")";
 }
 
 std::string drop_temp_id_index_statement(const std::string& table, int position) {

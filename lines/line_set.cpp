@@ -59,9 +59,7 @@ public:
         try {
             for (const auto& e : line_schema_entries(file_name))
                 ok_ = fs::write_ini_entry(path_, enc(file_name), e.key, enc(e.value)) && ok_;
-        } catch (const text::ConversionError&) {
-            ok_ = false;
-        }
+        } catch (const text::ConversionError&) { ok_ = false; }
     }
     ~LineSchema() { take_away(); }
     LineSchema(const LineSchema&) = delete;
@@ -102,9 +100,7 @@ bool give_result_encoding_of(const std::string& result, const std::string& queri
     }
     try {
         return rewrite_line_file(result, {text::to_utf8(written, system), how->encoding, how->bom});
-    } catch (const text::ConversionError&) {
-        return false;
-    }
+    } catch (const text::ConversionError&) { return false; }
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ void save_minus(app::MainWindow& w, ui::ListBox& result_list, const std::string&
     for (int i = 0; i < result_list.item_count(); ++i) {
         result_list.set_current_index(i);
         if (qualified_table_part(result_list.item_text(i)) == other_table) {
-            ui::message_box(table_one_outer ? "用此方法时，结果表中不能含表二的数据列" : "用此方法时，结果表中不能含表一的数据列");
+            ui::message_box(table_one_outer ? "用此方法时，结果表中不能含表二的数据列"
+                                            : "用此方法时，结果表中不能含表一的数据列");
             return;
         }
     }
@@ -66,7 +67,8 @@ void save_minus(app::MainWindow& w, ui::ListBox& result_list, const std::string&
     SaveJob job;
     job.ace = ace;
     std::string select_list = workspace::build_select_list(result_list);
-    job.steps.push_back({minus_statement(select_list, result, table_one_outer ? c1 : c2, table_one_outer ? c2 : c1, c1, c2)});
+    job.steps.push_back(
+        {minus_statement(select_list, result, table_one_outer ? c1 : c2, table_one_outer ? c2 : c1, c1, c2)});
     job.result_table = result;
     job.done_message = "对比完毕，保存完毕！";
     run_and_save(w, job);
@@ -110,8 +112,9 @@ void create_compare_indexes(const std::string& c1, const std::string& c2, const 
     con.open(workspace::work_connection_string_for(open_dialog.file_name()));
     // On a second run the indexes stand already; the statements then fail and that is as it should be.
     auto index = [&](const char* name, const std::string& qualified) {
-        con.execute(std::string("create index ") + name + " on " + sql::statement_name(qualified_table_part(qualified)) +
-                    "(" + sql::statement_name(qualified_column_part(qualified)) + ")");
+        con.execute(std::string("create index ") + name + " on " +
+                    sql::statement_name(qualified_table_part(qualified)) + "(" +
+                    sql::statement_name(qualified_column_part(qualified)) + ")");
     };
     index("idx1", c1);
     index("idx2", c2);
@@ -119,9 +122,9 @@ void create_compare_indexes(const std::string& c1, const std::string& c2, const 
 }
 
 std::string common_rows_statement(const std::string& l, const std::string& c1, const std::string& c2) {
-    return "select " + l + " into " + kCommonRowsTable + " from " + sql::statement_name(qualified_table_part(c1)) + "," +
-           sql::statement_name(qualified_table_part(c2)) + " where (" + workspace::qualified_column_sql(c1) + "=" +
-           workspace::qualified_column_sql(c2) + ")";
+    return "select " + l + " into " + kCommonRowsTable + " from " + sql::statement_name(qualified_table_part(c1)) +
+           "," + sql::statement_name(qualified_table_part(c2)) + " where (" + workspace::qualified_column_sql(c1) +
+           "=" + workspace::qualified_column_sql(c2) + ")";
 }
 
 std::string minus_statement(const std::string& l, const std::string& result, const std::string& outer,

@@ -44,10 +44,20 @@ std::map<std::string, int> field_types(app::MainWindow& w, const std::string& ta
 
 bool is_number_type(int code) {
     switch (code) {
-        case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19: case 20: case 21: case 131:
-            return true;
-        default:
-            return false;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 131: return true;
+    default: return false;
     }
 }
 
@@ -126,7 +136,8 @@ bool run_group_count(app::MainWindow& w, const std::vector<std::string>& columns
                               sql::statement_name(t) + " group by " + g);
 }
 
-bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns, const std::vector<std::string>& summed) {
+bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns,
+                   const std::vector<std::string>& summed) {
     if (columns.empty()) {
         ui::message_box("还没有选择要合并相同行的列");
         return false;

@@ -19,9 +19,7 @@ bool refused_by_guard(app::MainWindow& w) {
     return true;
 }
 
-bool quick_ace_mode(app::MainWindow& w) {
-    return workspace::is_ace_mode(w.get(ctl::通用对话框7)->file_name());
-}
+bool quick_ace_mode(app::MainWindow& w) { return workspace::is_ace_mode(w.get(ctl::通用对话框7)->file_name()); }
 
 bool choose_quick_target(app::MainWindow& w) {
     return workspace::choose_export_target(*w.get(ctl::通用对话框8),
@@ -60,9 +58,9 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
         if (ok) {
             bool written = false;
             std::string why;
-            bool offered = job.write ? job.write(con, &written, &why)
-                                     : workspace::export_work_table(con, job.result_table, save_dialog, job.ace,
-                                                                    &written, &why);
+            bool offered =
+                job.write ? job.write(con, &written, &why)
+                          : workspace::export_work_table(con, job.result_table, save_dialog, job.ace, &written, &why);
             if (!offered)
                 message = kSaveFailed;
             else if (!written)

@@ -160,8 +160,10 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
     if (t == Template::Database) write_bytes(staged, isam::jet4::empty_database());
     bool ok = connection.execute(sql);
     if (!ok && why) *why = connection.last_error();
-    if (ok) ok = put_in_place(staged, f, ace);
-    else remove_staged(staged, ace);
+    if (ok)
+        ok = put_in_place(staged, f, ace);
+    else
+        remove_staged(staged, ace);
     if (written) *written = ok;
     return true;
 }

@@ -66,9 +66,7 @@ size_t widest_text_record(const std::string& folder, const std::string& name) {
         const isam::text::TextFormat format =
             isam::text::resolve_format(folder, name, isam::parse_connect("Text;FMT=Delimited"));
         return isam::text::widest_record(folder + name, format);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    } catch (const std::exception&) { return 0; }
 }
 
 // The integer a typed text gives: leading digits after an optional sign, 0 for no number.
@@ -83,9 +81,9 @@ void read_data(app::MainWindow& w, Page page) {
     ui::ListBox& opened = *w.get(p.opened_list);
     ui::ListBox& status = *w.get(p.status_list);
     ui::ListBox& temp = *w.get(p.temp_list);
-    const bool registered = load_source_table(w, *w.get(p.table_combo), opened, *w.get(p.column_list),
-                                              *w.get(p.count_box), *w.get(p.delimiter_box), temp,
-                                              *w.get(p.structure_grid));
+    const bool registered =
+        load_source_table(w, *w.get(p.table_combo), opened, *w.get(p.column_list), *w.get(p.count_box),
+                          *w.get(p.delimiter_box), temp, *w.get(p.structure_grid));
     // A read that registered nothing takes back the file entries of the opens it leaves unread, so that
     // the next open and read keep the three lists in step.
     if (!registered)
@@ -102,8 +100,8 @@ void on_按钮18_clicked(app::MainWindow& w) { read_data(w, Page::Update); }
 void on_按钮22_clicked(app::MainWindow& w) { read_data(w, Page::Delete); }
 
 bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
-                       ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box,
-                       ui::ListBox& temp_list, ui::Grid& structure_grid) {
+                       ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box, ui::ListBox& temp_list,
+                       ui::Grid& structure_grid) {
     ui::CommonDialog* dialog = w.get(ctl::通用对话框7);
     const std::string ext = path_extension_lower(dialog->file_name());
     const std::string file_number = std::to_string(opened_list.current_index() + 1);
@@ -111,7 +109,8 @@ bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBo
     if (ext == "xls" || ext == "xlsx" || ext == "mdb") {
         if (table_combo.item_count() == 0) {
             // the open found no sheet or table in the file and said why
-            ui::message_box("“" + path_file_name(dialog->file_name()) + "”中没有列出可读入的表，请检查文件后重新打开。");
+            ui::message_box("“" + path_file_name(dialog->file_name()) +
+                            "”中没有列出可读入的表，请检查文件后重新打开。");
             return false;
         }
         if (table_combo.current_index() < 0) {
@@ -147,10 +146,12 @@ std::string import_statement(const std::string& t, const std::string& type, cons
                              const std::string& table, bool header) {
     const std::string head = "SELECT * INTO " + t + " FROM ";
     const char* hdr = header ? ";" : ";HDR=NO;IMEX=1;";
-    if (type == "xlsx") return head + sql::external_database(std::string("Excel 12.0") + hdr, path) + "." +
-                               sql::bracketed(table + "$") + " ";
-    if (type == "xls") return head + sql::external_database(std::string("Excel 8.0") + hdr, path) + "." +
-                              sql::bracketed(table + "$") + " ";
+    if (type == "xlsx")
+        return head + sql::external_database(std::string("Excel 12.0") + hdr, path) + "." +
+               sql::bracketed(table + "$") + " ";
+    if (type == "xls")
+        return head + sql::external_database(std::string("Excel 8.0") + hdr, path) + "." + sql::bracketed(table + "$") +
+               " ";
     // The Access table carries the CR LF that ends its name in the statement.
     if (type == "mdb") return head + sql::external_database(";", path) + "." + object_after_dot(table) + "\r\n";
     if (type == "dbf")
@@ -197,16 +198,18 @@ int first_row_is_header(app::MainWindow& w) {
 std::string text_import_schema_text(const std::string& file_name, const std::string& column_count,
                                     const std::string& extension, const std::string& delimiter) {
     std::string s = "[" + file_name + "]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\n";
-    if (extension == "csv" || column_count == "1") s += "Format=CSVDelimited\r\n";
-    else s += "Format=Delimited(" + delimiter + ")\r\n";
+    if (extension == "csv" || column_count == "1")
+        s += "Format=CSVDelimited\r\n";
+    else
+        s += "Format=Delimited(" + delimiter + ")\r\n";
     const int n = count_of(column_count);
     for (int i = 1; i <= n; ++i) s += "Col" + std::to_string(i) + "=F" + std::to_string(i) + " text\r\n";
     return s;
 }
 
-bool write_text_import_schema(const std::string& file_name, const std::string& column_count,
-                              const std::string& folder, const std::string& extension,
-                              const QLineEdit& delimiter_box, std::unique_ptr<fs::KeptFile>& kept) {
+bool write_text_import_schema(const std::string& file_name, const std::string& column_count, const std::string& folder,
+                              const std::string& extension, const QLineEdit& delimiter_box,
+                              std::unique_ptr<fs::KeptFile>& kept) {
     const std::string path = folder + "schema.ini";
     kept.reset();
     if (fs::exists(path)) {
@@ -226,7 +229,8 @@ bool write_text_import_schema(const std::string& file_name, const std::string& c
     const std::string cp = text::system_code_page();
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
     if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting))
-        ui::message_box("写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
+        ui::message_box(
+            "写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
     return true;
 }
 
@@ -263,8 +267,8 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     ui::destroy_progress_window();
     if (!ok) ui::message_box(read_failure_text(error));
     if (!put_back)
-        ui::message_box("原有的“" + folder + "schema.ini”没能放回原处，它的副本保存在用户数据文件夹“" + fs::data_folder() +
-                        "”中，下次启动 Tarnelo 时会再放回");
+        ui::message_box("原有的“" + folder + "schema.ini”没能放回原处，它的副本保存在用户数据文件夹“" +
+                        fs::data_folder() + "”中，下次启动 Tarnelo 时会再放回");
     con.close();
     if (ok) compact_database(work_database_path(false));
     if (widest > static_cast<size_t>(declared))

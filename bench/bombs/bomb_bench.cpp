@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
         wait4(pid, &status, 0, &ru);
         const size_t nl = msg.find('\n');
         const double seconds = nl == std::string::npos ? -1 : std::atof(msg.substr(0, nl).c_str());
-        std::string outcome = nl == std::string::npos ? "child ended without a result (status " +
-                                                            std::to_string(status) + ")"
-                                                      : msg.substr(nl + 1);
+        std::string outcome = nl == std::string::npos
+                                  ? "child ended without a result (status " + std::to_string(status) + ")"
+                                  : msg.substr(nl + 1);
         if (outcome.size() > 240) {
             size_t cut = 240;
             while (cut > 0 && (static_cast<unsigned char>(outcome[cut]) & 0xC0) == 0x80) --cut;  // a whole character

@@ -51,8 +51,7 @@ bool held(const std::string& path) {
 // language.
 std::string error_text(const std::exception& e) {
     if (dynamic_cast<const Error*>(&e)) return e.what();
-    if (dynamic_cast<const std::bad_alloc*>(&e))
-        return "内存不足：这项操作需要的内存超过了可用的内存，没有完成。";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "内存不足：这项操作需要的内存超过了可用的内存，没有完成。";
     return std::string("操作没有完成（内部错误：") + e.what() + "）。";
 }
 
@@ -90,9 +89,12 @@ ConnectionTarget parse_connection_string(const std::string& s) {
             value = trim(s.substr(v, end - v));
             i = end + 1;
         }
-        if (key == "PROVIDER") t.provider = value;
-        else if (key == "DATA SOURCE") t.data_source = value;
-        else if (key == "EXTENDED PROPERTIES") t.extended = value;
+        if (key == "PROVIDER")
+            t.provider = value;
+        else if (key == "DATA SOURCE")
+            t.data_source = value;
+        else if (key == "EXTENDED PROPERTIES")
+            t.extended = value;
     }
     for (auto& c : t.data_source)
         if (c == '\\') c = '/';
@@ -149,9 +151,7 @@ void Connection::check_file_unmoved() const {
         throw Error("数据库“" + path_ + "”在打开期间被别的程序替换或移走了，不能再读写；请重新操作。");
 }
 
-bool Connection::execute(const std::string& sql, long long* rows_affected) {
-    return run(sql, rows_affected, false);
-}
+bool Connection::execute(const std::string& sql, long long* rows_affected) { return run(sql, rows_affected, false); }
 
 bool Connection::execute_program_statement(const std::string& sql, long long* rows_affected) {
     return run(sql, rows_affected, true);
@@ -180,9 +180,7 @@ std::vector<TableRow> Connection::tables_schema() {
     if (!engine_) return out;
     try {
         for (auto& t : engine_->tables()) out.push_back({t, "TABLE"});
-    } catch (const std::exception& e) {
-        error_ = error_text(e);
-    }
+    } catch (const std::exception& e) { error_ = error_text(e); }
     return out;
 }
 
@@ -285,21 +283,32 @@ bool create_work_database(const std::string& path, bool ace) {
     try {
         sql::Engine::create_file(path, ace ? kAce : kJet);
         return true;
-    } catch (const Error&) {
-        return false;
-    }
+    } catch (const Error&) { return false; }
 }
 
 const char* type_name(int code) {
     switch (code) {
-    case 8: case 129: case 130: case 200: case 202: return "文本";
-    case 201: case 203: return "备注";
-    case 3: case 19: case 20: case 21: return "长整型数字";
-    case 2: case 18: return "整型数字";
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 202: return "文本";
+    case 201:
+    case 203: return "备注";
+    case 3:
+    case 19:
+    case 20:
+    case 21: return "长整型数字";
+    case 2:
+    case 18: return "整型数字";
     case 4: return "单精度型数字";
-    case 5: case 14: case 16: case 131: return "双精度型数字";
+    case 5:
+    case 14:
+    case 16:
+    case 131: return "双精度型数字";
     case 17: return "字节型数字";
-    case 7: case 135: return "日期/时间";
+    case 7:
+    case 135: return "日期/时间";
     case 6: return "货币";
     case 11: return "是/否";
     default: return "OLE 对象";

@@ -40,8 +40,19 @@ namespace tarnelo::engine::ado {
 
 // ADO DataTypeEnum codes the engine reports.
 enum TypeCode {
-    adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6, adDate = 7, adBoolean = 11,
-    adUnsignedTinyInt = 17, adGUID = 72, adBinary = 128, adNumeric = 131, adVarWChar = 202, adLongVarWChar = 203,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBoolean = 11,
+    adUnsignedTinyInt = 17,
+    adGUID = 72,
+    adBinary = 128,
+    adNumeric = 131,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
     adLongVarBinary = 205,
 };
 

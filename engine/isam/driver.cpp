@@ -13,11 +13,13 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 std::string upper_ascii(std::string s) {
-    for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 std::string lower_ascii(std::string s) {
-    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -99,17 +101,19 @@ std::string connect_value(std::string_view value) {
 
 std::string jet_column_name(std::string name) {
     for (char& c : name) {
-        if (c == '.') c = '#';
-        else if (c == '!' || c == '`') c = '_';
-        else if (c == '[') c = '(';
-        else if (c == ']') c = ')';
+        if (c == '.')
+            c = '#';
+        else if (c == '!' || c == '`')
+            c = '_';
+        else if (c == '[')
+            c = '(';
+        else if (c == ']')
+            c = ')';
     }
     return name;
 }
 
-std::vector<std::string> Driver::list_tables(const ConnectInfo&) {
-    throw Error("此类外部数据库不能列出表名");
-}
+std::vector<std::string> Driver::list_tables(const ConnectInfo&) { throw Error("此类外部数据库不能列出表名"); }
 
 void register_driver(std::shared_ptr<Driver> driver) {
     auto& r = registry();

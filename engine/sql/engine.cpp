@@ -31,11 +31,15 @@ Overloaded(F...) -> Overloaded<F...>;
 
 void Engine::Impl::drop_temps() {
     for (auto& t : temps) {
-        try { exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t)); } catch (...) {}
+        try {
+            exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t));
+        } catch (...) {}
     }
     temps.clear();
     for (auto& i : statement_indexes) {
-        try { exec_sql(db, "DROP INDEX IF EXISTS main." + quote_ident(i.name)); } catch (...) {}
+        try {
+            exec_sql(db, "DROP INDEX IF EXISTS main." + quote_ident(i.name));
+        } catch (...) {}
     }
     statement_indexes.clear();
 }
@@ -93,12 +97,16 @@ public:
         : db_(db), st_(db, sql), cols_(std::move(cols)), temps_(std::move(temps)) {}
     ~StmtCursor() override {
         sqlite3_reset(st_.get());
-        for (auto& t : temps_) sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + quote_ident(t)).c_str(), nullptr, nullptr, nullptr);
+        for (auto& t : temps_)
+            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + quote_ident(t)).c_str(), nullptr, nullptr, nullptr);
     }
     const std::vector<ColumnInfo>& columns() const override { return cols_; }
     bool next(std::vector<Value>& row) override {
         if (done_) return false;
-        if (!st_.step()) { done_ = true; return false; }
+        if (!st_.step()) {
+            done_ = true;
+            return false;
+        }
         row.resize(cols_.size());
         for (size_t i = 0; i < cols_.size(); ++i) row[i] = st_.column((int)i);
         return true;
@@ -244,7 +252,8 @@ std::unique_ptr<Cursor> Engine::query(std::string_view sql) {
 std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
     if (folder_) return query("select * from " + bracketed(table));
     auto cols = impl_->columns_of(table);
-    return std::make_unique<StmtCursor>(db_, impl_->table_select_sql(table), std::move(cols), std::vector<std::string>{});
+    return std::make_unique<StmtCursor>(db_, impl_->table_select_sql(table), std::move(cols),
+                                        std::vector<std::string>{});
 }
 
 std::string Engine::query_plan(std::string_view sql) {

@@ -80,7 +80,11 @@ Token Lexer::next() {
             for (;;) {
                 if (j >= n) fail("字符串缺少结束引号", i);
                 if ((unsigned char)s[j] == c) {
-                    if (j + 1 < n && (unsigned char)s[j + 1] == c) { t.text.push_back((char)c); j += 2; continue; }
+                    if (j + 1 < n && (unsigned char)s[j + 1] == c) {
+                        t.text.push_back((char)c);
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 t.text.push_back(s[j++]);
@@ -96,11 +100,17 @@ Token Lexer::next() {
             // A number unless name characters follow it: "1_1" and "2abc" are names.
             size_t j = i;
             while (j < n && is_digit(s[j])) ++j;
-            if (j < n && s[j] == '.') { ++j; while (j < n && is_digit(s[j])) ++j; }
+            if (j < n && s[j] == '.') {
+                ++j;
+                while (j < n && is_digit(s[j])) ++j;
+            }
             if (j < n && (s[j] == 'e' || s[j] == 'E')) {
                 size_t k = j + 1;
                 if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-                if (k < n && is_digit(s[k])) { while (k < n && is_digit(s[k])) ++k; j = k; }
+                if (k < n && is_digit(s[k])) {
+                    while (k < n && is_digit(s[k])) ++k;
+                    j = k;
+                }
             }
             if (j < n && is_name_char(s[j]) && s[i] != '.' && s.substr(i, j - i).find('.') == std::string_view::npos) {
                 while (j < n && is_name_char(s[j])) ++j;

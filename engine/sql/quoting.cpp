@@ -34,9 +34,7 @@ std::string statement_name(std::string_view name) {
         Token t = lx.next();
         if (t.kind != Tok::Name || t.text != name || lx.next().kind != Tok::End || is_reserved_word(name))
             return bracketed(name);
-    } catch (const std::exception&) {
-        return bracketed(name);
-    }
+    } catch (const std::exception&) { return bracketed(name); }
     return std::string(name);
 }
 

@@ -61,9 +61,7 @@ PrefetchReader::PrefetchReader(std::unique_ptr<isam::RowReader> reader) : reader
                 if (n < kBatchRows) break;
             }
             queue_.finish();
-        } catch (...) {
-            queue_.finish(std::current_exception());
-        }
+        } catch (...) { queue_.finish(std::current_exception()); }
     });
 }
 
@@ -95,9 +93,7 @@ BackgroundWriter::BackgroundWriter(std::unique_ptr<isam::RowWriter> writer) : wr
             Rows rows;
             while (queue_.take(rows))
                 for (auto& r : rows) writer_->write(r);
-        } catch (...) {
-            queue_.close(std::current_exception());
-        }
+        } catch (...) { queue_.close(std::current_exception()); }
     });
 }
 

@@ -11,7 +11,11 @@ bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 
 // SQLite's own English for what a statement of ours can still meet, in the program's language; `rest` keeps
 // what follows the English (the token, the table, the column).
 std::string translated(const std::string& msg) {
-    struct Known { const char* english; const char* text; bool rest; };
+    struct Known {
+        const char* english;
+        const char* text;
+        bool rest;
+    };
     static const Known known[] = {
         {"too many columns", "表的字段太多", false},
         {"unrecognized token", "语句中有无法识别的符号", true},
@@ -49,9 +53,9 @@ std::string sqlite_error_text(sqlite3* db, int rc) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
         return "由于将在索引、主关键字或关系中创建重复的值，请求对表的改变没有成功。";
     if (rc == SQLITE_CONSTRAINT_NOTNULL) return "字段不能包含 Null 值。";
-    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
-        return "数据库" + file + "正被别的程序或连接使用，请稍后再试。";
-    if (prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT) return "无法识别的数据库格式" + file + "：文件不是数据库或已损坏。";
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED) return "数据库" + file + "正被别的程序或连接使用，请稍后再试。";
+    if (prim == SQLITE_NOTADB || prim == SQLITE_CORRUPT)
+        return "无法识别的数据库格式" + file + "：文件不是数据库或已损坏。";
     if (prim == SQLITE_CANTOPEN) return "找不到文件或无法打开数据库" + file + "。";
     if (prim == SQLITE_FULL) return "磁盘已满，或数据库" + file + "已达到大小上限，无法完成操作。";
     if (prim == SQLITE_TOOBIG) return "语句或值太大。";
@@ -93,10 +97,14 @@ void Stmt::reset() {
 }
 
 void Stmt::bind(int i, const Value& v) {
-    if (std::holds_alternative<std::monostate>(v)) sqlite3_bind_null(st_, i);
-    else if (auto p = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st_, i, *p);
-    else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(st_, i, *d);
-    else if (auto s = std::get_if<std::string>(&v)) sqlite3_bind_text(st_, i, s->data(), (int)s->size(), SQLITE_TRANSIENT);
+    if (std::holds_alternative<std::monostate>(v))
+        sqlite3_bind_null(st_, i);
+    else if (auto p = std::get_if<std::int64_t>(&v))
+        sqlite3_bind_int64(st_, i, *p);
+    else if (auto d = std::get_if<double>(&v))
+        sqlite3_bind_double(st_, i, *d);
+    else if (auto s = std::get_if<std::string>(&v))
+        sqlite3_bind_text(st_, i, s->data(), (int)s->size(), SQLITE_TRANSIENT);
     else {
         auto& b = std::get<Blob>(v).bytes;
         sqlite3_bind_blob(st_, i, b.data(), (int)b.size(), SQLITE_TRANSIENT);
@@ -104,9 +112,12 @@ void Stmt::bind(int i, const Value& v) {
 }
 
 void Stmt::bind_view(int i, const Value& v) {
-    if (auto s = std::get_if<std::string>(&v)) sqlite3_bind_text(st_, i, s->data(), (int)s->size(), SQLITE_STATIC);
-    else if (auto b = std::get_if<Blob>(&v)) sqlite3_bind_blob(st_, i, b->bytes.data(), (int)b->bytes.size(), SQLITE_STATIC);
-    else bind(i, v);
+    if (auto s = std::get_if<std::string>(&v))
+        sqlite3_bind_text(st_, i, s->data(), (int)s->size(), SQLITE_STATIC);
+    else if (auto b = std::get_if<Blob>(&v))
+        sqlite3_bind_blob(st_, i, b->bytes.data(), (int)b->bytes.size(), SQLITE_STATIC);
+    else
+        bind(i, v);
 }
 
 void Stmt::bind_text(int i, const std::string& s) {

@@ -184,9 +184,8 @@ void write_book(const std::string& path, std::vector<Piece> sheet, std::vector<P
     sheet.insert(sheet.begin(), Piece{kSheetHead});
     sheet.push_back(Piece{kSheetTail});
     if (shared.empty()) shared.push_back(Piece{""});
-    shared.insert(shared.begin(),
-                  Piece{"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"});
+    shared.insert(shared.begin(), Piece{"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"});
     shared.push_back(Piece{"</sst>"});
     write_zip(path, {{"[Content_Types].xml", {{kContentTypes}}},
                      {"_rels/.rels", {{kRootRels}}},
@@ -269,7 +268,8 @@ void write_bomb(const Bomb& bomb, const std::string& folder) {
                               join(repeated("<row><c s=\"0\"/><c/></row>", 1048574 * 25), {{"<row r=\"1048576\"/>"}})));
     } else if (n == "attribute_64mb.xlsx" || n == "attribute_1gb.xlsx") {
         const std::uint64_t size = n == "attribute_64mb.xlsx" ? 64 * kMB : 1024 * kMB;
-        write_book(path, join({{"<row r=\"1\"><c r=\"A1\" x=\""}}, join(repeated("a", size), {{"\"><v>1</v></c></row>"}})));
+        write_book(path,
+                   join({{"<row r=\"1\"><c r=\"A1\" x=\""}}, join(repeated("a", size), {{"\"><v>1</v></c></row>"}})));
     } else if (n == "nested.xlsx") {
         write_book(path, join(repeated("<a>", 30 * kMB), repeated("</a>", 40 * kMB)));
     } else if (n == "shared_strings.xlsx") {
@@ -287,8 +287,8 @@ void write_bomb(const Bomb& bomb, const std::string& folder) {
         write_commas(path);
         std::FILE* ini = std::fopen((dir + "/schema.ini").c_str(), "wb");
         if (!ini) throw std::runtime_error("cannot write schema.ini");
-        std::fputs("[commas.csv]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n",
-                   ini);
+        std::fputs(
+            "[commas.csv]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n", ini);
         std::fclose(ini);
     } else {
         throw std::runtime_error("no bomb " + n);

@@ -54,7 +54,8 @@ tarnelo::engine::ado::Connection& fuzz_connection() {
         for (auto* s : setup)
             if (!c->execute(s)) std::abort();
         // Statements run long only by the size of their work: stop any that runs too long.
-        sqlite3_progress_handler(c->engine()->db(), 100000, [](void*) -> int { return ++fuzz_steps > 200; }, nullptr);
+        sqlite3_progress_handler(
+            c->engine()->db(), 100000, [](void*) -> int { return ++fuzz_steps > 200; }, nullptr);
         return c;
     }();
     return *con;

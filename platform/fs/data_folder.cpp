@@ -107,9 +107,8 @@ KeptFile::KeptFile(const std::string& path) : path_(path) {
     const std::string dir = kept_folder();
     if (!make_folders(dir)) return;
     static std::atomic<unsigned> counter{0};
-    const std::string record =
-        dir + "/" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
-        std::to_string(tick_count_ms());
+    const std::string record = dir + "/" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+                               "-" + std::to_string(tick_count_ms());
     if (!write_synced(record + ".bytes", bytes) || !write_synced(record + ".path", path)) {
         remove_file(record + ".bytes");
         remove_file(record + ".path");

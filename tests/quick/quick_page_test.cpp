@@ -39,9 +39,9 @@ class QuickPage : public testing::Test {
 protected:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_quick_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tarnelo_quick_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src");
         fs::set_program_folder_override(folder_.string());
@@ -71,8 +71,10 @@ protected:
     // opens and reads it on the quick page, first row as header.
     void read_workbook(const std::string& name, const std::string& rows) {
         const std::string src = path("src/" + name);
-        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-                          "[ws.append(r) for r in " + rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+            "[ws.append(r) for r in " +
+            rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         prompter_.answer_file(src);
         w().get(ctl::按钮5)->click();
@@ -93,8 +95,10 @@ protected:
 
     // Data rows of a CSV file as Python's csv module reads them (header line left out), one "a|b|c" each.
     std::multiset<std::string> csv_rows(const std::string& file) {
-        std::string cmd = "/usr/bin/python3 -c \"import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
-                          "[print('|'.join(x)) for x in r[1:]]\" '" + file + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
+            "[print('|'.join(x)) for x in r[1:]]\" '" +
+            file + "'";
         std::multiset<std::string> rows;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];
@@ -197,8 +201,9 @@ TEST_F(QuickPage, RefusalsBeforeAnything) {
     std::ofstream(path("src/c.csv")) << "1\n";
     prompter_.answer_file(path("src/c.csv"));
     w().get(ctl::按钮5)->click();
-    for (const auto& b : {ctl::去完全重复, ctl::快捷删除指定列重复按钮, ctl::快捷合并相同行统计笔数, ctl::快捷合并相同行值相加,
-                          ctl::选出某列重复指定条件次数的数据按钮, ctl::某列符合指定长度条件的数据按钮}) {
+    for (const auto& b :
+         {ctl::去完全重复, ctl::快捷删除指定列重复按钮, ctl::快捷合并相同行统计笔数, ctl::快捷合并相同行值相加,
+          ctl::选出某列重复指定条件次数的数据按钮, ctl::某列符合指定长度条件的数据按钮}) {
         prompter_.clear_messages();
         w().get(b)->click();
         EXPECT_EQ(last_message(), "还没有完成初始化") << b.name;
@@ -302,8 +307,10 @@ TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
     prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
     w().get(ctl::去完全重复)->click();
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-    std::string read = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
-                       "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" + path("out.xls") + "'";
+    std::string read =
+        "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+        "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" +
+        path("out.xls") + "'";
     FILE* p = popen(read.c_str(), "r");
     char buf[256] = {0};
     ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
@@ -316,8 +323,10 @@ TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
 TEST_F(QuickPage, ColumnNamesThatAreNoPlainNames) {
     auto book = [&](const std::string& name, const char* rows) {
         const std::string file = path("src/" + name);
-        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-                          "[ws.append(r) for r in " + std::string(rows) + "]\nwb.save(sys.argv[1])\" '" + file + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+            "[ws.append(r) for r in " +
+            std::string(rows) + "]\nwb.save(sys.argv[1])\" '" + file + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         prompter_.answer_file(file);
         w().get(ctl::按钮5)->click();
@@ -330,9 +339,10 @@ TEST_F(QuickPage, ColumnNamesThatAreNoPlainNames) {
     ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), (std::vector<std::string>{"1_1", "2_1"}));
     ASSERT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
     auto rows = [&](const std::string& file, const std::string& sheet) {
-        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
-                          "[print('|'.join(str(c) for c in r)) for r in wb[sys.argv[2]].iter_rows(values_only=True)]\" '" +
-                          file + "' '" + sheet + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+            "[print('|'.join(str(c) for c in r)) for r in wb[sys.argv[2]].iter_rows(values_only=True)]\" '" +
+            file + "' '" + sheet + "'";
         std::multiset<std::string> out;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];

@@ -12,8 +12,8 @@
 
 namespace {
 
-using tarnelo::test::HostileName;
 using tarnelo::test::hostile_names;
+using tarnelo::test::HostileName;
 using tarnelo::test::statement_names;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Strings = std::vector<std::string>;

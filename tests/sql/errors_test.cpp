@@ -31,7 +31,8 @@ public:
         r->cols = columns;
         return r;
     }
-    std::unique_ptr<isam::RowWriter> create_target(const isam::ExternalRef&, const std::vector<isam::Column>&) override {
+    std::unique_ptr<isam::RowWriter> create_target(const isam::ExternalRef&,
+                                                   const std::vector<isam::Column>&) override {
         throw engine::Error("不能写");
     }
 };

@@ -13,14 +13,12 @@
 namespace {
 
 using namespace tarnelo::engine::sql;
-using tarnelo::test::HostileName;
 using tarnelo::test::hostile_names;
+using tarnelo::test::HostileName;
 
 const Select& as_select(const Statement& st) { return *std::get<std::unique_ptr<Select>>(st); }
 
 class QuotingTest : public ::testing::TestWithParam<HostileName> {};
-
-
 
 // Table names are the program's own (temp and result tables); column names come from the files.
 TEST_P(QuotingTest, ColumnsReadBackAsThemselves) {
@@ -67,8 +65,8 @@ TEST_P(QuotingTest, ExternalSourcesAndTargetsReadBackAsThemselves) {
     EXPECT_EQ(s.from[0]->ext.object, n + "$");
     EXPECT_TRUE(s.from[0]->alias.empty());
 
-    auto out = parse_statement("SELECT * INTO " + external_database("Text;", folder) + "." + external_object(n + ".csv") +
-                               " FROM 1_1");
+    auto out = parse_statement("SELECT * INTO " + external_database("Text;", folder) + "." +
+                               external_object(n + ".csv") + " FROM 1_1");
     const Select& o = as_select(out);
     ASSERT_TRUE(o.into && o.into->external);
     EXPECT_EQ(o.into->ext.connect.type, "text");
@@ -123,8 +121,7 @@ TEST(Quoting, HostileFolderAndFileNamesAreReadAndWritten) {
     EXPECT_EQ(db.rows("select * from 1_1", true).front(), "x), (y|x|y");
     EXPECT_EQ(db.rows("select " + statement_name("x), (y") + ",count(*) from 1_1 group by " + statement_name("x), (y")),
               (std::vector<std::string>{"1|2"}));
-    db.ok("SELECT * INTO " + external_database("Text;", folder) + "." + external_object("out [1];a.csv") +
-          " FROM 1_1");
+    db.ok("SELECT * INTO " + external_database("Text;", folder) + "." + external_object("out [1];a.csv") + " FROM 1_1");
     std::string written;
     EXPECT_TRUE(tarnelo::fs::read_file(folder + "out [1];a.csv", written));
     EXPECT_NE(written.find("1"), std::string::npos);

@@ -12,10 +12,10 @@
 namespace tarnelo::test {
 
 struct StatementNames {
-    std::vector<std::string> tables;                               // FROM and UPDATE tables, DDL tables, INTO
-    std::vector<std::pair<std::string, std::string>> columns;      // (table or "", column) wherever one stands
-    std::vector<std::string> aliases;                              // of select items and tables
-    std::vector<std::pair<std::string, std::string>> externals;    // (DATABASE, object), sources and targets
+    std::vector<std::string> tables;                             // FROM and UPDATE tables, DDL tables, INTO
+    std::vector<std::pair<std::string, std::string>> columns;    // (table or "", column) wherever one stands
+    std::vector<std::string> aliases;                            // of select items and tables
+    std::vector<std::pair<std::string, std::string>> externals;  // (DATABASE, object), sources and targets
 };
 
 namespace detail {
@@ -41,8 +41,10 @@ inline void walk(const Select& s, StatementNames& out) {
         if (!i.alias.empty()) out.aliases.push_back(i.alias);
     }
     if (s.into) {
-        if (s.into->external) out.externals.emplace_back(s.into->ext.connect.database(), s.into->ext.object);
-        else out.tables.push_back(s.into->name);
+        if (s.into->external)
+            out.externals.emplace_back(s.into->ext.connect.database(), s.into->ext.object);
+        else
+            out.tables.push_back(s.into->name);
     }
     for (const auto& f : s.from) walk(*f, out);
     if (s.where) walk(*s.where, out);

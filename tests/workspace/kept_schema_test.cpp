@@ -32,7 +32,8 @@ public:
         ::kill(::getpid(), SIGKILL);
         return nullptr;
     }
-    std::unique_ptr<isam::RowWriter> create_target(const isam::ExternalRef&, const std::vector<isam::Column>&) override {
+    std::unique_ptr<isam::RowWriter> create_target(const isam::ExternalRef&,
+                                                   const std::vector<isam::Column>&) override {
         return nullptr;
     }
 };

@@ -59,18 +59,14 @@ struct PageNames {
     Control<ui::CheckBox> header;
 };
 const PageNames kPages[] = {
-    {1, ctl::按钮5, ctl::按钮4, ctl::列表框1, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3,
-     ctl::超级表格9, ctl::按钮3, ctl::cx选择表名8, ctl::cx列数8,
-     ctl::cx自定义分隔符8, ctl::选择框1},
-    {2, ctl::按钮13, ctl::按钮14, ctl::列表框8, ctl::列表框11, ctl::隐藏列表框, ctl::列表框9,
-     ctl::超级表格1, ctl::按钮15, ctl::cx选择表名2, ctl::cx列数2,
-     ctl::cx自定义分隔符2, ctl::选择框3},
-    {3, ctl::按钮19, ctl::按钮18, ctl::列表框12, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14,
-     ctl::超级表格3, ctl::按钮17, ctl::cx选择表名4, ctl::cx列数4,
-     ctl::cx自定义分隔符4, ctl::选择框5},
-    {4, ctl::按钮23, ctl::按钮22, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17,
-     ctl::超级表格6, ctl::按钮21, ctl::cx选择表名6, ctl::cx列数6,
-     ctl::cx自定义分隔符6, ctl::选择框7},
+    {1, ctl::按钮5, ctl::按钮4, ctl::列表框1, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3, ctl::超级表格9, ctl::按钮3,
+     ctl::cx选择表名8, ctl::cx列数8, ctl::cx自定义分隔符8, ctl::选择框1},
+    {2, ctl::按钮13, ctl::按钮14, ctl::列表框8, ctl::列表框11, ctl::隐藏列表框, ctl::列表框9, ctl::超级表格1,
+     ctl::按钮15, ctl::cx选择表名2, ctl::cx列数2, ctl::cx自定义分隔符2, ctl::选择框3},
+    {3, ctl::按钮19, ctl::按钮18, ctl::列表框12, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14, ctl::超级表格3,
+     ctl::按钮17, ctl::cx选择表名4, ctl::cx列数4, ctl::cx自定义分隔符4, ctl::选择框5},
+    {4, ctl::按钮23, ctl::按钮22, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17, ctl::超级表格6,
+     ctl::按钮21, ctl::cx选择表名6, ctl::cx列数6, ctl::cx自定义分隔符6, ctl::选择框7},
 };
 
 using tarnelo::test::command_output;
@@ -81,16 +77,17 @@ class WorkspacePages : public testing::Test {
 protected:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_ws_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tarnelo_ws_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src");
         std::filesystem::create_directories(folder_ / "out");
         fs::set_program_folder_override(folder_.string());
-        ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/make_fixtures.py " +
-                               quoted(src(""))).c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/make_fixtures.py " + quoted(src("")))
+                            .c_str()),
+            0);
         std::filesystem::copy_file(TARNELO_REAL_FIXTURES "/delColTestV2000.mdb", src("源表.mdb"));
         std::filesystem::permissions(src("源表.mdb"), std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
@@ -319,8 +316,9 @@ TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
     read(p);
     std::string schema;
     ASSERT_TRUE(fs::read_file(src("schema.ini"), schema));
-    EXPECT_EQ(schema, "[源表.txt]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=Delimited(;)\r\n"
-                      "Col1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\n");
+    EXPECT_EQ(schema,
+              "[源表.txt]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=Delimited(;)\r\n"
+              "Col1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\n");
     // an earlier schema.ini comes back byte for byte, after a success and after a failure
     const std::string earlier("[other.csv]\r\nFormat=TabDelimited\r\n\xB1\xED\x00\x01 no newline", 46);
     ASSERT_TRUE(fs::write_file(src("schema.ini"), earlier));
@@ -383,7 +381,8 @@ TEST_F(WorkspacePages, QuickPageStructureAndResultColumns) {
     w().get(p.temp)->double_click(1);
     w().get(p.columns)->set_current_index(2);
     w().get(ctl::按钮6)->click();
-    EXPECT_EQ(items(ctl::列表框2), (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
+    EXPECT_EQ(items(ctl::列表框2),
+              (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
     w().get(ctl::列表框2)->double_click(1);
     EXPECT_EQ(ws::build_select_list(*w().get(ctl::列表框2)),
               "[1_1].名称,[1_1].名称,[1_1].金额,[2_1].BH,[2_1].MC,[2_1].JE");
@@ -423,7 +422,11 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
     w().get(p.header)->set_checked(true);
     open_pick_read(p, src("源表.xls"), 0);
     bool written = false;
-    struct Case { const char* file; const char* sheet; const char* expect; };
+    struct Case {
+        const char* file;
+        const char* sheet;
+        const char* expect;
+    };
     const Case cases[] = {
         {"r.xls", "1_1", "sheets:1_1\n编号|名称|金额\n1|甲|3.5\n2|乙|4\n3|丙|5.25\n"},
         {"r.csv", "", "1|甲|3.5\n"},
@@ -454,10 +457,16 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
 
 // Saving over a file the user chose: it is replaced only by a complete result, and a failed export leaves it.
 TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
-    struct Case { const char* file; bool ace; const char* sheet; const char* expect; };
+    struct Case {
+        const char* file;
+        bool ace;
+        const char* sheet;
+        const char* expect;
+    };
     const Case cases[] = {
-        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"}, {"old.txt", false, "", "1|甲|3.5"},
-        {"old.dbf", false, "", "1|甲|3.5"},    {"old.mdb", false, "1_1", "2|乙|4"},  {"old.xlsx", true, "1_1", "1|甲|3.5"},
+        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"},
+        {"old.txt", false, "", "1|甲|3.5"},    {"old.dbf", false, "", "1|甲|3.5"},
+        {"old.mdb", false, "1_1", "2|乙|4"},   {"old.xlsx", true, "1_1", "1|甲|3.5"},
     };
     for (bool ace : {false, true}) {
         const PageNames& p = kPages[ace ? 1 : 0];
@@ -526,7 +535,8 @@ TEST_F(WorkspacePages, Jet3TableWithNonAsciiNameReads) {
     const PageNames& p = kPages[0];
     show_page(p);
     ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/isam_access/make_jet.py 3 " +
-                           quoted(src("alt.mdb")) + " latin").c_str()),
+                           quoted(src("alt.mdb")) + " latin")
+                              .c_str()),
               0);
     open(p, src("alt.mdb"));
     EXPECT_EQ(w().get(p.combo)->items(), (Strings{"AllTypes", "Umsätze"}));
@@ -543,7 +553,11 @@ TEST_F(WorkspacePages, TextReadTellsTheWidestRowsFieldCount) {
     const PageNames& p = kPages[1];
     show_page(p);
     ASSERT_TRUE(fs::write_file(src("宽.csv"), "a,b\r\nc,d,e,f\r\ng\r\n"));
-    struct Case { const char* count; size_t columns; bool told; };
+    struct Case {
+        const char* count;
+        size_t columns;
+        bool told;
+    };
     const Case cases[] = {{"1", 1, true}, {"2", 2, true}, {"4", 4, false}, {"6", 6, false}};
     int n = 0;
     for (const Case& c : cases) {
@@ -556,7 +570,8 @@ TEST_F(WorkspacePages, TextReadTellsTheWidestRowsFieldCount) {
         EXPECT_EQ(row_count(std::to_string(++n) + "_1"), 3);
         if (c.told) {
             ASSERT_EQ(prompter_.messages().size(), 1u);
-            EXPECT_NE(prompter_.messages()[0].find("最宽的一行有 4 个字段"), std::string::npos) << prompter_.messages()[0];
+            EXPECT_NE(prompter_.messages()[0].find("最宽的一行有 4 个字段"), std::string::npos)
+                << prompter_.messages()[0];
         } else {
             EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
         }
@@ -625,7 +640,8 @@ TEST_F(WorkspacePages, RefusedTypeChangeNamesTheValue) {
     ASSERT_TRUE(w().get(p.grid)->edit_cell(2, 1, "双精度型数字"));
     w().get(p.change)->click();
     ASSERT_EQ(prompter_.messages().size(), 1u);
-    EXPECT_NE(prompter_.messages()[0].find("列“F2”没有改为“双精度型数字”"), std::string::npos) << prompter_.messages()[0];
+    EXPECT_NE(prompter_.messages()[0].find("列“F2”没有改为“双精度型数字”"), std::string::npos)
+        << prompter_.messages()[0];
     EXPECT_NE(prompter_.messages()[0].find("“金额”"), std::string::npos) << prompter_.messages()[0];
     EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本"}));
 }
@@ -678,8 +694,8 @@ TEST_F(WorkspacePages, OnlyADoubleClickOnANameCellAddsTheColumn) {
 }
 
 TEST(WorkspaceSpecialChars, ByCharacters) {
-    for (const char* s : {"(", ")", "*", "&", "^", "%", "$", "#", "@", "!", "~", "`", "-", "+", "=", "|", "\\", "{", "}",
-                          ":", ";", "'", "\"", "<", ">", "?", "/", "金#额"})
+    for (const char* s : {"(", ")", "*",  "&", "^", "%", "$", "#", "@",  "!", "~", "`", "-", "+",
+                          "=", "|", "\\", "{", "}", ":", ";", "'", "\"", "<", ">", "?", "/", "金#额"})
         EXPECT_EQ(ws::has_special_chars(s), 1) << s;
     for (const char* s : {"", "a b", "a.b", "a,b", "a_b", "[a]", "（金额）", "编号名称", "12", "表一表二共有数"})
         EXPECT_EQ(ws::has_special_chars(s), 0) << s;

@@ -21,8 +21,8 @@
 namespace {
 
 namespace ws = tarnelo::workspace;
-using tarnelo::test::HostileName;
 using tarnelo::test::hostile_names;
+using tarnelo::test::HostileName;
 using tarnelo::test::statement_names;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Strings = std::vector<std::string>;
@@ -63,11 +63,15 @@ TEST_P(WorkspaceStatements, ImportsReadTheChosenSheetTableOrFile) {
 
 TEST_P(WorkspaceStatements, ExportsWriteTheChosenFile) {
     const std::string r = "表一表二共有数";
-    struct Target { const char* ext; bool ace; std::string database, object; };
+    struct Target {
+        const char* ext;
+        bool ace;
+        std::string database, object;
+    };
     const Target targets[] = {
-        {"xlsx", true, folder() + n() + ".xlsx", r},  {"xls", false, folder() + n() + ".xls", r},
-        {"csv", false, folder(), n() + ".csv"},         {"txt", false, folder(), n() + ".txt"},
-        {"mdb", false, folder() + n() + ".mdb", r},   {"dbf", false, "/data/" + n(), n() + ".dbf"},
+        {"xlsx", true, folder() + n() + ".xlsx", r}, {"xls", false, folder() + n() + ".xls", r},
+        {"csv", false, folder(), n() + ".csv"},      {"txt", false, folder(), n() + ".txt"},
+        {"mdb", false, folder() + n() + ".mdb", r},  {"dbf", false, "/data/" + n(), n() + ".dbf"},
     };
     for (const auto& t : targets) {
         const std::string f = folder() + n() + "." + t.ext;
@@ -96,11 +100,16 @@ TEST(WorkspaceStatementTexts, PlainNamesStandAsBefore) {
               "SELECT * INTO 1_1 FROM [Excel 8.0;HDR=NO;IMEX=1;DATABASE=/d/a.xls].[Sheet1$] ");
     EXPECT_EQ(ws::import_statement("1_1", "xlsx", "/d/a.xlsx", "Sheet1", true),
               "SELECT * INTO 1_1 FROM [Excel 12.0;DATABASE=/d/a.xlsx].[Sheet1$] ");
-    EXPECT_EQ(ws::import_statement("2_1", "mdb", "/d/a.mdb", "t\r\n", true), "SELECT * INTO 2_1 FROM [;DATABASE=/d/a.mdb].t\r\n");
-    EXPECT_EQ(ws::import_statement("3_1", "dbf", "/d/a.dbf", "", true), "SELECT * INTO 3_1 FROM [dBASE III;DATABASE=/d].a.dbf");
-    EXPECT_EQ(ws::text_import_statement("4_1", "/d/", "a.csv"), "SELECT * INTO 4_1 FROM [Text;FMT=Delimited;DATABASE=/d/].[a.csv]");
-    EXPECT_EQ(ws::export_statement("SELECT *", "R", "R", "/d/a.csv", false), "SELECT * INTO [Text;DATABASE=/d/].a.csv FROM R");
-    EXPECT_EQ(ws::export_statement("SELECT *", "R", "R", "/d/a.mdb", false), "SELECT * INTO [;DATABASE=/d/a.mdb].R FROM R");
+    EXPECT_EQ(ws::import_statement("2_1", "mdb", "/d/a.mdb", "t\r\n", true),
+              "SELECT * INTO 2_1 FROM [;DATABASE=/d/a.mdb].t\r\n");
+    EXPECT_EQ(ws::import_statement("3_1", "dbf", "/d/a.dbf", "", true),
+              "SELECT * INTO 3_1 FROM [dBASE III;DATABASE=/d].a.dbf");
+    EXPECT_EQ(ws::text_import_statement("4_1", "/d/", "a.csv"),
+              "SELECT * INTO 4_1 FROM [Text;FMT=Delimited;DATABASE=/d/].[a.csv]");
+    EXPECT_EQ(ws::export_statement("SELECT *", "R", "R", "/d/a.csv", false),
+              "SELECT * INTO [Text;DATABASE=/d/].a.csv FROM R");
+    EXPECT_EQ(ws::export_statement("SELECT *", "R", "R", "/d/a.mdb", false),
+              "SELECT * INTO [;DATABASE=/d/a.mdb].R FROM R");
     EXPECT_EQ(ws::qualified_column_sql("1_1.编号"), "[1_1].编号");
     EXPECT_EQ(ws::qualified_column_sql("1_1.unit price"), "[1_1].[unit price]");
 }
@@ -110,8 +119,8 @@ TEST(WorkspaceStatementTexts, PlainNamesStandAsBefore) {
 // The user's data folder may hold a ';' or a quote in its name: the working database's connection string still
 // names that file.
 TEST(WorkspaceStatementTexts, WorkingDatabaseInAFolderWithASemicolonAndAQuote) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tarnelo_ws_folder_" + std::to_string(::getpid()) + " a;b \"c\"");
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tarnelo_ws_folder_" + std::to_string(::getpid()) + " a;b \"c\"");
     std::filesystem::create_directories(folder);
     tarnelo::fs::set_data_folder(folder.string());
     ASSERT_TRUE(ws::create_work_database_if_missing(false));

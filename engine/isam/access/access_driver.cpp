@@ -24,9 +24,7 @@ struct FileShape {
     std::size_t pages = 0;
 };
 
-[[noreturn]] void fail_format(const std::string& path) {
-    throw Error("无法识别的数据库格式 '" + path + "'。");
-}
+[[noreturn]] void fail_format(const std::string& path) { throw Error("无法识别的数据库格式 '" + path + "'。"); }
 
 [[noreturn]] void fail_damaged(const std::string& path) {
     throw Error("数据库 '" + path + "' 已损坏或不完整，无法读取。");
@@ -46,7 +44,10 @@ FileShape check_file(const std::string& path) {
         fail_format(path);
     FileShape shape;
     switch (head[0x14]) {
-    case MDB_VER_JET3: shape.jet3 = true; shape.page_size = 2048; break;
+    case MDB_VER_JET3:
+        shape.jet3 = true;
+        shape.page_size = 2048;
+        break;
     case MDB_VER_JET4:
     case MDB_VER_ACCDB_2007:
     case MDB_VER_ACCDB_2010:
@@ -109,8 +110,7 @@ std::string jet3_text(const unsigned char* p, std::size_t n, const std::string& 
     for (const std::string& cs : {charset, std::string("GB18030"), std::string("ISO-8859-1")}) {
         try {
             return text::to_utf8(bytes, cs);
-        } catch (const text::ConversionError&) {
-        }
+        } catch (const text::ConversionError&) {}
     }
     return std::string(bytes);
 }
@@ -208,8 +208,10 @@ public:
             bool want = wanted.empty();
             for (const auto& w : wanted) want = want || names_equal_nocase(w, c->name);
             decode_.push_back(want);
-            if (want) columns_.push_back(map_column(*c, shape_.jet3, path_));
-            else columns_.push_back(Column{c->name});
+            if (want)
+                columns_.push_back(map_column(*c, shape_.jet3, path_));
+            else
+                columns_.push_back(Column{c->name});
         }
         fields_.resize(table_->num_cols);
         mdb_rewind_table(table_.get());
@@ -284,8 +286,8 @@ private:
         bool sound = true;
         std::size_t seen = 0;
         for (guint32 pg = mdb_map_find_next(mdb_, table_->usage_map, table_->map_sz, 0);
-             sound && pg != static_cast<guint32>(-1) && pg != 0; pg = mdb_map_find_next(mdb_, table_->usage_map,
-                                                                                          table_->map_sz, pg)) {
+             sound && pg != static_cast<guint32>(-1) && pg != 0;
+             pg = mdb_map_find_next(mdb_, table_->usage_map, table_->map_sz, pg)) {
             if (pg >= shape_.pages || ++seen > shape_.pages) {
                 sound = false;
                 break;
@@ -328,7 +330,8 @@ private:
         case MDB_COMPLEX: need(p, n, 4); return std::int64_t(static_cast<std::int32_t>(engine::le::get32(p)));
         case MDB_MONEY: {
             need(p, n, 8);
-            const auto raw = static_cast<std::int64_t>(std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4)) << 32);
+            const auto raw = static_cast<std::int64_t>(std::uint64_t(engine::le::get32(p)) |
+                                                       std::uint64_t(engine::le::get32(p + 4)) << 32);
             return static_cast<double>(raw) / 10000.0;
         }
         case MDB_FLOAT: {
@@ -341,7 +344,8 @@ private:
         case MDB_DOUBLE:
         case MDB_DATETIME: {
             need(p, n, 8);
-            const std::uint64_t bits = std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4)) << 32;
+            const std::uint64_t bits = std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4))
+                                                                                 << 32;
             double d;
             std::memcpy(&d, &bits, 8);
             return d;
@@ -373,8 +377,7 @@ private:
         void* buf = nullptr;
         int off = 0;
         std::size_t len = 0;
-        if (mdb_find_pg_row(mdb_, static_cast<int>(pg_row), &buf, &off, &len) != 0 || !buf)
-            fail_damaged(path_);
+        if (mdb_find_pg_row(mdb_, static_cast<int>(pg_row), &buf, &off, &len) != 0 || !buf) fail_damaged(path_);
         if (off < 0 || static_cast<std::size_t>(off) + len > shape_.page_size) fail_damaged(path_);
         return std::string(static_cast<const char*>(buf) + off, len);
     }
@@ -467,8 +470,8 @@ Opened open_database(const std::string& path) {
         if (!t || !i || !n || (*t & 0x7F) != MDB_TABLE) continue;
         const std::int64_t fl = f ? *f : 0;
         if (fl & 0x80000002) continue;
-        o.tables.push_back(make_entry(o.mdb.get(), *n, static_cast<unsigned long>(*i & 0x00FFFFFF),
-                                      static_cast<int>(fl)));
+        o.tables.push_back(
+            make_entry(o.mdb.get(), *n, static_cast<unsigned long>(*i & 0x00FFFFFF), static_cast<int>(fl)));
     }
     return o;
 }

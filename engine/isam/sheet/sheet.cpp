@@ -19,9 +19,7 @@ using Kind = Cell::Kind;
 
 unsigned bit(Kind k) { return 1u << static_cast<unsigned>(k); }
 
-bool has_value(const Cell& c) {
-    return c.kind != Kind::Empty && !(c.kind == Kind::Text && c.text.empty());
-}
+bool has_value(const Cell& c) { return c.kind != Kind::Empty && !(c.kind == Kind::Text && c.text.empty()); }
 
 // The cell as the text a Text column keeps.
 std::string cell_text(const Cell& c) {
@@ -248,6 +246,7 @@ public:
         }
         return true;
     }
+
 private:
     void put(const void* p, size_t n) {
         if (std::fwrite(p, 1, n, out_) != n) ok_ = false;
@@ -288,6 +287,7 @@ public:
         }
         return true;
     }
+
 private:
     bool bad() { throw Error("临时文件已损坏"); }
     bool get(void* p, size_t n) { return std::fread(p, 1, n, in_) == n; }

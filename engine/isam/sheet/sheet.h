@@ -37,8 +37,8 @@ public:
 // becomes Text and keeps every value as text; no value is ever turned into Null.
 // A sheet with a value beyond its 255th column is refused, as Jet reads no more; `label` names the sheet in
 // that message ("工作簿“a.xls”的工作表“Sheet1”").
-std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
-                                             bool imex, const std::string& label = "工作表");
+std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header, bool imex,
+                                             const std::string& label = "工作表");
 
 inline constexpr size_t kMaxColumns = 255;
 

@@ -183,7 +183,8 @@ std::string label_of(const std::string& path) {
 }  // namespace
 
 RecordParser::RecordParser(const std::string& path, const TextFormat& format)
-    : label_(label_of(path)), in_(path, format.charset, format.code_page),
+    : label_(label_of(path)),
+      in_(path, format.charset, format.code_page),
       delim_(format.delimiter.empty() ? std::string(",") : format.delimiter),
       quotes_(format.delimiter != "\""),
       line_mode_(format.line_schema) {}
@@ -266,8 +267,7 @@ bool RecordParser::next_delimited(Record& r) {
                 const char* p = in_.cur();
                 const char* e = in_.end();
                 if (p == e) {
-                    if (!in_.refill())
-                        throw Error(label_ + "在第 " + std::to_string(r.line) + " 行开始的引号内结束");
+                    if (!in_.refill()) throw Error(label_ + "在第 " + std::to_string(r.line) + " 行开始的引号内结束");
                     continue;
                 }
                 const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));

@@ -80,8 +80,8 @@ private:
     std::string& field(Record& r);
     std::string label_;
     Utf8Input in_;
-    size_t keep_ = 0;       // 0: every field, up to kMaxTextColumns
-    std::string skipped_;   // the text of a field read past
+    size_t keep_ = 0;      // 0: every field, up to kMaxTextColumns
+    std::string skipped_;  // the text of a field read past
     std::string delim_;
     bool quotes_;
     bool line_mode_;

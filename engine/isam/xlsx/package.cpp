@@ -186,7 +186,8 @@ void XmlParser::feed(const char* data, size_t size, bool last, const std::string
         if (st.failure) std::rethrow_exception(st.failure);
         if (!st.limit.empty()) throw Error("工作簿已损坏：" + what + " 的" + st.limit);
         if (status != XML_STATUS_OK)
-            throw Error("工作簿已损坏：" + what + " 不是有效的 XML（" + XML_ErrorString(XML_GetErrorCode(st.parser)) + "）");
+            throw Error("工作簿已损坏：" + what + " 不是有效的 XML（" + XML_ErrorString(XML_GetErrorCode(st.parser)) +
+                        "）");
         st.quiet = st.called ? 0 : st.quiet + n;
         if (st.quiet > kMaxMarkup)
             throw Error("工作簿已损坏：" + what + " 中有一段超过 " + std::to_string(kMaxMarkup >> 20) +
@@ -214,11 +215,17 @@ namespace {
 unsigned next_code_point(std::string_view s, size_t& i) {
     auto c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) { ++i; return 0xFFFD; }
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
     unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     for (int k = 1; k < len; ++k) {
         auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = (cp << 6) | (cc & 0x3F);
     }
     i += len;
@@ -258,8 +265,10 @@ void append_xml_text(std::string& out, std::string_view s) {
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '_':
-            if (is_hex4(s, i - 1)) out += "_x005F_";
-            else out += '_';
+            if (is_hex4(s, i - 1))
+                out += "_x005F_";
+            else
+                out += '_';
             break;
         default:
             if (uc < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
@@ -308,9 +317,8 @@ void write_package(const std::string& path, const std::string& base, const std::
         throw Error("不能写出工作簿：" + path + "（" + what + "）");
     };
     for (const auto& part : parts) {
-        zip_source_t* src = part.file.empty()
-                                ? zip_source_buffer(z, part.bytes.data(), part.bytes.size(), 0)
-                                : zip_source_file(z, part.file.c_str(), 0, -1);
+        zip_source_t* src = part.file.empty() ? zip_source_buffer(z, part.bytes.data(), part.bytes.size(), 0)
+                                              : zip_source_file(z, part.file.c_str(), 0, -1);
         if (!src) fail(part.name);
         zip_int64_t idx = zip_name_locate(z, part.name.c_str(), ZIP_FL_NOCASE);
         if (idx >= 0) {
@@ -328,7 +336,8 @@ void write_package(const std::string& path, const std::string& base, const std::
         // libzip's default is zlib's slowest level; the fast one keeps big sheets quick to write.
         zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
         // 2009-06-08 00:00 in MS-DOS form.
-        if (fixed_time) zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
+        if (fixed_time)
+            zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
     }
     if (zip_close(z) < 0) {
         std::string msg = zip_strerror(z);

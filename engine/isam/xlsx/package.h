@@ -49,6 +49,7 @@ public:
         Stream& operator=(const Stream&) = delete;
         // Bytes read into buf, 0 at the end; throws Error on a damaged part.
         size_t read(char* buf, size_t size);
+
     private:
         const PackageReader& pkg_;
         std::string part_;
@@ -91,6 +92,7 @@ public:
     static std::string_view local_name(const char* name);
 
     struct State;
+
 private:
     std::unique_ptr<State> state_;
 };
@@ -106,9 +108,9 @@ std::string unescape_ooxml(std::string_view s);
 
 // One part of a package being written.
 struct PartData {
-    std::string name;       // "xl/workbook.xml"
-    std::string bytes;      // content, unless file is set
-    std::string file;       // a file whose content is the part (large parts streamed from disk)
+    std::string name;   // "xl/workbook.xml"
+    std::string bytes;  // content, unless file is set
+    std::string file;   // a file whose content is the part (large parts streamed from disk)
 };
 
 // Writes a package to `path`: a copy of `base` (when not empty) with every part of `parts` added or replaced.

@@ -87,7 +87,9 @@ std::string rels_part_of(const std::string& part) {
 }
 
 struct WorkbookHandler : XmlParser::Handler {
-    struct Entry { std::string name, rid; };
+    struct Entry {
+        std::string name, rid;
+    };
     std::vector<Entry> sheets;
     bool date1904 = false;
     void start(std::string_view name, const char** a) override {
@@ -130,8 +132,8 @@ struct StylesHandler : XmlParser::Handler {
 };
 
 [[noreturn]] void cell_too_long(const std::string& book, const std::string& where, size_t characters) {
-    throw Error("工作簿“" + book + "”" + where + "的文本有 " + std::to_string(characters) + " 个字符，超过了单元格的上限 " +
-                std::to_string(kMaxCellCharacters) + " 个字符");
+    throw Error("工作簿“" + book + "”" + where + "的文本有 " + std::to_string(characters) +
+                " 个字符，超过了单元格的上限 " + std::to_string(kMaxCellCharacters) + " 个字符");
 }
 
 // A character takes at most seven bytes in a cell's XML text (written _xHHHH_): a text longer than this is too
@@ -141,7 +143,8 @@ constexpr size_t kMaxEscapedCellBytes = 7 * kMaxCellCharacters;
 // "A1" style name of a cell, 0-based row and column.
 std::string cell_name(long row, long col) {
     std::string letters;
-    for (long c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    for (long c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(row + 1);
 }
 
@@ -154,9 +157,13 @@ struct SharedStringsHandler : XmlParser::Handler {
     int in_rph = 0;
     SharedStringsHandler(SharedStrings& o, std::string b) : out(o), book(std::move(b)) {}
     void start(std::string_view name, const char**) override {
-        if (name == "si") { in_si = true; cur.clear(); }
-        else if (name == "rPh") ++in_rph;
-        else if (name == "t" && in_si && in_rph == 0) in_t = true;
+        if (name == "si") {
+            in_si = true;
+            cur.clear();
+        } else if (name == "rPh")
+            ++in_rph;
+        else if (name == "t" && in_si && in_rph == 0)
+            in_t = true;
     }
     void end(std::string_view name) override {
         if (name == "si") {
@@ -202,7 +209,10 @@ bool parse_iso_date(std::string_view s, double& serial) {
     size_t t = s.find('T');
     std::string_view date = t == std::string_view::npos ? s : s.substr(0, t);
     std::string_view time = t == std::string_view::npos ? std::string_view{} : s.substr(t + 1);
-    if (!date.empty() && date.find(':') != std::string_view::npos) { time = date; date = {}; }
+    if (!date.empty() && date.find(':') != std::string_view::npos) {
+        time = date;
+        date = {};
+    }
     if (!date.empty() && std::sscanf(std::string(date).c_str(), "%d-%d-%d", &y, &mo, &d) != 3) return false;
     if (!time.empty() && std::sscanf(std::string(time).c_str(), "%d:%d:%lf", &h, &mi, &sec) < 2) return false;
     if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
@@ -216,8 +226,15 @@ class XlsxRows : public sheet::SheetRows, XmlParser::Handler {
 public:
     XlsxRows(const PackageReader& pkg, const std::string& part, const std::string& sheet_name,
              std::shared_ptr<SharedStrings> shared, const std::vector<NumberStyle>& styles, bool date1904)
-        : stream_(pkg, part), part_(part), book_(pkg.label()), sheet_(sheet_name), parser_(*this),
-          shared_(std::move(shared)), styles_(styles), date1904_(date1904), buf_(1 << 16) {}
+        : stream_(pkg, part),
+          part_(part),
+          book_(pkg.label()),
+          sheet_(sheet_name),
+          parser_(*this),
+          shared_(std::move(shared)),
+          styles_(styles),
+          date1904_(date1904),
+          buf_(1 << 16) {}
 
     bool next_row(std::vector<Cell>& cells) override {
         while (ready_.empty() && !eof_) pump();
@@ -502,8 +519,7 @@ Workbook::Workbook(const std::string& path) : pkg_(std::make_unique<PackageReade
             if (ends_with(r.type, "/extended-properties")) app_part_ = resolve_target("", r.target);
         }
     }
-    if (!pkg_->has(workbook_part_))
-        throw Error("工作簿已损坏或不是 Excel 2007 工作簿：缺少 " + workbook_part_);
+    if (!pkg_->has(workbook_part_)) throw Error("工作簿已损坏或不是 Excel 2007 工作簿：缺少 " + workbook_part_);
     WorkbookHandler wb;
     parse_part(*pkg_, workbook_part_, wb);
     date1904_ = wb.date1904;

@@ -18,7 +18,6 @@ enum class NumberStyle { Plain, Date, Currency };
 // number; `code` its format text for a custom format (empty for a built-in one).
 NumberStyle classify_number_format(int id, const std::string& code);
 
-
 // The texts of the shared-string table, kept one after another with their lengths: a table of millions of short
 // texts costs little more than the texts themselves (four bytes an item).
 class SharedStrings {
