@@ -7,6 +7,7 @@
 #include "lines/line_files.h"
 #include "lines/line_set.h"
 #include "lines/messages.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 
 namespace tarnelo::lines {
@@ -18,7 +19,8 @@ namespace ctl = app::ctl;
 constexpr const char* kSuffix = "结果";
 constexpr const char* kTail = "毫秒";
 
-std::string scratch(const char* name) { return fs::program_folder() + "/" + name; }
+// The program's own files live in the data folder (the program's folder until one is named).
+std::string scratch(const char* name) { return fs::data_folder() + "/" + name; }
 
 bool write_scratch(const std::string& path, const std::string& text, std::string& error) {
     if (write_system_text_file(path, text)) return true;

@@ -13,6 +13,14 @@ bool is_name_char(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || c == '$' || c >= 0x80;
 }
 
+// Whether a bracket's text is a connect text: it names a database.
+bool names_database(std::string_view inner) {
+    std::string upper(inner);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper.find("DATABASE=") != std::string::npos;
+}
+
 [[noreturn]] void fail(const std::string& what, size_t pos) {
     throw Error("语法错误：" + what + "（位置 " + std::to_string(pos + 1) + "）");
 }
@@ -67,10 +75,10 @@ Token Lexer::next() {
                     t.object = std::string(s.substr(b, i - b));
                     if (t.object.empty()) fail("外部数据库后缺少表名", b);
                 }
-            } else if (inner.find(';') != std::string::npos) {
+            } else if (inner.find(';') != std::string::npos && names_database(inner)) {
                 t.kind = Tok::External;  // "[;DATABASE=x]" without object: an error for the parser
                 t.text = inner;
-            } else {
+            } else {  // a name that merely holds ';', as a file "a;b.txt" of a text folder does
                 t.kind = Tok::Bracket;
                 t.text = inner;
             }

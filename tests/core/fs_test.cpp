@@ -34,6 +34,8 @@ TEST(Ini, WritesOneEntryKeepingTheRest) {
         {"[a.txt]\r\nColNameHeader=True\r\n\r\n[b.txt]\r\nX=1\r\n", "A.TXT", "colnameheader", "False",
          "[a.txt]\r\ncolnameheader=False\r\n\r\n[b.txt]\r\nX=1\r\n"},
         {"; note\n[b.txt]\nX=1", "b.txt", "Y", "2", "; note\n[b.txt]\nX=1\nY=2\n"},
+        // a section name with blanks at its ends finds its section again
+        {"[ a .txt]\r\nK=1\r\n", " a .txt", "L", "2", "[ a .txt]\r\nK=1\r\nL=2\r\n"},
         {"[b.txt]\r\nX=1\r\n", "c.txt", "Z", "3", "[b.txt]\r\nX=1\r\n[c.txt]\r\nZ=3\r\n"},
     };
     std::string p = temp_file_name("ini");

@@ -342,6 +342,10 @@ TEST(isam_text_TextSchema, ParsesSectionKeys) {
     EXPECT_EQ(f->columns[1].size, 20);
     EXPECT_FALSE(f->line_schema);
     EXPECT_FALSE(text::parse_schema_section("[b.txt]\r\n", "a.txt"));
+    // the section of a file whose name has blanks at its ends
+    auto blanks = text::parse_schema_section("[ a .txt]\r\nColNameHeader=False\r\nCol1=\"text1\" Text\r\n", " a .txt");
+    ASSERT_TRUE(blanks);
+    EXPECT_TRUE(blanks->line_schema);
     EXPECT_THROW(text::parse_schema_section("[a.txt]\r\nCol1=a Nonsense\r\n", "a.txt"), engine::Error);
 }
 

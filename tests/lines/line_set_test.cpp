@@ -6,6 +6,7 @@
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tests/support/hostile_names.h"
 #include "tests/support/statement_names.h"
 #include "tests/support/temp_dir.h"
 
@@ -260,6 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"empty_list_in_keeps_none", LineSetForm::In, "a\r\nb\r\n", "", {}},
         SetCase{"blank_list_is_one_empty_item", LineSetForm::NotIn, "a\r\n\r\nb\r\n", "\r\n\r\n", {"a", "b"}}),
     set_case_name);
+
+// A file and a folder named so that a careless statement or connection string would change: each still names
+// exactly itself, and the results stand beside the queried file.
+class LinesHostileNames : public LinesFiles, public testing::WithParamInterface<test::HostileName> {};
+
+TEST_P(LinesHostileNames, SetOperationsOnFilesOfThatName) {
+    const std::string& n = GetParam().text;
+    const std::string folder = "a/" + n, queried = folder + "/" + n + ".txt";
+    std::filesystem::create_directories(path(folder));
+    put(queried, "x\r\ny\r\ny\r\n");
+    put("b/list.txt", "y\r\n");
+    std::string error;
+    ASSERT_TRUE(dedupe_text_file_lines(path(queried), &error)) << error;
+    EXPECT_EQ(read(path(folder + "/" + n + "去重复.txt")), "x\r\ny\r\n");
+    ASSERT_TRUE(run_line_operation({path(queried), path("b/list.txt"), LineSetForm::NotIn, "A中不含B"}, false, &error))
+        << error;
+    EXPECT_EQ(read(path(folder + "/" + n + "A中不含B.txt")), "x\r\n");
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{n + ".txt", n + "A中不含B.txt", n + "去重复.txt"}));
+}
+
+std::vector<test::HostileName> file_names() {
+    std::vector<test::HostileName> out;
+    for (const auto& n : test::hostile_names())
+        if (n.text.find('/') == std::string::npos) out.push_back(n);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LinesHostileNames, testing::ValuesIn(file_names()),
+                         [](const testing::TestParamInfo<test::HostileName>& i) { return std::string(i.param.label); });
 
 TEST_F(LinesFiles, AGb18030QueriedFileGetsItsResultInGb18030) {
     put("a/A.txt", text::from_utf8("甲\r\n乙\r\n丙\r\n", "GB18030"));

@@ -76,6 +76,20 @@ TEST_P(QuotingTest, ExternalSourcesAndTargetsReadBackAsThemselves) {
     EXPECT_EQ(o.from[0]->name, "1_1");
 }
 
+// The files of a text folder are tables named after the file ("a;b#txt" is a;b.txt); a name that can be a file's.
+TEST_P(QuotingTest, TablesOfATextFolderReadBackAsThemselves) {
+    const std::string n = GetParam().text;
+    if (n.find('/') != std::string::npos) GTEST_SKIP() << "no file name";
+    auto st = parse_statement("Select text1 into " + bracketed(n + "去重复#txt") + " FROM " + bracketed(n + "#txt") +
+                              " group by text1");
+    const Select& s = as_select(st);
+    ASSERT_TRUE(s.into && !s.into->external);
+    EXPECT_EQ(s.into->name, n + "去重复#txt");
+    ASSERT_EQ(s.from.size(), 1u);
+    EXPECT_EQ(s.from[0]->kind, TableRef::Named);
+    EXPECT_EQ(s.from[0]->name, n + "#txt");
+}
+
 INSTANTIATE_TEST_SUITE_P(HostileNames, QuotingTest, ::testing::ValuesIn(hostile_names()),
                          [](const auto& info) { return std::string(info.param.label); });
 

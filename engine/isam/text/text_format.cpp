@@ -134,7 +134,8 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string name = trim(line.substr(1, line.size() - 2));
             if (inside) break;
-            inside = lower(name) == lower(file_name);
+            // Section names match trimmed, as the profile reader trims them: " a .txt" has the section "[ a .txt]".
+            inside = lower(name) == lower(trim(file_name));
             found = found || inside;
         } else if (inside && !line.empty() && line[0] != ';') {
             size_t eq = line.find('=');
