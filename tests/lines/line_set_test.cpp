@@ -281,14 +281,7 @@ TEST_P(LinesHostileNames, SetOperationsOnFilesOfThatName) {
     EXPECT_EQ(entries(folder), (std::vector<std::string>{n + ".txt", n + "A中不含B.txt", n + "去重复.txt"}));
 }
 
-std::vector<test::HostileName> file_names() {
-    std::vector<test::HostileName> out;
-    for (const auto& n : test::hostile_names())
-        if (n.text.find('/') == std::string::npos) out.push_back(n);
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, LinesHostileNames, testing::ValuesIn(file_names()),
+INSTANTIATE_TEST_SUITE_P(Names, LinesHostileNames, testing::ValuesIn(test::hostile_file_names()),
                          [](const testing::TestParamInfo<test::HostileName>& i) { return std::string(i.param.label); });
 
 TEST_F(LinesFiles, AGb18030QueriedFileGetsItsResultInGb18030) {

@@ -76,10 +76,14 @@ TEST_P(QuotingTest, ExternalSourcesAndTargetsReadBackAsThemselves) {
     EXPECT_EQ(o.from[0]->name, "1_1");
 }
 
-// The files of a text folder are tables named after the file ("a;b#txt" is a;b.txt); a name that can be a file's.
-TEST_P(QuotingTest, TablesOfATextFolderReadBackAsThemselves) {
+INSTANTIATE_TEST_SUITE_P(HostileNames, QuotingTest, ::testing::ValuesIn(hostile_names()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The files of a text folder are tables named after the file ("a;b#txt" is a;b.txt), for the names a file can have.
+class TextFolderQuotingTest : public ::testing::TestWithParam<HostileName> {};
+
+TEST_P(TextFolderQuotingTest, TablesReadBackAsThemselves) {
     const std::string n = GetParam().text;
-    if (n.find('/') != std::string::npos) GTEST_SKIP() << "no file name";
     auto st = parse_statement("Select text1 into " + bracketed(n + "去重复#txt") + " FROM " + bracketed(n + "#txt") +
                               " group by text1");
     const Select& s = as_select(st);
@@ -90,7 +94,7 @@ TEST_P(QuotingTest, TablesOfATextFolderReadBackAsThemselves) {
     EXPECT_EQ(s.from[0]->name, n + "#txt");
 }
 
-INSTANTIATE_TEST_SUITE_P(HostileNames, QuotingTest, ::testing::ValuesIn(hostile_names()),
+INSTANTIATE_TEST_SUITE_P(HostileNames, TextFolderQuotingTest, ::testing::ValuesIn(tarnelo::test::hostile_file_names()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Quoting, PlainNamesKeepTheirStatementText) {

@@ -36,4 +36,12 @@ inline const std::vector<HostileName>& hostile_names() {
     return names;
 }
 
+// Those a file or a folder can be named.
+inline std::vector<HostileName> hostile_file_names() {
+    std::vector<HostileName> out;
+    for (const auto& n : hostile_names())
+        if (n.text.find('/') == std::string::npos) out.push_back(n);
+    return out;
+}
+
 }  // namespace tarnelo::test
