@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <chrono>
+#include <ctime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -188,6 +191,7 @@ void Engine::create_file(const std::string& path, std::uint32_t application_id) 
     sqlite3* db = open_db(out.temp_path(), SQLITE_OPEN_READWRITE);
     try {
         exec_sql(db, "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(application_id)));
+        if (const char* ps = std::getenv("TARNELO_PAGE_SIZE")) exec_sql(db, std::string("PRAGMA page_size = ") + ps);
         create_catalog(db, false);
     } catch (const Error&) {
         sqlite3_close_v2(db);
@@ -202,6 +206,27 @@ Engine::~Engine() {
 }
 
 long long Engine::execute(std::string_view sql, Caller caller) {
+    struct Trace {
+        static double cpu() {
+            timespec ts;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return ts.tv_sec + ts.tv_nsec * 1e-9;
+        }
+        static double all() {
+            timespec ts;
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+            return ts.tv_sec + ts.tv_nsec * 1e-9;
+        }
+        std::string_view sql;
+        std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+        double c0 = cpu(), a0 = all();
+        ~Trace() {
+            if (std::getenv("TARNELO_TRACE"))
+                std::fprintf(stderr, "%8.3f s wall %8.3f s thread %8.3f s process  %.*s\n",
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                             cpu() - c0, all() - a0, (int)std::min<size_t>(sql.size(), 60), sql.data());
+        }
+    } trace{sql};
     Statement st = parse_statement(sql);
     // Only a statement that changes the database runs the program's way; a bare select is the user's.
     struct Origin {

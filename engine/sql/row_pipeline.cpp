@@ -42,6 +42,19 @@ void RowQueue::close(std::exception_ptr error) {
     cv_.notify_all();
 }
 
+void RowQueue::give_back(Rows&& rows) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.size() < kMaxBatches) spare_.push_back(std::move(rows));
+}
+
+Rows RowQueue::reused() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.empty()) return Rows();
+    Rows r = std::move(spare_.back());
+    spare_.pop_back();
+    return r;
+}
+
 std::exception_ptr RowQueue::error() {
     std::lock_guard<std::mutex> lock(m_);
     return error_;
@@ -53,7 +66,8 @@ PrefetchReader::PrefetchReader(std::unique_ptr<isam::RowReader> reader) : reader
     worker_ = std::thread([this] {
         try {
             for (;;) {
-                Rows rows(kBatchRows);
+                Rows rows = queue_.reused();
+                rows.resize(kBatchRows);
                 size_t n = 0;
                 while (n < kBatchRows && reader_->next(rows[n])) ++n;
                 rows.resize(n);
@@ -75,6 +89,8 @@ PrefetchReader::~PrefetchReader() {
 bool PrefetchReader::next(std::vector<Value>& row) {
     if (pos_ == batch_.size()) {
         if (done_) return false;
+        // The rows go back to the reading thread, which overwrites (or frees) their values.
+        if (!batch_.empty()) queue_.give_back(std::move(batch_));
         batch_.clear();
         pos_ = 0;
         if (!queue_.take(batch_)) {
