@@ -109,8 +109,12 @@ BackgroundWriter::BackgroundWriter(std::unique_ptr<isam::RowWriter> writer) : wr
     worker_ = std::thread([this] {
         try {
             Rows rows;
-            while (queue_.take(rows))
+            while (queue_.take(rows)) {
                 for (auto& r : rows) writer_->write(r);
+                // Back to the statement's thread, which writes the next values over these.
+                queue_.give_back(std::move(rows));
+                rows = Rows();
+            }
         } catch (...) {
             queue_.close(std::current_exception());
         }
@@ -137,6 +141,7 @@ void BackgroundWriter::hand_over() {
 
 std::vector<Value>& BackgroundWriter::next_row() {
     if (used_ == kBatchRows) hand_over();
+    if (used_ == 0 && batch_.empty()) batch_ = queue_.reused();
     if (batch_.size() < kBatchRows) batch_.resize(kBatchRows);
     return batch_[used_++];
 }
