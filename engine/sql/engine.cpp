@@ -126,10 +126,11 @@ private:
 // The working database is scratch, made anew at every reset: nothing is synced to disk. The rollback journal that
 // keeps each statement atomic stays a file beside it, and temporary storage SQLite's cache with files behind it:
 // held in memory, they would grow with every page a statement changes and every row a sort takes, however
-// large the table. Pages are read through a memory map; sorts run on worker threads.
+// large the table. Pages are read through a memory map, up to a size that keeps the process's resident memory
+// flat (mapped pages count towards it); sorts run on worker threads.
 void scratch_settings(sqlite3* db) {
     exec_sql(db, "PRAGMA synchronous = OFF");
-    exec_sql(db, "PRAGMA mmap_size = 1073741824");
+    exec_sql(db, "PRAGMA mmap_size = 67108864");
     exec_sql(db, "PRAGMA threads = 4");
     if (const char* extra = std::getenv("TARNELO_PRAGMAS")) exec_sql(db, extra);
 }
