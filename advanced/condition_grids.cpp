@@ -35,23 +35,23 @@ void edit_begin(app::MainWindow& w, const ConditionPage& p, int row, int column,
         return;
     }
     switch (column) {
-        case kConnectorColumn: g->set_column_dropdown(column, kConnectorDropdown); break;
-        case kTableColumn:
-            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.step.status.temp_tables)->items()));
-            break;
-        case kNameColumn: {
-            // The row's table becomes the page's current table, so the column list is read for it afresh.
-            const auto names = w.get(p.step.status.temp_tables)->items();
-            const auto at = std::find(names.begin(), names.end(), g->cell_text(row, kTableColumn));
-            const int index = at == names.end() ? -1 : static_cast<int>(at - names.begin());
-            w.get(p.step.status.files)->set_current_index(index);
-            p.table_picked(w);
-            g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.step.status.columns)->items()));
-            break;
-        }
-        case kOperatorColumn: g->set_column_dropdown(column, kOperatorDropdown); break;
-        case kValueColumn: show_operator_help(g->cell_text(row, kOperatorColumn), *w.get(p.step.help_box)); break;
-        default: break;
+    case kConnectorColumn: g->set_column_dropdown(column, kConnectorDropdown); break;
+    case kTableColumn:
+        g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.step.status.temp_tables)->items()));
+        break;
+    case kNameColumn: {
+        // The row's table becomes the page's current table, so the column list is read for it afresh.
+        const auto names = w.get(p.step.status.temp_tables)->items();
+        const auto at = std::find(names.begin(), names.end(), g->cell_text(row, kTableColumn));
+        const int index = at == names.end() ? -1 : static_cast<int>(at - names.begin());
+        w.get(p.step.status.files)->set_current_index(index);
+        p.table_picked(w);
+        g->set_column_dropdown(column, dropdown_with_empty_first(w.get(p.step.status.columns)->items()));
+        break;
+    }
+    case kOperatorColumn: g->set_column_dropdown(column, kOperatorDropdown); break;
+    case kValueColumn: show_operator_help(g->cell_text(row, kOperatorColumn), *w.get(p.step.help_box)); break;
+    default: break;
     }
 }
 
@@ -73,9 +73,15 @@ void on_减少一列条件按钮3_clicked(app::MainWindow& w) { change_row_count
 void on_增加一列条件按钮3_clicked(app::MainWindow& w) { change_row_count(w, kDelete, +1); }
 void on_减少一列条件按钮4_clicked(app::MainWindow& w) { change_row_count(w, kDelete, -1); }
 
-void on_超级表格2_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { edit_begin(w, kQuery, r, c, refuse); }
-void on_超级表格4_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { edit_begin(w, kUpdate, r, c, refuse); }
-void on_超级表格7_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { edit_begin(w, kDelete, r, c, refuse); }
+void on_超级表格2_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    edit_begin(w, kQuery, r, c, refuse);
+}
+void on_超级表格4_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    edit_begin(w, kUpdate, r, c, refuse);
+}
+void on_超级表格7_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    edit_begin(w, kDelete, r, c, refuse);
+}
 
 void on_列表框9_double_clicked(app::MainWindow& w) { write_column_reference(w, kQuery); }
 void on_列表框14_double_clicked(app::MainWindow& w) { write_column_reference(w, kUpdate); }

@@ -1,12 +1,14 @@
 #include "advanced/condition_text.h"
 
-#include "advanced/names.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/text_box.h"
 #include "resources/operator_help/operator_help.h"
 
 namespace tarnelo::advanced {
+
+namespace sql = engine::sql;
 
 std::string connector_to_sql(const std::string& connector) {
     if (connector == "或者") return "or";
@@ -22,8 +24,8 @@ std::string build_condition_text(const std::vector<ConditionRow>& rows) {
             continue;
         }
         // The column comes from a source file's header: bracketed unless it is a plain name.
-        const std::string column = r.column.empty() ? std::string() : statement_name(r.column);
-        text += connector_to_sql(r.connector) + " " + bracketed_name(r.table) + "." + column + " " + r.op + " " +
+        const std::string column = r.column.empty() ? std::string() : sql::statement_name(r.column);
+        text += connector_to_sql(r.connector) + " " + sql::bracketed(r.table) + "." + column + " " + r.op + " " +
                 r.value + " ";
     }
     return text;
@@ -47,7 +49,7 @@ std::string dropdown_with_empty_first(const std::vector<std::string>& entries) {
 }
 
 std::string column_reference(const std::string& table, const std::string& column) {
-    return bracketed_name(table) + "!" + bracketed_name(column);
+    return sql::bracketed(table) + "!" + sql::bracketed(column);
 }
 
 std::vector<ConditionRow> condition_rows(const ui::Grid& grid) {

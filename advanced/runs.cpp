@@ -48,8 +48,8 @@ std::vector<std::string> work_tables(bool ace) {
 }
 
 // The export of the run's table; the closing message.
-std::string export_result(ado::Connection& con, const std::string& table, const ui::CommonDialog& save_dialog,
-                          bool ace, const std::string& done) {
+std::string export_result(ado::Connection& con, const std::string& table, const ui::CommonDialog& save_dialog, bool ace,
+                          const std::string& done) {
     bool written = false;
     if (!workspace::export_work_table(con, table, save_dialog, ace, &written)) return kSaveFailed;
     return written ? done : failure_text(con.last_error());
@@ -201,9 +201,8 @@ void run_advanced_delete(app::MainWindow& w) {
     const app::ConditionStep& c = kDeletePage.conditions;
     const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
     const ui::Grid& condition = *w.get(c.grid);
-    const std::string statement =
-        delete_statement(target, delete_from_list(target, tables, condition_rows(condition)),
-                         build_where_clause(condition, *w.get(c.skip_box)));
+    const std::string statement = delete_statement(target, delete_from_list(target, tables, condition_rows(condition)),
+                                                   build_where_clause(condition, *w.get(c.skip_box)));
     run_change(w, kDeletePage, statement, target);
 }
 

@@ -1,12 +1,14 @@
 #include "advanced/statements.h"
 
-#include "advanced/names.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/list_box.h"
 #include "workspace/paths.h"
 
 #include <algorithm>
 
 namespace tarnelo::advanced {
+
+namespace sql = engine::sql;
 
 namespace {
 
@@ -17,7 +19,7 @@ std::string ascii_lower(std::string s) {
 }
 
 // The temp id column of a table, as the join and the index name it.
-std::string temp_id_of(const std::string& table) { return bracketed_name(table) + "." + kTempIdColumn; }
+std::string temp_id_of(const std::string& table) { return sql::bracketed(table) + "." + kTempIdColumn; }
 
 }  // namespace
 
@@ -34,7 +36,7 @@ std::vector<std::string> build_distinct_table_list(const ui::ListBox& temp_list)
 
 std::string joined_table_list(const std::vector<std::string>& tables) {
     std::string s;
-    for (size_t i = 0; i < tables.size(); ++i) s += (i ? "," : "") + statement_name(tables[i]);
+    for (size_t i = 0; i < tables.size(); ++i) s += (i ? "," : "") + sql::statement_name(tables[i]);
     return s;
 }
 
@@ -42,19 +44,19 @@ std::string query_select_list(const std::vector<std::string>& result_items) {
     std::string s;
     for (size_t i = 0; i < result_items.size(); ++i) {
         const std::string column = ascii_lower(workspace::qualified_column_part(result_items[i]));
-        s += (i ? "," : "") + bracketed_name(workspace::qualified_table_part(result_items[i])) + "." +
-             statement_name(column);
+        s += (i ? "," : "") + sql::bracketed(workspace::qualified_table_part(result_items[i])) + "." +
+             sql::statement_name(column);
     }
     return s;
 }
 
 std::string join_text(const std::vector<std::string>& tables) {
     if (tables.empty()) return {};
-    if (tables.size() == 1) return statement_name(tables[0]);
+    if (tables.size() == 1) return sql::statement_name(tables[0]);
     std::string s(tables.size() - 1, '(');
-    s += statement_name(tables[0]) + " ";
+    s += sql::statement_name(tables[0]) + " ";
     for (size_t i = 1; i < tables.size(); ++i)
-        s += " left join " + statement_name(tables[i]) + " on " + temp_id_of(tables[i - 1]) + " = " +
+        s += " left join " + sql::statement_name(tables[i]) + " on " + temp_id_of(tables[i - 1]) + " = " +
              temp_id_of(tables[i]) + ")";
     return s;
 }
@@ -64,19 +66,20 @@ std::string query_statement(const std::string& select_list, const std::string& j
 }
 
 std::string add_temp_id_statement(const std::string& table) {
-    return "alter table " + statement_name(table) + " add " + kTempIdColumn + " int identity(1,1)";
+    return "alter table " + sql::statement_name(table) + " add " + kTempIdColumn + " int identity(1,1)";
 }
 
 std::string create_temp_id_index_statement(const std::string& table, int position) {
-    return "create index idx" + std::to_string(position) + " on " + statement_name(table) + "(" + kTempIdColumn + ")";
+    return "create index idx" + std::to_string(position) + " on " + sql::statement_name(table) + "(" + kTempIdColumn +
+           ")";
 }
 
 std::string drop_temp_id_index_statement(const std::string& table, int position) {
-    return "DROP INDEX idx" + std::to_string(position) + " ON " + statement_name(table);
+    return "DROP INDEX idx" + std::to_string(position) + " ON " + sql::statement_name(table);
 }
 
 std::string drop_temp_id_column_statement(const std::string& table) {
-    return "alter table " + statement_name(table) + " drop column " + kTempIdColumn;
+    return "alter table " + sql::statement_name(table) + " drop column " + kTempIdColumn;
 }
 
 std::string build_set_list(const std::vector<ValueRow>& rows) {
@@ -98,21 +101,21 @@ std::string delete_from_list(const std::string& target, const std::vector<std::s
     for (const auto& k : tables)
         for (const auto& row : condition)
             if (row.table != k && row.value.find(k) != std::string::npos) return joined_table_list(tables);
-    return statement_name(target);
+    return sql::statement_name(target);
 }
 
 std::string delete_statement(const std::string& target, const std::string& from_list, const std::string& where) {
-    return "delete " + statement_name(target) + ".* from " + from_list + where;
+    return "delete " + sql::statement_name(target) + ".* from " + from_list + where;
 }
 
 std::string backup_table_name(const std::string& table) { return kBackupPrefix + table; }
 
 std::string backup_statement(const std::string& table) {
-    return "SELECT * INTO " + statement_name(backup_table_name(table)) + " FROM " + statement_name(table);
+    return "SELECT * INTO " + sql::statement_name(backup_table_name(table)) + " FROM " + sql::statement_name(table);
 }
 
 std::string restore_statement(const std::string& table) {
-    return "SELECT * INTO " + statement_name(table) + " FROM " + statement_name(backup_table_name(table));
+    return "SELECT * INTO " + sql::statement_name(table) + " FROM " + sql::statement_name(backup_table_name(table));
 }
 
 }  // namespace tarnelo::advanced

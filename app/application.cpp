@@ -27,9 +27,8 @@ void prepare_application(QApplication& application) {
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
 
     static QTranslator qt_texts;
-    if (qt_texts.isEmpty() &&
-        qt_texts.load(translation_locale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qt_texts.isEmpty() && qt_texts.load(translation_locale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(&qt_texts);
 }
 

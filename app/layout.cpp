@@ -19,9 +19,7 @@
 #include <QUrl>
 
 namespace tarnelo::app::layout {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 QLabel* label(QWidget* parent, const Control<QLabel>& c, const QString& text, QRect r, bool wrap) {
     QLabel* l = plain_label(parent, text, r, wrap);
@@ -131,7 +129,8 @@ void open_readme() {
 
 QWidget* introduction_page() {
     auto* page = new QWidget;
-    QLabel* title = label(page, ctl::标签12, QStringLiteral("Tarnelo —— 表格数据对比与清理工具"), QRect(16, 10, 720, 34));
+    QLabel* title =
+        label(page, ctl::标签12, QStringLiteral("Tarnelo —— 表格数据对比与清理工具"), QRect(16, 10, 720, 34));
     QFont f = title->font();
     f.setPointSize(15);
     f.setBold(true);
@@ -164,14 +163,15 @@ QWidget* introduction_page() {
 
 QWidget* about_page() {
     auto* page = new QWidget;
-    QLabel* about = label(page, ctl::标签13,
-                          QStringLiteral("Tarnelo 1.0\n\n"
-                                         "一款对比和清理表格数据的桌面工具：读入表格，对比、去重、查询、更新、删除，"
-                                         "结果另存为新文件。\n\n"
-                                         "所有表都先复制进程序目录中的工作库再处理，原文件不会被改动"
-                                         "（文本行操作中的“去半角引号”“去首尾空格及空行”除外，它们直接改写所选文件）。\n\n"
-                                         "换页、清除读入的数据或关闭程序时，工作库会被删除。"),
-                          QRect(40, 40, 670, 260), true);
+    QLabel* about =
+        label(page, ctl::标签13,
+              QStringLiteral("Tarnelo 1.0\n\n"
+                             "一款对比和清理表格数据的桌面工具：读入表格，对比、去重、查询、更新、删除，"
+                             "结果另存为新文件。\n\n"
+                             "所有表都先复制进程序目录中的工作库再处理，原文件不会被改动"
+                             "（文本行操作中的“去半角引号”“去首尾空格及空行”除外，它们直接改写所选文件）。\n\n"
+                             "换页、清除读入的数据或关闭程序时，工作库会被删除。"),
+              QRect(40, 40, 670, 260), true);
     QFont f = about->font();
     f.setPointSize(11);
     about->setFont(f);
@@ -206,8 +206,7 @@ void source_controls(QWidget* page, const SourceStep& n, const QString& open_cap
     plain_label(page, QStringLiteral("已读入的列结构"), QRect(216, 80, 336, 20));
     grid(page, n.structure_grid, "列名称|数据类型|字节长度", QRect(216, 100, 336, list_height - 30 - tip_space),
          {120, 147, 53});
-    button(page, n.change_button, QStringLiteral("修改数据结构（按需）"),
-           QRect(216, 100 + list_height - 26, 170, 26));
+    button(page, n.change_button, QStringLiteral("修改数据结构（按需）"), QRect(216, 100 + list_height - 26, 170, 26));
 }
 
 QGroupBox* status_group(QWidget* page, const StatusGroup& n, const QString& title, QRect r) {
@@ -237,7 +236,8 @@ QWidget* condition_step(const ConditionStep& n) {
     button(page, n.add_button, QStringLiteral("增加一列条件"), QRect(502, 8, 112, 30));
     button(page, n.remove_button, QStringLiteral("减少一列条件"), QRect(622, 8, 112, 30));
     check_box(page, n.skip_box, QStringLiteral("跳过此步，我不需要设置条件"), QRect(502, 46, 236, 26));
-    QLabel* tip = plain_label(page, QStringLiteral("  小提示：输入完自定义内容后，请记得按下回车键确认"), QRect(502, 76, 236, 38), true);
+    QLabel* tip = plain_label(page, QStringLiteral("  小提示：输入完自定义内容后，请记得按下回车键确认"),
+                              QRect(502, 76, 236, 38), true);
     ui::fit_label_text(*tip, tip->text());
     ui::TextBox* help = text_box(page, n.help_box, QRect(502, 118, 236, 140));
     help->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -272,16 +272,19 @@ QWidget* one_click_page() {
           QStringLiteral("此处为一键导入式傻瓜化操作，适合初级用户，特别是大文本，速度比复制粘贴式操作快！"
                          "两种操作方式没有功能和结果上的区别。"),
           QRect(16, 10, 700, 42), true);
-    QGroupBox* single = group_box(page, ctl::分组框9, QStringLiteral("此组功能适合单列txt文本使用"), QRect(16, 60, 706, 150));
-    const Control<QPushButton> names[] = {ctl::简易去重复, ctl::简易取交集, ctl::简易取B中不含A数, ctl::简易取A中不含B数,
-                                          ctl::简易合并AB};
+    QGroupBox* single =
+        group_box(page, ctl::分组框9, QStringLiteral("此组功能适合单列txt文本使用"), QRect(16, 60, 706, 150));
+    const Control<QPushButton> names[] = {ctl::简易去重复, ctl::简易取交集, ctl::简易取B中不含A数,
+                                          ctl::简易取A中不含B数, ctl::简易合并AB};
     const char* captions[] = {"去重复行，保留一条", "取AB共有数", "取B中不含A数", "取A中不含B数", "合并AB"};
-    for (int i = 0; i < 5; ++i) button(single, names[i], QString::fromUtf8(captions[i]), QRect(12 + i * 138, 34, 128, 32));
+    for (int i = 0; i < 5; ++i)
+        button(single, names[i], QString::fromUtf8(captions[i]), QRect(12 + i * 138, 34, 128, 32));
     const Control<QLabel> pics[] = {ctl::t_标签1, ctl::t_标签2, ctl::t_标签3, ctl::t_标签4};
     const SetPart parts[] = {SetPart::Overlap, SetPart::OnlyB, SetPart::OnlyA, SetPart::Both};
     for (int i = 0; i < 4; ++i)
         picture_label(single, pics[i], set_picture(parts[i]), QRect(12 + (i + 1) * 138 + 38, 80, 52, 30));
-    QGroupBox* any = group_box(page, ctl::分组框10, QStringLiteral("此组功能适合任意列txt文本使用"), QRect(16, 224, 706, 90));
+    QGroupBox* any =
+        group_box(page, ctl::分组框10, QStringLiteral("此组功能适合任意列txt文本使用"), QRect(16, 224, 706, 90));
     button(any, ctl::简易去引号, QStringLiteral("去半角引号"), QRect(12, 34, 128, 32));
     button(any, ctl::简易去首尾空及空行, QStringLiteral("去首尾空格及空行"), QRect(150, 34, 150, 32));
     return page;
@@ -290,7 +293,8 @@ QWidget* one_click_page() {
 QWidget* copy_paste_page() {
     auto* page = new QWidget;
     QFont kai = page->font();
-    kai.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC")});
+    kai.setFamilies(
+        {QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC")});
     kai.setPointSize(11);
     struct Box {
         Control<QLabel> caption_name;
@@ -308,18 +312,23 @@ QWidget* copy_paste_page() {
         button(page, boxes[i].copy_button, QString::fromUtf8(boxes[i].copy_caption), QRect(x + 140, 4, 96, 26));
         text_box(page, boxes[i].box, QRect(x, 34, 236, 196));
     }
-    QLabel* note = label(page, ctl::t_总说明, QStringLiteral("* 将需对比的单列数据分别复制粘贴进表A、表B，按所需按钮，即可按行进行对比 *"),
+    QLabel* note = label(page, ctl::t_总说明,
+                         QStringLiteral("* 将需对比的单列数据分别复制粘贴进表A、表B，按所需按钮，即可按行进行对比 *"),
                          QRect(8, 236, 724, 22));
     note->setAlignment(Qt::AlignCenter);
     struct Captioned {
         Control<QPushButton> button;
         const char* caption;
     };
-    const Captioned first[] = {{ctl::t_剔除表A重复行, "剔除表A重复行"}, {ctl::t_剔除表B重复行, "剔除表B重复行"},
-                               {ctl::t_剔除结果表重复行, "剔除结果表重复行"}, {ctl::t_清空AB表, "清空AB表"},
+    const Captioned first[] = {{ctl::t_剔除表A重复行, "剔除表A重复行"},
+                               {ctl::t_剔除表B重复行, "剔除表B重复行"},
+                               {ctl::t_剔除结果表重复行, "剔除结果表重复行"},
+                               {ctl::t_清空AB表, "清空AB表"},
                                {ctl::t_去半角引号, "去A表半角引号"}};
-    const Captioned second[] = {{ctl::t_取交集, "取AB共有数"}, {ctl::t_取B减交集, "取B中不含A数"},
-                                {ctl::t_取A减交集, "取A中不含B数"}, {ctl::t_取并集, "合并AB"},
+    const Captioned second[] = {{ctl::t_取交集, "取AB共有数"},
+                                {ctl::t_取B减交集, "取B中不含A数"},
+                                {ctl::t_取A减交集, "取A中不含B数"},
+                                {ctl::t_取并集, "合并AB"},
                                 {ctl::t_去首尾空格及空行, "去A表首尾空格及空行"}};
     for (int i = 0; i < 5; ++i) {
         button(page, first[i].button, QString::fromUtf8(first[i].caption), QRect(8 + i * 146, 262, 138, 28));
@@ -327,7 +336,8 @@ QWidget* copy_paste_page() {
     }
     const Control<QLabel> pics[] = {ctl::t_标签8, ctl::t_标签7, ctl::t_标签6, ctl::t_标签5};
     const SetPart parts[] = {SetPart::Overlap, SetPart::OnlyB, SetPart::OnlyA, SetPart::Both};
-    for (int i = 0; i < 4; ++i) picture_label(page, pics[i], set_picture(parts[i]), QRect(8 + i * 146 + 43, 330, 52, 30));
+    for (int i = 0; i < 4; ++i)
+        picture_label(page, pics[i], set_picture(parts[i]), QRect(8 + i * 146 + 43, 330, 52, 30));
     return page;
 }
 
@@ -340,7 +350,8 @@ QWidget* quick_init_page() {
     ui::fit_label_text(*tip, tip->text());
     button(page, ctl::清空全部1, QStringLiteral("清除读入的数据，进行新的操作"), QRect(8, 342, 210, 32));
 
-    QGroupBox* result = group_box(page, ctl::分组框8, QStringLiteral("单表操作可不设置以下内容"), QRect(560, 4, 178, 382));
+    QGroupBox* result =
+        group_box(page, ctl::分组框8, QStringLiteral("单表操作可不设置以下内容"), QRect(560, 4, 178, 382));
     plain_label(result, QStringLiteral("设置结果表列"), QRect(8, 20, 160, 18));
     list_box(result, ctl::列表框2, QRect(8, 40, 162, 120));
     button(result, ctl::按钮6, QStringLiteral("3.全部添加"), QRect(8, 164, 78, 28));
@@ -359,17 +370,21 @@ QWidget* quick_init_page() {
 
 QWidget* quick_single_table_page() {
     auto* page = new QWidget;
-    label(page, ctl::标签18,
-          QStringLiteral("小技巧：如果读入了多个表，想对其中某个表操作，只要在初始化界面，双击对应的“已打开的文件”即可"),
-          QRect(36, 8, 664, 34), true);
+    label(
+        page, ctl::标签18,
+        QStringLiteral("小技巧：如果读入了多个表，想对其中某个表操作，只要在初始化界面，双击对应的“已打开的文件”即可"),
+        QRect(36, 8, 664, 34), true);
     QGroupBox* dup = group_box(page, ctl::分组框5, QStringLiteral("重复数据操作"), QRect(36, 47, 664, 100));
     button(dup, ctl::去完全重复, QStringLiteral("删除完全重复记录，只保留一条"), QRect(12, 37, 180, 32));
     button(dup, ctl::快捷删除指定列重复按钮, QStringLiteral("删除指定列重复记录，只保留首条"), QRect(216, 37, 200, 32));
-    button(dup, ctl::选出某列重复指定条件次数的数据按钮, QStringLiteral("选不重复和重复指定条件的数据"), QRect(440, 37, 200, 32));
+    button(dup, ctl::选出某列重复指定条件次数的数据按钮, QStringLiteral("选不重复和重复指定条件的数据"),
+           QRect(440, 37, 200, 32));
     QGroupBox* chars = group_box(page, ctl::分组框6, QStringLiteral("字符数据操作"), QRect(36, 160, 664, 90));
-    button(chars, ctl::某列符合指定长度条件的数据按钮, QStringLiteral("选出某列符合指定长度条件的数据"), QRect(12, 37, 220, 32));
+    button(chars, ctl::某列符合指定长度条件的数据按钮, QStringLiteral("选出某列符合指定长度条件的数据"),
+           QRect(12, 37, 220, 32));
     QGroupBox* sums = group_box(page, ctl::分组框7, QStringLiteral("分类汇总数据操作"), QRect(36, 262, 664, 90));
-    button(sums, ctl::快捷合并相同行值相加, QStringLiteral("合并相同行，指定列值相加，并统计笔数"), QRect(12, 37, 270, 32));
+    button(sums, ctl::快捷合并相同行值相加, QStringLiteral("合并相同行，指定列值相加，并统计笔数"),
+           QRect(12, 37, 270, 32));
     button(sums, ctl::快捷合并相同行统计笔数, QStringLiteral("合并相同行，统计笔数"), QRect(306, 37, 180, 32));
     return page;
 }
@@ -385,11 +400,13 @@ QWidget* quick_two_table_page() {
     // eight lines above the grid at the window's font: the label starts a little higher than the layout's 16
     // and its empty lines are narrower
     ui::fit_label_text(*steps, steps->text());
-    ui::Grid* compare = grid(page, ctl::超级表格10, "表一对比列          |表二对比列", QRect(381, 128, 348, 43), {172, 172});
+    ui::Grid* compare =
+        grid(page, ctl::超级表格10, "表一对比列          |表二对比列", QRect(381, 128, 348, 43), {172, 172});
     compare->set_row_count(2);
     compare->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     compare->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    label(page, ctl::标签17, QStringLiteral("步骤3：设置完毕后，按下面对应的按钮完成操作。"), QRect(8, 176, 300, 36), true);
+    label(page, ctl::标签17, QStringLiteral("步骤3：设置完毕后，按下面对应的按钮完成操作。"), QRect(8, 176, 300, 36),
+          true);
     button(page, ctl::取交集, QStringLiteral("取表一表二共有数"), QRect(66, 256, 123, 32));
     button(page, ctl::取表一不含表二, QStringLiteral("取表一中不含表二数"), QRect(218, 256, 123, 32));
     button(page, ctl::取表二不含表一, QStringLiteral("取表二中不含表一数"), QRect(382, 256, 123, 32));
@@ -434,12 +451,14 @@ QWidget* query_page() {
     steps->addTab(first, QStringLiteral("第一步"));
     steps->addTab(condition_step(ctl::query_conditions), QStringLiteral("第二步"));
     steps->addTab(
-        run_step(ctl::query_run,
-                 QStringLiteral("    小提示：高级操作系统采用外部左连接的办法，对多个表进行一一关联嵌套。\n\n"
-                                "    意思即：你可以将读入的多个表看成一个虚表，这些表的数据包含左边第一个表的所有行和第二个表中行数与第一个表行数相等的所有行。\n\n"
-                                "    因此，最左边的表，即读入的第一个表，行数是绝对完整的。\n\n"
-                                "    这样做的好处是，避免一个值对应过多条件相符的值，从而产生异常多的重复数据。\n\n"
-                                "    需要注意的是：条件对比的时候，在某行数据中，如果某列有数据，而另外一列数据为空，条件又是用该列数据和另外一列做对比，那么，因为对比数据为空，将放弃对比结果，不返回值")),
+        run_step(
+            ctl::query_run,
+            QStringLiteral(
+                "    小提示：高级操作系统采用外部左连接的办法，对多个表进行一一关联嵌套。\n\n"
+                "    意思即：你可以将读入的多个表看成一个虚表，这些表的数据包含左边第一个表的所有行和第二个表中行数与第一个表行数相等的所有行。\n\n"
+                "    因此，最左边的表，即读入的第一个表，行数是绝对完整的。\n\n"
+                "    这样做的好处是，避免一个值对应过多条件相符的值，从而产生异常多的重复数据。\n\n"
+                "    需要注意的是：条件对比的时候，在某行数据中，如果某列有数据，而另外一列数据为空，条件又是用该列数据和另外一列做对比，那么，因为对比数据为空，将放弃对比结果，不返回值")),
         QStringLiteral("第三步"));
     return page;
 }
@@ -450,18 +469,22 @@ QWidget* update_page() {
     auto* first = new QWidget;
     source_controls(first, ctl::update_source, QStringLiteral("打开文件"), QStringLiteral("读入数据"), 170);
     label(first, ctl::标签46,
-          QStringLiteral("以下设置欲更新的列数据。需操作的列，从上面对应的列中双击；更新的值可自由输入，也可选择其它表列。"),
+          QStringLiteral(
+              "以下设置欲更新的列数据。需操作的列，从上面对应的列中双击；更新的值可自由输入，也可选择其它表列。"),
           QRect(8, 276, 730, 22));
-    ui::Grid* values = grid(first, ctl::超级表格5, "需更新的表|需操作的列|等于|更新的值", QRect(8, 300, 560, 90),
-                            {120, 170, 50, 196});
+    ui::Grid* values =
+        grid(first, ctl::超级表格5, "需更新的表|需操作的列|等于|更新的值", QRect(8, 300, 560, 90), {120, 170, 50, 196});
     values->set_row_count(2);
     button(first, ctl::增加一列条件按钮2, QStringLiteral("增加一列更新内容"), QRect(580, 300, 150, 30));
     steps->addTab(first, QStringLiteral("第一步"));
     steps->addTab(condition_step(ctl::update_conditions), QStringLiteral("第二步"));
-    steps->addTab(run_step(ctl::update_run,
-                           paragraphs({"小提示：与高级查询不同，高级更新操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行更新操作。",
-                                       "当有多个值满足条件时，将以最后一个值为准"})),
-                  QStringLiteral("第三步"));
+    steps->addTab(
+        run_step(
+            ctl::update_run,
+            paragraphs(
+                {"小提示：与高级查询不同，高级更新操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行更新操作。",
+                 "当有多个值满足条件时，将以最后一个值为准"})),
+        QStringLiteral("第三步"));
     return page;
 }
 
@@ -477,11 +500,14 @@ QWidget* delete_page() {
     label(first, ctl::标签54, QStringLiteral("注意：选择好需删除的表后，记得要按下回车确认"), QRect(218, 310, 420, 24));
     steps->addTab(first, QStringLiteral("第一步"));
     steps->addTab(condition_step(ctl::delete_conditions), QStringLiteral("第二步"));
-    steps->addTab(run_step(ctl::delete_run,
-                           paragraphs({"小提示：与高级更新类似，高级删除操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行删除操作。",
-                                       "删除是删除满足条件的一行数据，而不是一行中的某列",
-                                       "如果需要删除一行中的某列，可以用高级更新，更新内容为\"\" 来解决"})),
-                  QStringLiteral("第三步"));
+    steps->addTab(
+        run_step(
+            ctl::delete_run,
+            paragraphs(
+                {"小提示：与高级更新类似，高级删除操作数据的时候，不会采用左连接的方式，而是在所有读入的表中进行查找，条件相符就进行删除操作。",
+                 "删除是删除满足条件的一行数据，而不是一行中的某列",
+                 "如果需要删除一行中的某列，可以用高级更新，更新内容为\"\" 来解决"})),
+        QStringLiteral("第三步"));
     return page;
 }
 

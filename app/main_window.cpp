@@ -59,7 +59,6 @@ void missing_control(std::string_view owner, std::string_view name) {
 }
 
 void MainWindow::build() {
-
     // title strip, drawn by the window itself
     QLabel* strip = layout::picture_label(this, ctl::标签4, title_strip_picture(kWidth, 24), QRect(0, 0, kWidth, 24));
     QLabel* decoration =
@@ -144,28 +143,25 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // the title strip moves the window
     switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() == Qt::LeftButton) {
-                dragging_ = true;
-                drag_offset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-                return true;
-            }
-            break;
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            dragging_ = true;
+            drag_offset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
         }
-        case QEvent::MouseMove: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (dragging_ && (e->buttons() & Qt::LeftButton)) {
-                move(e->globalPosition().toPoint() - drag_offset_);
-                return true;
-            }
-            break;
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+            move(e->globalPosition().toPoint() - drag_offset_);
+            return true;
         }
-        case QEvent::MouseButtonRelease:
-            dragging_ = false;
-            break;
-        default:
-            break;
+        break;
+    }
+    case QEvent::MouseButtonRelease: dragging_ = false; break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -126,43 +126,43 @@ QPixmap navigation_picture(NavSymbol symbol, const QString& caption, bool presse
     p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     switch (symbol) {
-        case NavSymbol::Quick: {  // a lightning bolt
-            QPolygonF bolt;
-            bolt << QPointF(44, 12) << QPointF(30, 34) << QPointF(40, 34) << QPointF(35, 50) << QPointF(51, 26)
-                 << QPointF(41, 26) << QPointF(44, 12);
-            p.setBrush(accent);
-            p.setPen(QPen(ink, 1.5));
-            p.drawPolygon(bolt);
-            break;
-        }
-        case NavSymbol::Query:  // a magnifier
-            p.drawEllipse(QPointF(36, 28), 11, 11);
-            p.setPen(QPen(accent, 5, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(44, 36), QPointF(52, 45));
-            break;
-        case NavSymbol::Update: {  // a pencil over a line
-            p.drawLine(QPointF(24, 48), QPointF(56, 48));
-            p.setPen(QPen(accent, 7, Qt::SolidLine, Qt::FlatCap));
-            p.drawLine(QPointF(30, 40), QPointF(50, 18));
-            p.setPen(QPen(ink, 2));
-            p.drawLine(QPointF(27, 44), QPointF(30, 40));
-            break;
-        }
-        case NavSymbol::Delete:  // a bin with a lid
-            p.drawLine(QPointF(26, 18), QPointF(54, 18));
-            p.drawLine(QPointF(36, 14), QPointF(44, 14));
-            p.drawRoundedRect(QRectF(29, 21, 22, 27), 3, 3);
-            p.setPen(QPen(accent, 2.5));
-            p.drawLine(QPointF(36, 26), QPointF(36, 43));
-            p.drawLine(QPointF(44, 26), QPointF(44, 43));
-            break;
-        case NavSymbol::About:  // an "i" in a circle
-            p.drawEllipse(c, 17, 17);
-            p.setPen(Qt::NoPen);
-            p.setBrush(accent);
-            p.drawEllipse(QPointF(40, 21), 2.8, 2.8);
-            p.drawRoundedRect(QRectF(37.5, 27, 5, 15), 2, 2);
-            break;
+    case NavSymbol::Quick: {  // a lightning bolt
+        QPolygonF bolt;
+        bolt << QPointF(44, 12) << QPointF(30, 34) << QPointF(40, 34) << QPointF(35, 50) << QPointF(51, 26)
+             << QPointF(41, 26) << QPointF(44, 12);
+        p.setBrush(accent);
+        p.setPen(QPen(ink, 1.5));
+        p.drawPolygon(bolt);
+        break;
+    }
+    case NavSymbol::Query:  // a magnifier
+        p.drawEllipse(QPointF(36, 28), 11, 11);
+        p.setPen(QPen(accent, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(44, 36), QPointF(52, 45));
+        break;
+    case NavSymbol::Update: {  // a pencil over a line
+        p.drawLine(QPointF(24, 48), QPointF(56, 48));
+        p.setPen(QPen(accent, 7, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(30, 40), QPointF(50, 18));
+        p.setPen(QPen(ink, 2));
+        p.drawLine(QPointF(27, 44), QPointF(30, 40));
+        break;
+    }
+    case NavSymbol::Delete:  // a bin with a lid
+        p.drawLine(QPointF(26, 18), QPointF(54, 18));
+        p.drawLine(QPointF(36, 14), QPointF(44, 14));
+        p.drawRoundedRect(QRectF(29, 21, 22, 27), 3, 3);
+        p.setPen(QPen(accent, 2.5));
+        p.drawLine(QPointF(36, 26), QPointF(36, 43));
+        p.drawLine(QPointF(44, 26), QPointF(44, 43));
+        break;
+    case NavSymbol::About:  // an "i" in a circle
+        p.drawEllipse(c, 17, 17);
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(40, 21), 2.8, 2.8);
+        p.drawRoundedRect(QRectF(37.5, 27, 5, 15), 2, 2);
+        break;
     }
     p.setPen(ink);
     p.setFont(caption_font(13));
@@ -182,11 +182,11 @@ QPixmap set_picture(SetPart part, int width, int height) {
     cb.addEllipse(b, r, r);
     QPainterPath shade;
     switch (part) {
-        case SetPart::Overlap: shade = ca.intersected(cb); break;
-        case SetPart::OnlyA: shade = ca.subtracted(cb); break;
-        case SetPart::OnlyB: shade = cb.subtracted(ca); break;
-        case SetPart::Both: shade = ca.united(cb); break;
-        case SetPart::Similar: shade = ca.intersected(cb); break;
+    case SetPart::Overlap: shade = ca.intersected(cb); break;
+    case SetPart::OnlyA: shade = ca.subtracted(cb); break;
+    case SetPart::OnlyB: shade = cb.subtracted(ca); break;
+    case SetPart::Both: shade = ca.united(cb); break;
+    case SetPart::Similar: shade = ca.intersected(cb); break;
     }
     QColor fill(0x3a, 0x78, 0xb0, part == SetPart::Similar ? 110 : 200);
     p.fillPath(shade, fill);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "app/working_files.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 
 #include <string>
@@ -32,7 +33,7 @@ void reset_workspace() {
 
 void reset_workspace(MainWindow& w) {
     // 1. working database files; a file that cannot be deleted stays and the reset goes on
-    const std::string folder = fs::program_folder();
+    const std::string folder = fs::data_folder();
     for (const std::string& name : working_database_files()) {
         const std::string path = folder + "/" + name;
         if (fs::exists(path)) fs::remove_file(path);

@@ -38,3 +38,16 @@ function(tarnelo_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# A libFuzzer target, built only with -DTARNELO_FUZZ=ON (clang), over libraries that the fuzz build instruments:
+#   tarnelo_add_fuzzer(name SOURCES ... LIBS ...)
+# Run it on a copy of its kept corpus (fuzz/<folder>/corpus), adding the resource bombs (make_bombs DIR) as seeds.
+function(tarnelo_add_fuzzer name)
+  if(NOT TARNELO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

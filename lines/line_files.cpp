@@ -25,9 +25,7 @@ void drop_line_break(std::string& s) {
 std::optional<std::string> encoded(std::string_view utf8, const std::string& encoding, bool bom) {
     try {
         return text::encode_text_file(utf8, encoding, bom);
-    } catch (const text::ConversionError&) {
-        return std::nullopt;
-    }
+    } catch (const text::ConversionError&) { return std::nullopt; }
 }
 
 bool rewrite_bytes(const std::string& path, std::string_view bytes) {
@@ -61,9 +59,7 @@ std::optional<LineText> read_or_detect(const std::string& path, bool decode) {
     try {
         text::Decoded d = text::decode_text_file(bytes);
         return LineText{std::move(d.utf8), std::move(d.encoding), d.bom};
-    } catch (const text::ConversionError&) {
-        return std::nullopt;
-    }
+    } catch (const text::ConversionError&) { return std::nullopt; }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "lines/line_set.h"
 
+#include <memory>
 #include <optional>
 
 #include "engine/ado/ado.h"
+#include "engine/isam/driver.h"
+#include "engine/sql/quoting.h"
 #include "lines/line_files.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "workspace/paths.h"
@@ -21,17 +25,10 @@ bool fail(std::string* error, const std::string& why) {
     return false;
 }
 
-// A file's name as a bracketed table name, or nothing when it holds a character that would end the brackets.
+// A file's name as a bracketed table name; nothing for an empty one.
 std::optional<std::string> bracketed(std::string_view name) {
-    if (name.empty() || name.find(']') != std::string_view::npos) return std::nullopt;
-    return "[" + std::string(name) + "]";
-}
-
-// A connection-string value: quoted when it holds the separator, so that a folder is never cut short.
-std::string connection_value(const std::string& value) {
-    if (value.find(';') == std::string::npos && value.find_first_of("'\"") != 0) return value;
-    if (value.find('"') == std::string::npos) return "\"" + value + "\"";
-    return "'" + value + "'";
+    if (name.empty()) return std::nullopt;
+    return engine::sql::bracketed(name);
 }
 
 // The table that names the queried file on a text connection: "名单.2023#txt" is 名单.2023.txt.
@@ -51,6 +48,9 @@ public:
         if (had_) {
             fs::ExclusiveFile f(path_, fs::ExclusiveFile::Mode::Read);
             if (!f.ok() || !f.read_all(kept_)) return;  // what could not be kept is not changed
+            // A copy on disk as well, which the next start puts back should the program be killed meanwhile.
+            on_disk_ = std::make_unique<fs::KeptFile>(path_);
+            if (!on_disk_->ok()) return;
             // The entries go in in the file's own encoding, so that the driver reads one encoding throughout.
             if (!text::is_valid_utf8(kept_)) encoding = "GB18030";
         }
@@ -59,9 +59,7 @@ public:
         try {
             for (const auto& e : line_schema_entries(file_name))
                 ok_ = fs::write_ini_entry(path_, enc(file_name), e.key, enc(e.value)) && ok_;
-        } catch (const text::ConversionError&) {
-            ok_ = false;
-        }
+        } catch (const text::ConversionError&) { ok_ = false; }
     }
     ~LineSchema() { take_away(); }
     LineSchema(const LineSchema&) = delete;
@@ -75,13 +73,14 @@ public:
             fs::remove_file(path_);
         } else if (changed_) {
             fs::ExclusiveFile f(path_, fs::ExclusiveFile::Mode::Rewrite);  // in place: the file keeps its mode
-            f.write(kept_);
+            if (f.ok() && f.write(kept_) && on_disk_) on_disk_->dismiss();
         }
     }
 
 private:
     std::string path_;
     std::string kept_;
+    std::unique_ptr<fs::KeptFile> on_disk_;
     bool had_ = false;
     bool changed_ = false;  // entries were written
     bool ok_ = false;
@@ -101,9 +100,7 @@ bool give_result_encoding_of(const std::string& result, const std::string& queri
     }
     try {
         return rewrite_line_file(result, {text::to_utf8(written, system), how->encoding, how->bom});
-    } catch (const text::ConversionError&) {
-        return false;
-    }
+    } catch (const text::ConversionError&) { return false; }
 }
 
 }  // namespace
@@ -113,7 +110,7 @@ std::string line_set_result_path(const std::string& queried, const std::string& 
 }
 
 std::string text_connection_string(const std::string& folder) {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + connection_value(folder) +
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + isam::connect_value(folder) +
            ";Extended Properties='text;HDR=NO;FMT=Delimited'";
 }
 

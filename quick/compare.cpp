@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/prompter.h"
 #include "quick/run.h"
 #include "workspace/paths.h"
@@ -12,6 +13,7 @@
 
 namespace tarnelo::quick {
 
+namespace sql = engine::sql;
 namespace ctl = app::ctl;
 
 namespace ado = engine::ado;
@@ -55,7 +57,8 @@ void save_minus(app::MainWindow& w, ui::ListBox& result_list, const std::string&
     for (int i = 0; i < result_list.item_count(); ++i) {
         result_list.set_current_index(i);
         if (qualified_table_part(result_list.item_text(i)) == other_table) {
-            ui::message_box(table_one_outer ? "用此方法时，结果表中不能含表二的数据列" : "用此方法时，结果表中不能含表一的数据列");
+            ui::message_box(table_one_outer ? "用此方法时，结果表中不能含表二的数据列"
+                                            : "用此方法时，结果表中不能含表一的数据列");
             return;
         }
     }
@@ -64,7 +67,8 @@ void save_minus(app::MainWindow& w, ui::ListBox& result_list, const std::string&
     SaveJob job;
     job.ace = ace;
     std::string select_list = workspace::build_select_list(result_list);
-    job.steps.push_back({minus_statement(select_list, result, table_one_outer ? c1 : c2, table_one_outer ? c2 : c1, c1, c2)});
+    job.steps.push_back(
+        {minus_statement(select_list, result, table_one_outer ? c1 : c2, table_one_outer ? c2 : c1, c1, c2)});
     job.result_table = result;
     job.done_message = "对比完毕，保存完毕！";
     run_and_save(w, job);
@@ -107,25 +111,28 @@ void create_compare_indexes(const std::string& c1, const std::string& c2, const 
     ado::Connection con;
     con.open(workspace::work_connection_string_for(open_dialog.file_name()));
     // On a second run the indexes stand already; the statements then fail and that is as it should be.
-    con.execute("create index idx1 on " + sql_name(qualified_table_part(c1)) + "(" + sql_name(qualified_column_part(c1)) + ")");
-    con.execute("create index idx2 on " + sql_name(qualified_table_part(c2)) + "(" + sql_name(qualified_column_part(c2)) + ")");
+    auto index = [&](const char* name, const std::string& qualified) {
+        con.execute(std::string("create index ") + name + " on " +
+                    sql::statement_name(qualified_table_part(qualified)) + "(" +
+                    sql::statement_name(qualified_column_part(qualified)) + ")");
+    };
+    index("idx1", c1);
+    index("idx2", c2);
     con.close();
 }
 
 std::string common_rows_statement(const std::string& l, const std::string& c1, const std::string& c2) {
-    const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
-    return "select " + l + " into " + kCommonRowsTable + " from " + sql_name(t1) + "," + sql_name(t2) + " where (" +
-           column_ref(t1, qualified_column_part(c1)) + "=" + column_ref(t2, qualified_column_part(c2)) + ")";
+    return "select " + l + " into " + kCommonRowsTable + " from " + sql::statement_name(qualified_table_part(c1)) +
+           "," + sql::statement_name(qualified_table_part(c2)) + " where (" + workspace::qualified_column_sql(c1) +
+           "=" + workspace::qualified_column_sql(c2) + ")";
 }
 
 std::string minus_statement(const std::string& l, const std::string& result, const std::string& outer,
                             const std::string& inner, const std::string& c1, const std::string& c2) {
-    const std::string to = qualified_table_part(outer), ti = qualified_table_part(inner);
-    return "select " + l + " into " + result + " from " + sql_name(to) + " where (" +
-           column_ref(to, qualified_column_part(outer)) + " not in ( select " +
-           column_ref(ti, qualified_column_part(inner)) + " from " + sql_name(ti) + " where (" +
-           column_ref(qualified_table_part(c1), qualified_column_part(c1)) + "=" +
-           column_ref(qualified_table_part(c2), qualified_column_part(c2)) + ")))";
+    return "select " + l + " into " + result + " from " + sql::statement_name(qualified_table_part(outer)) +
+           " where (" + workspace::qualified_column_sql(outer) + " not in ( select " +
+           workspace::qualified_column_sql(inner) + " from " + sql::statement_name(qualified_table_part(inner)) +
+           " where (" + workspace::qualified_column_sql(c1) + "=" + workspace::qualified_column_sql(c2) + ")))";
 }
 
 void save_common_rows(app::MainWindow& w, ui::ListBox& result_list, const std::string& c1, const std::string& c2) {
@@ -170,10 +177,10 @@ void save_similar_rows(app::MainWindow& w, ui::ListBox& result_list, const std::
 
 std::string similar_rows_statement(const std::string& l, const std::string& c1, const std::string& c2) {
     const std::string t1 = qualified_table_part(c1), t2 = qualified_table_part(c2);
-    const std::string k1 = "SimilarKey(" + column_ref(t1, qualified_column_part(c1)) + ")",
-                      k2 = "SimilarKey(" + column_ref(t2, qualified_column_part(c2)) + ")";
-    return "select " + l + " into " + kSimilarRowsTable + " from " + sql_name(t1) + "," + sql_name(t2) + " where (" +
-           k1 + "=" + k2 + " and " + k2 + "<>'')";
+    const std::string k1 = "SimilarKey(" + workspace::qualified_column_sql(c1) + ")",
+                      k2 = "SimilarKey(" + workspace::qualified_column_sql(c2) + ")";
+    return "select " + l + " into " + kSimilarRowsTable + " from " + sql::statement_name(t1) + "," +
+           sql::statement_name(t2) + " where (" + k1 + "=" + k2 + " and " + k2 + "<>'')";
 }
 
 }  // namespace tarnelo::quick

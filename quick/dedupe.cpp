@@ -1,6 +1,7 @@
 #include "quick/dedupe.h"
 
 #include "app/main_window.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/prompter.h"
 #include "quick/run.h"
 #include "workspace/export_writer.h"
@@ -9,6 +10,7 @@
 namespace tarnelo::quick {
 
 namespace ctl = app::ctl;
+namespace sql = engine::sql;
 
 namespace {
 
@@ -42,8 +44,8 @@ void on_去完全重复_clicked(app::MainWindow& w) {
     job.ace = ace;
     const ui::CommonDialog* save_dialog = w.get(ctl::通用对话框8);
     job.write = [&, save_dialog](engine::ado::Connection& con, bool* written, std::string* why) {
-        return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql_name(table), *save_dialog, ace,
-                                      written, why);
+        return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql::statement_name(table),
+                                      *save_dialog, ace, written, why);
     };
     job.done_message = kRemovedMessage;
     run_and_save(w, job);
@@ -55,20 +57,20 @@ void save_first_rows_by_column(app::MainWindow& w, ui::ListBox& dialog_list) {
     // The run numbers the rows in a column id of its own; a table with its own id column would lose it.
     for (const auto& name : workspace::work_table_field_names(table, w.get(ctl::通用对话框7)->file_name()))
         if (same_ignoring_ascii_case(name, "id")) {
-            ui::message_box("当前表中已有名为“" + name +
-                            "”的列，删除指定列重复时要用这个列名为各行编号。" + kRenameInSource);
+            ui::message_box("当前表中已有名为“" + name + "”的列，删除指定列重复时要用这个列名为各行编号。" +
+                            kRenameInSource);
             return;
         }
     drop_quick_table(w, kFirstRowsWorkTable);
     drop_quick_table(w, kFirstRowsTable);
     bool ace = quick_ace_mode(w);
     if (!choose_quick_target(w)) return;
-    const std::string t = sql_name(table);
+    const std::string t = sql::statement_name(table);
     SaveJob job;
     job.ace = ace;
     job.steps.push_back({"alter table " + t + " add id int identity(1,1)", "alter table " + t + " drop column id"});
-    job.steps.push_back({"select min(ID) as ID into " + std::string(kFirstRowsWorkTable) + " from " + t +
-                         " group by " + sql_name(column)});
+    job.steps.push_back({"select min(ID) as ID into " + std::string(kFirstRowsWorkTable) + " from " + t + " group by " +
+                         sql::statement_name(column)});
     job.steps.push_back({"select * into " + std::string(kFirstRowsTable) + " from " + t +
                          " where ID in(select ID from " + kFirstRowsWorkTable + ")"});
     job.steps.push_back({"alter table " + std::string(kFirstRowsTable) + " drop column id", "", false});

@@ -165,11 +165,11 @@ std::unique_ptr<QuickDialog> make_repeat_count_dialog(app::MainWindow& w) {
     d->add_edit(148, 135, 80, 20);
     d->add_ok(147, 175, 80, 32);
     d->add_label(dlg::标签4,
-              QStringLiteral("    说明：如果设置条件为 =1，则相同条数为1，代表选出的是不重复的数据\n\n"
-                             "    >1则是选重复的数据\n\n"
-                             "    =2则是选有相同2条数据的记录，即重复1次\n\n"
-                             "    以此类推"),
-              286, 3, 144, 207);
+                 QStringLiteral("    说明：如果设置条件为 =1，则相同条数为1，代表选出的是不重复的数据\n\n"
+                                "    >1则是选重复的数据\n\n"
+                                "    =2则是选有相同2条数据的记录，即重复1次\n\n"
+                                "    以此类推"),
+                 286, 3, 144, 207);
     bind_ok(*d, on_repeat_count_dialog_确定按钮_clicked);
     on_repeat_count_dialog_created(*d);
     return d;
@@ -182,7 +182,8 @@ std::unique_ptr<QuickDialog> make_length_condition_dialog(app::MainWindow& w) {
     d->add_label(dlg::标签2, QStringLiteral("2.选择需要的条件"), 152, 8, 104, 24);
     d->add_combo(151, 30, 100, 20);
     d->add_label(dlg::标签3, QStringLiteral("3.输入字符长度（如5）"), 135, 58, 129, 24);
-    d->add_label(dlg::标签4, QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 85, 104, 64);
+    d->add_label(dlg::标签4, QStringLiteral("1个汉字长度也是1\n\n1个符号长度也是1\n\n1个字母长度也是1"), 149, 85, 104,
+                 64);
     d->add_edit(153, 155, 80, 20);
     d->add_ok(151, 184, 80, 32);
     bind_ok(*d, on_length_condition_dialog_确定按钮_clicked);
@@ -224,7 +225,8 @@ void on_group_count_dialog_确定按钮_clicked(QuickDialog& d) {
 }
 
 void on_group_sum_dialog_确定按钮_clicked(QuickDialog& d) {
-    if (run_group_sum(d.main_window(), chosen_items(*d.get(dlg::列表框1)), chosen_items(*d.get(dlg::列表框2)))) d.accept();
+    if (run_group_sum(d.main_window(), chosen_items(*d.get(dlg::列表框1)), chosen_items(*d.get(dlg::列表框2))))
+        d.accept();
 }
 
 void on_repeat_count_dialog_确定按钮_clicked(QuickDialog& d) {

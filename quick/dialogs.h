@@ -31,14 +31,14 @@ inline constexpr const char* kComparisons[] = {">", "<", "=", ">=", "<="};
 
 // The units of the single-table dialogs; each dialog holds some of them, under these names.
 #define TARNELO_QUICK_DIALOG_UNITS(X) \
-    X(标签1, QLabel) \
-    X(标签2, QLabel) \
-    X(标签3, QLabel) \
-    X(标签4, QLabel) \
-    X(列表框1, ui::ListBox) \
-    X(列表框2, ui::ListBox) \
-    X(组合框1, ui::ComboBox) \
-    X(编辑框1, QLineEdit) \
+    X(标签1, QLabel)                  \
+    X(标签2, QLabel)                  \
+    X(标签3, QLabel)                  \
+    X(标签4, QLabel)                  \
+    X(列表框1, ui::ListBox)           \
+    X(列表框2, ui::ListBox)           \
+    X(组合框1, ui::ComboBox)          \
+    X(编辑框1, QLineEdit)             \
     X(确定按钮, QPushButton)
 
 namespace dlg {

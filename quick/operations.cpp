@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
+#include "engine/sql/quoting.h"
 #include "platform/ui/prompter.h"
 #include "quick/dialogs.h"
 #include "quick/run.h"
@@ -13,6 +14,7 @@
 namespace tarnelo::quick {
 
 namespace ctl = app::ctl;
+namespace sql = engine::sql;
 
 namespace ado = engine::ado;
 
@@ -23,7 +25,7 @@ constexpr const char* kNoComparison = "还没有选择条件";
 
 std::string joined(const std::vector<std::string>& columns) {
     std::string s;
-    for (const auto& c : columns) s += (s.empty() ? "" : ",") + sql_name(c);
+    for (const auto& c : columns) s += (s.empty() ? "" : ",") + sql::statement_name(c);
     return s;
 }
 
@@ -42,10 +44,20 @@ std::map<std::string, int> field_types(app::MainWindow& w, const std::string& ta
 
 bool is_number_type(int code) {
     switch (code) {
-        case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19: case 20: case 21: case 131:
-            return true;
-        default:
-            return false;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 131: return true;
+    default: return false;
     }
 }
 
@@ -121,10 +133,11 @@ bool run_group_count(app::MainWindow& w, const std::vector<std::string>& columns
     const std::string g = joined(columns);
     return build_and_save(w, kGroupCountTable,
                           "select " + g + ",count(*) as " + kCountColumn + " into " + kGroupCountTable + " from " +
-                              sql_name(t) + " group by " + g);
+                              sql::statement_name(t) + " group by " + g);
 }
 
-bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns, const std::vector<std::string>& summed) {
+bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns,
+                   const std::vector<std::string>& summed) {
     if (columns.empty()) {
         ui::message_box("还没有选择要合并相同行的列");
         return false;
@@ -150,17 +163,17 @@ bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns, 
     }
     const std::string g = joined(columns);
     std::string sums;
-    for (const auto& s : summed) sums += ",sum(" + sql_name(s) + ") as " + sql_name(s);
+    for (const auto& s : summed) sums += ",sum(" + sql::statement_name(s) + ") as " + sql::statement_name(s);
     return build_and_save(w, kGroupSumTable,
                           "select " + g + sums + ",count(*) as " + kCountColumn + " into " + kGroupSumTable + " from " +
-                              sql_name(t) + " group by " + g);
+                              sql::statement_name(t) + " group by " + g);
 }
 
 bool run_repeat_count(app::MainWindow& w, const std::vector<std::string>& column, const std::string& comparison,
                       const std::string& number) {
     long long n = 0;
     if (!filter_choices_valid(column, comparison, number, "相同内容的条数", n)) return false;
-    const std::string t = sql_name(dialog_current_table(w)), c = sql_name(column.front());
+    const std::string t = sql::statement_name(dialog_current_table(w)), c = sql::statement_name(column.front());
     return build_and_save(w, kRepeatCountTable,
                           "select * into " + std::string(kRepeatCountTable) + " from " + t + " where " + c +
                               " in (select " + c + " from " + t + " group by " + c + " having count(*)" + comparison +
@@ -171,7 +184,7 @@ bool run_length_condition(app::MainWindow& w, const std::vector<std::string>& co
                           const std::string& number) {
     long long n = 0;
     if (!filter_choices_valid(column, comparison, number, "字符长度", n)) return false;
-    const std::string t = sql_name(dialog_current_table(w)), c = sql_name(column.front());
+    const std::string t = sql::statement_name(dialog_current_table(w)), c = sql::statement_name(column.front());
     return build_and_save(w, kLengthTable,
                           "select * into " + std::string(kLengthTable) + " from " + t + " where len(" + c + ")" +
                               comparison + std::to_string(n));

@@ -23,14 +23,13 @@ inline constexpr const char* kDoneMessage = "操作完毕，保存完毕！";
 // One row per distinct combination of the columns, with 笔数 counting the rows merged.
 bool run_group_count(app::MainWindow& w, const std::vector<std::string>& columns);
 // The same grouping, each summed column under its own name, and 笔数. Summed columns must be numbers.
-bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns,
-                   const std::vector<std::string>& summed);
+bool run_group_sum(app::MainWindow& w, const std::vector<std::string>& columns, const std::vector<std::string>& summed);
 // The rows whose value in the column occurs as often as the comparison and the number say, in table order.
 bool run_repeat_count(app::MainWindow& w, const std::vector<std::string>& column, const std::string& comparison,
                       const std::string& number);
 // The rows whose value in the column has a length (in characters) meeting the comparison and the number.
-bool run_length_condition(app::MainWindow& w, const std::vector<std::string>& column,
-                          const std::string& comparison, const std::string& number);
+bool run_length_condition(app::MainWindow& w, const std::vector<std::string>& column, const std::string& comparison,
+                          const std::string& number);
 
 // A whole number >= 0 as typed (blanks around it allowed); nothing otherwise.
 bool parse_count(const std::string& text, long long& value);

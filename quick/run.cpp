@@ -13,27 +13,13 @@ namespace ctl = app::ctl;
 
 namespace ado = engine::ado;
 
-std::string sql_name(const std::string& name) {
-    bool plain = !name.empty();
-    for (unsigned char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
-            plain = false;
-    return plain ? name : "[" + name + "]";
-}
-
-std::string column_ref(const std::string& table, const std::string& column) {
-    return "[" + table + "]." + sql_name(column);
-}
-
 bool refused_by_guard(app::MainWindow& w) {
     if (!w.get(ctl::按钮4)->isEnabled()) return false;
     ui::message_box("还没有完成初始化");
     return true;
 }
 
-bool quick_ace_mode(app::MainWindow& w) {
-    return workspace::is_ace_mode(w.get(ctl::通用对话框7)->file_name());
-}
+bool quick_ace_mode(app::MainWindow& w) { return workspace::is_ace_mode(w.get(ctl::通用对话框7)->file_name()); }
 
 bool choose_quick_target(app::MainWindow& w) {
     return workspace::choose_export_target(*w.get(ctl::通用对话框8),
@@ -72,9 +58,9 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
         if (ok) {
             bool written = false;
             std::string why;
-            bool offered = job.write ? job.write(con, &written, &why)
-                                     : workspace::export_work_table(con, job.result_table, save_dialog, job.ace,
-                                                                    &written, &why);
+            bool offered =
+                job.write ? job.write(con, &written, &why)
+                          : workspace::export_work_table(con, job.result_table, save_dialog, job.ace, &written, &why);
             if (!offered)
                 message = kSaveFailed;
             else if (!written)

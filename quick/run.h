@@ -1,5 +1,5 @@
-// What every quick operation shares: the guard of the single-table buttons, names in statements, and the
-// run that builds a result in the working database and saves it to the file chosen in the save dialog.
+// What every quick operation shares: the guard of the single-table buttons, and the run that builds a result in
+// the working database and saves it to the file chosen in the save dialog.
 #pragma once
 
 #include <functional>
@@ -19,12 +19,6 @@ inline constexpr const char* kSaveFailed = "保存失败";
 // What a user can do about a column name that stands in an operation's way: the loaded table cannot be renamed
 // here, its source can.
 inline constexpr const char* kRenameInSource = "请在源文件中把这一列改名，再重新打开并读入，然后再操作。";
-
-// A table or column name as it stands in a statement: bare when it is a plain name (letters, digits, "_",
-// non-ASCII), otherwise bracketed, so that a name always names that table or column and nothing else.
-std::string sql_name(const std::string& name);
-// "[" + table + "]." + column.
-std::string column_ref(const std::string& table, const std::string& column);
 
 // The single-table buttons refuse while the quick page's "2.读入数据" is enabled (a file opened, not read).
 // True when refused; the message has been shown.

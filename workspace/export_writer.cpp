@@ -2,6 +2,7 @@
 
 #include "engine/ado/ado.h"
 #include "engine/isam/jet4/writer.h"
+#include "engine/sql/quoting.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/prompter.h"
@@ -17,16 +18,9 @@
 
 namespace tarnelo::workspace {
 
-namespace {
+namespace sql = engine::sql;
 
-// A file name after "]." stands bare unless it holds a character that would end a bare name there; then it is
-// bracketed, so that no chosen file name can carry statement text.
-std::string object_name(const std::string& name) {
-    for (char c : name)
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '(' || c == ')' || c == ';' || c == '[')
-            return "[" + name + "]";
-    return name;
-}
+namespace {
 
 enum class Template { None, Workbook, Database };
 
@@ -124,15 +118,21 @@ bool choose_export_target(ui::CommonDialog& save_dialog, const std::string& filt
 std::string export_statement(const std::string& select_head, const std::string& target_name,
                              const std::string& source_table, const std::string& f, bool ace) {
     const std::string from = " FROM " + source_table;
-    if (ace) return select_head + " INTO [Excel 12.0;DATABASE=" + f + "].[" + target_name + "]" + from;
+    if (ace)
+        return select_head + " INTO " + sql::external_database("Excel 12.0;", f) + "." + sql::bracketed(target_name) +
+               from;
     std::string ext = path_extension_lower(f);
-    if (ext == "xls") return select_head + " INTO [Excel 8.0;DATABASE=" + f + "].[" + target_name + "]" + from;
+    if (ext == "xls")
+        return select_head + " INTO " + sql::external_database("Excel 8.0;", f) + "." + sql::bracketed(target_name) +
+               from;
     if (ext == "csv" || ext == "txt")
-        return select_head + " INTO [Text;DATABASE=" + path_folder(f) + "]." + object_name(path_file_name(f)) + from;
-    if (ext == "mdb") return select_head + " INTO [;DATABASE=" + f + "]." + object_name(target_name) + from;
+        return select_head + " INTO " + sql::external_database("Text;", path_folder(f)) + "." +
+               sql::external_object(path_file_name(f)) + from;
+    if (ext == "mdb")
+        return select_head + " INTO " + sql::external_database(";", f) + "." + sql::external_object(target_name) + from;
     if (ext == "dbf")
-        return select_head + " INTO [DBASE III;DATABASE=" + path_folder_no_slash(f) + "]." +
-               object_name(path_file_name(f)) + from;
+        return select_head + " INTO " + sql::external_database("DBASE III;", path_folder_no_slash(f)) + "." +
+               sql::external_object(path_file_name(f)) + from;
     return {};
 }
 
@@ -160,8 +160,10 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
     if (t == Template::Database) write_bytes(staged, isam::jet4::empty_database());
     bool ok = connection.execute(sql);
     if (!ok && why) *why = connection.last_error();
-    if (ok) ok = put_in_place(staged, f, ace);
-    else remove_staged(staged, ace);
+    if (ok)
+        ok = put_in_place(staged, f, ace);
+    else
+        remove_staged(staged, ace);
     if (written) *written = ok;
     return true;
 }

@@ -81,10 +81,14 @@ void show_source_options(app::MainWindow& w, const std::string& type, const std:
     for (QWidget* c : {table_label, table_combo, count_label, count_box, delimiter_label, delimiter_box, header_box})
         c->hide();
     std::vector<QWidget*> shown;
-    if (type == "xls") shown = {table_label, table_combo, header_box};
-    else if (type == "mdb") shown = {table_label, table_combo};
-    else if (type == "csv") shown = {count_label, count_box};
-    else if (type == "txt") shown = {count_label, count_box, delimiter_label, delimiter_box};
+    if (type == "xls")
+        shown = {table_label, table_combo, header_box};
+    else if (type == "mdb")
+        shown = {table_label, table_combo};
+    else if (type == "csv")
+        shown = {count_label, count_box};
+    else if (type == "txt")
+        shown = {count_label, count_box, delimiter_label, delimiter_box};
     for (QWidget* c : shown) c->show();
 }
 
@@ -108,8 +112,7 @@ void list_excel_sheets(const std::string& path, ui::ComboBox& table_combo) {
         table_combo.add_item(n.substr(0, cut));
     }
     ui::destroy_progress_window();
-    if (!failure.empty())
-        ui::message_box("读不出“" + path_file_name(path) + "”中的工作表：" + failure + "。");
+    if (!failure.empty()) ui::message_box("读不出“" + path_file_name(path) + "”中的工作表：" + failure + "。");
 }
 
 }  // namespace tarnelo::workspace

@@ -9,10 +9,10 @@
 
 namespace tarnelo::workspace {
 
-std::string path_folder(std::string_view path);           // up to and including the last '/'
-std::string path_folder_no_slash(std::string_view path);  // before the last '/'
-std::string path_file_name(std::string_view path);        // after the last '/'
-std::string path_extension_lower(std::string_view path);  // after the last '.', ASCII letters lower-cased
+std::string path_folder(std::string_view path);                 // up to and including the last '/'
+std::string path_folder_no_slash(std::string_view path);        // before the last '/'
+std::string path_file_name(std::string_view path);              // after the last '/'
+std::string path_extension_lower(std::string_view path);        // after the last '.', ASCII letters lower-cased
 std::string qualified_table_part(std::string_view qualified);   // before the last '.'
 std::string qualified_column_part(std::string_view qualified);  // after the last '.'
 

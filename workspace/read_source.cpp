@@ -3,6 +3,8 @@
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
 #include "engine/isam/text/text_driver.h"
+#include "engine/sql/quoting.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
 #include "platform/ui/progress_window.h"
@@ -24,18 +26,16 @@ namespace tarnelo::workspace {
 namespace ctl = app::ctl;
 
 namespace ado = engine::ado;
+namespace sql = engine::sql;
 
 namespace {
 
-// An Access table or a dBASE file stands bare after "]."; a name that would not end where it should there (a
-// blank inside it, a comma, a parenthesis, a semicolon) is bracketed, so that the name read from the source
-// names the table or file and nothing else.
+// An Access table or a dBASE file stands bare after "]."; a name that would not stand bare there is bracketed,
+// so that the name read from the source names the table or file and nothing else (blanks at its end included).
 std::string object_after_dot(const std::string& listed) {
     std::string name = listed;
-    while (!name.empty() && (name.back() == '\r' || name.back() == '\n' || name.back() == ' ')) name.pop_back();
-    for (char c : name)
-        if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')' || c == ';' || c == '[') return "[" + name + "]";
-    return name;
+    while (!name.empty() && (name.back() == '\r' || name.back() == '\n')) name.pop_back();
+    return sql::external_object(name);
 }
 
 // The source kinds a page reads, for the message on any other file.
@@ -71,9 +71,7 @@ std::future<size_t> widest_text_record(const std::string& folder, const std::str
         return std::async(std::launch::async, [format, path]() -> size_t {
             try {
                 return isam::text::widest_record(path, format);
-            } catch (const std::exception&) {
-                return 0;
-            }
+            } catch (const std::exception&) { return 0; }
         });
     } catch (const std::exception&) {
         std::promise<size_t> none;
@@ -94,9 +92,9 @@ void read_data(app::MainWindow& w, Page page) {
     ui::ListBox& opened = *w.get(p.opened_list);
     ui::ListBox& status = *w.get(p.status_list);
     ui::ListBox& temp = *w.get(p.temp_list);
-    const bool registered = load_source_table(w, *w.get(p.table_combo), opened, *w.get(p.column_list),
-                                              *w.get(p.count_box), *w.get(p.delimiter_box), temp,
-                                              *w.get(p.structure_grid));
+    const bool registered =
+        load_source_table(w, *w.get(p.table_combo), opened, *w.get(p.column_list), *w.get(p.count_box),
+                          *w.get(p.delimiter_box), temp, *w.get(p.structure_grid));
     // A read that registered nothing takes back the file entries of the opens it leaves unread, so that
     // the next open and read keep the three lists in step.
     if (!registered)
@@ -113,8 +111,8 @@ void on_按钮18_clicked(app::MainWindow& w) { read_data(w, Page::Update); }
 void on_按钮22_clicked(app::MainWindow& w) { read_data(w, Page::Delete); }
 
 bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
-                       ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box,
-                       ui::ListBox& temp_list, ui::Grid& structure_grid) {
+                       ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box, ui::ListBox& temp_list,
+                       ui::Grid& structure_grid) {
     ui::CommonDialog* dialog = w.get(ctl::通用对话框7);
     const std::string ext = path_extension_lower(dialog->file_name());
     const std::string file_number = std::to_string(opened_list.current_index() + 1);
@@ -122,7 +120,8 @@ bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBo
     if (ext == "xls" || ext == "xlsx" || ext == "mdb") {
         if (table_combo.item_count() == 0) {
             // the open found no sheet or table in the file and said why
-            ui::message_box("“" + path_file_name(dialog->file_name()) + "”中没有列出可读入的表，请检查文件后重新打开。");
+            ui::message_box("“" + path_file_name(dialog->file_name()) +
+                            "”中没有列出可读入的表，请检查文件后重新打开。");
             return false;
         }
         if (table_combo.current_index() < 0) {
@@ -157,15 +156,24 @@ std::string unknown_source_message(const std::string& file_name) {
 std::string import_statement(const std::string& t, const std::string& type, const std::string& path,
                              const std::string& table, bool header) {
     const std::string head = "SELECT * INTO " + t + " FROM ";
+    const char* hdr = header ? ";" : ";HDR=NO;IMEX=1;";
     if (type == "xlsx")
-        return head + (header ? "[Excel 12.0;DATABASE=" : "[Excel 12.0;HDR=NO;IMEX=1;DATABASE=") + path + "].[" + table + "$] ";
+        return head + sql::external_database(std::string("Excel 12.0") + hdr, path) + "." +
+               sql::bracketed(table + "$") + " ";
     if (type == "xls")
-        return head + (header ? "[Excel 8.0;DATABASE=" : "[Excel 8.0;HDR=NO;IMEX=1;DATABASE=") + path + "].[" + table + "$] ";
+        return head + sql::external_database(std::string("Excel 8.0") + hdr, path) + "." + sql::bracketed(table + "$") +
+               " ";
     // The Access table carries the CR LF that ends its name in the statement.
-    if (type == "mdb") return head + "[;DATABASE=" + path + "]." + object_after_dot(table) + "\r\n";
+    if (type == "mdb") return head + sql::external_database(";", path) + "." + object_after_dot(table) + "\r\n";
     if (type == "dbf")
-        return head + "[dBASE III;DATABASE=" + path_folder_no_slash(path) + "]." + object_after_dot(path_file_name(path));
+        return head + sql::external_database("dBASE III;", path_folder_no_slash(path)) + "." +
+               object_after_dot(path_file_name(path));
     return {};
+}
+
+std::string text_import_statement(const std::string& t, const std::string& folder, const std::string& name) {
+    return "SELECT * INTO " + t + " FROM " + sql::external_database("Text;FMT=Delimited;", folder) + "." +
+           sql::bracketed(name);
 }
 
 bool import_table_by_select_into(app::MainWindow& w, const std::string& t, const ui::ComboBox* table_combo,
@@ -180,7 +188,7 @@ bool import_table_by_select_into(app::MainWindow& w, const std::string& t, const
     const std::string sql = import_statement(t, type, open_dialog.file_name(), table, header);
     const bool ok = con.is_open() && con.execute(sql);
     ui::destroy_progress_window();
-    if (!ok) ui::message_box("读入失败！");
+    if (!ok) ui::message_box(read_failure_text(con.last_error()));
     con.close();
     if (ok) compact_database(work_database_path(ace));
     return ok;
@@ -201,27 +209,44 @@ int first_row_is_header(app::MainWindow& w) {
 std::string text_import_schema_text(const std::string& file_name, const std::string& column_count,
                                     const std::string& extension, const std::string& delimiter) {
     std::string s = "[" + file_name + "]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\n";
-    if (extension == "csv" || column_count == "1") s += "Format=CSVDelimited\r\n";
-    else s += "Format=Delimited(" + delimiter + ")\r\n";
+    if (extension == "csv" || column_count == "1")
+        s += "Format=CSVDelimited\r\n";
+    else
+        s += "Format=Delimited(" + delimiter + ")\r\n";
     const int n = count_of(column_count);
     for (int i = 1; i <= n; ++i) s += "Col" + std::to_string(i) + "=F" + std::to_string(i) + " text\r\n";
     return s;
 }
 
-void write_text_import_schema(const std::string& file_name, const std::string& column_count,
-                              const std::string& folder, const std::string& extension,
-                              const QLineEdit& delimiter_box, std::string& kept_aside, bool& has_kept) {
+bool write_text_import_schema(const std::string& file_name, const std::string& column_count, const std::string& folder,
+                              const std::string& extension, const QLineEdit& delimiter_box,
+                              std::unique_ptr<fs::KeptFile>& kept) {
     const std::string path = folder + "schema.ini";
-    has_kept = false;
-    // Replaced in place, so that the user's file keeps its mode when it is put back.
-    if (fs::exists(path)) has_kept = fs::read_file(path, kept_aside);
+    kept.reset();
+    if (fs::exists(path)) {
+        // The user's own schema.ini stays on disk, in the data folder, until it is back in its place; the file
+        // is replaced in place, so that it keeps its mode.
+        kept = std::make_unique<fs::KeptFile>(path);
+        if (!kept->ok()) {
+            kept.reset();
+            ui::message_box("不能先为“" + path + "”保存一份副本，为了不丢失它，没有读入数据。请检查用户数据文件夹“" +
+                            fs::data_folder() + "”是否可写");
+            return false;
+        }
+    }
     const std::string text =
         text_import_schema_text(file_name, column_count, extension, delimiter_box.text().toStdString());
     std::string bytes = text;
     const std::string cp = text::system_code_page();
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
     if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting))
-        ui::message_box("写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
+        ui::message_box(
+            "写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
+    return true;
+}
+
+std::string read_failure_text(const std::string& error) {
+    return error.empty() ? std::string("读入失败！") : "读入失败！\n" + error;
 }
 
 bool import_text_file(const std::string& t, const std::string& column_count, const ui::CommonDialog& open_dialog,
@@ -239,23 +264,26 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
         ui::message_box("“" + name + "”是空文件，没有可读入的数据。");
         return false;
     }
-    std::string kept;
-    bool has_kept = false;
-    write_text_import_schema(name, column_count, folder, ext, delimiter_box, kept, has_kept);
+    std::unique_ptr<fs::KeptFile> kept;
+    if (!write_text_import_schema(name, column_count, folder, ext, delimiter_box, kept)) return false;
     create_work_database_if_missing(false);
     ui::load_progress_window();
     ado::Connection con;
-    con.open(work_connection_string(false));
+    const bool opened = con.open(work_connection_string(false));
     // The declared column count keeps the fields beyond it out of the table: tell the user how many there are.
     const int declared = count_of(column_count);
-    std::future<size_t> widest_count = declared > 0 ? widest_text_record(folder, name) : std::future<size_t>();
-    const bool ok =
-        con.is_open() && con.execute("SELECT * INTO " + t + " FROM [Text;FMT=Delimited;DATABASE=" + folder + "].[" + name + "]");
+    std::future<size_t> widest_count =
+        opened && declared > 0 ? widest_text_record(folder, name) : std::future<size_t>();
+    const bool ok = opened && con.execute(text_import_statement(t, folder, name));
+    const std::string error = con.last_error();
     const size_t counted = widest_count.valid() ? widest_count.get() : 0;
     const size_t widest = ok ? counted : 0;
-    if (has_kept) fs::write_file_atomic(folder + "schema.ini", kept, fs::AtomicFile::Mode::KeepExisting);
+    const bool put_back = !kept || kept->put_back();
     ui::destroy_progress_window();
-    if (!ok) ui::message_box("读入失败！");
+    if (!ok) ui::message_box(read_failure_text(error));
+    if (!put_back)
+        ui::message_box("原有的“" + folder + "schema.ini”没能放回原处，它的副本保存在用户数据文件夹“" +
+                        fs::data_folder() + "”中，下次启动 Tarnelo 时会再放回");
     con.close();
     if (ok) compact_database(work_database_path(false));
     if (widest > static_cast<size_t>(declared))

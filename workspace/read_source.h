@@ -2,10 +2,14 @@
 // one "SELECT * INTO" statement, a text import schema beside a text source, compaction after success.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QLineEdit;
 
+namespace tarnelo::fs {
+class KeptFile;
+}
 namespace tarnelo::app {
 class MainWindow;
 }
@@ -27,8 +31,8 @@ void on_按钮22_clicked(app::MainWindow& w);
 // True when it registered a temp table name (also after a failed import); false when it refused or the open
 // dialog holds no file it reads.
 bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBox& opened_list,
-                       ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box,
-                       ui::ListBox& temp_list, ui::Grid& structure_grid);
+                       ui::ListBox& column_list, QLineEdit& count_box, QLineEdit& delimiter_box, ui::ListBox& temp_list,
+                       ui::Grid& structure_grid);
 // The message on opening a file of none of the six kinds.
 std::string unknown_source_message(const std::string& file_name);
 // type "xls", "xlsx", "mdb" or "dbf"; table_combo is nullptr for "dbf". True when the statement succeeded
@@ -40,11 +44,14 @@ int first_row_is_header(app::MainWindow& w);
 bool import_text_file(const std::string& temp_table, const std::string& column_count,
                       const ui::CommonDialog& open_dialog, const QLineEdit& delimiter_box);
 
-// Writes folder + "schema.ini" for the text source. An earlier schema.ini's bytes go into `kept_aside`
-// (has_kept tells whether there was one) for the caller to put back after the statement.
-void write_text_import_schema(const std::string& file_name, const std::string& column_count,
-                              const std::string& folder, const std::string& extension,
-                              const QLineEdit& delimiter_box, std::string& kept_aside, bool& has_kept);
+// Writes folder + "schema.ini" for the text source. An earlier schema.ini is first kept in the data folder
+// (`kept`, for the caller to put back after the statement); when it cannot be kept there, nothing is written,
+// the user is told, and the result is false.
+bool write_text_import_schema(const std::string& file_name, const std::string& column_count, const std::string& folder,
+                              const std::string& extension, const QLineEdit& delimiter_box,
+                              std::unique_ptr<fs::KeptFile>& kept);
+// "读入失败！", with the database's text on a second line when there is one.
+std::string read_failure_text(const std::string& error);
 // The schema's text (UTF-8) as written.
 std::string text_import_schema_text(const std::string& file_name, const std::string& column_count,
                                     const std::string& extension, const std::string& delimiter);
@@ -52,5 +59,7 @@ std::string text_import_schema_text(const std::string& file_name, const std::str
 // The import statement of a workbook, Access or dBASE source.
 std::string import_statement(const std::string& temp_table, const std::string& type, const std::string& path,
                              const std::string& table, bool header);
+// The import statement of a .csv or .txt file `name` in `folder` (with its trailing '/').
+std::string text_import_statement(const std::string& temp_table, const std::string& folder, const std::string& name);
 
 }  // namespace tarnelo::workspace

@@ -1,6 +1,7 @@
 #include "workspace/result_columns.h"
 
 #include "app/main_window.h"
+#include "engine/sql/quoting.h"
 #include "workspace/paths.h"
 
 namespace tarnelo::workspace {
@@ -19,12 +20,16 @@ void add_all_columns_to_result_list(ui::ListBox& column_list, ui::ListBox& temp_
     }
 }
 
+std::string qualified_column_sql(std::string_view qualified) {
+    return engine::sql::qualified_name(qualified_table_part(qualified), qualified_column_part(qualified));
+}
+
 std::string build_select_list(const ui::ListBox& result_list) {
     std::string s;
     const int n = result_list.item_count();
     for (int k = 0; k < n; ++k) {
         const std::string e = result_list.item_text(k);
-        s += "[" + qualified_table_part(e) + "]." + qualified_column_part(e);
+        s += qualified_column_sql(e);
         if (k + 1 < n) s += ",";
     }
     return s;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "engine/ado/ado.h"
+#include "engine/sql/quoting.h"
 #include "platform/regex/regex.h"
 #include "platform/ui/progress_window.h"
 #include "platform/ui/prompter.h"
@@ -18,23 +19,12 @@ namespace tarnelo::workspace {
 namespace ctl = app::ctl;
 
 namespace ado = engine::ado;
+namespace sql = engine::sql;
 
 namespace {
 
 // Twips to pixels at 96 dpi.
 int twips(int t) { return t / 15; }
-
-bool plain_name(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80))
-            return false;
-    return true;
-}
-
-// A name stands bare in ALTER TABLE; one that is not a plain name is bracketed so that it names the column
-// and nothing else.
-std::string sql_name(const std::string& name) { return plain_name(name) ? name : "[" + name + "]"; }
 
 // Every size shows whole (a memo's is 536870910): the size column grows to its widest text and takes the room
 // from the type column, which keeps enough for its longest type name and the drop-down's arrow.
@@ -142,9 +132,9 @@ void apply_structure_changes(ui::Grid& grid, ui::ListBox& temp_list, ui::ListBox
         con.open(work_connection_string_for(deciding));
         for (int r = 1; r < grid.row_count(); ++r) {
             const std::string name = grid.cell_text(r, 0);
-            if (name.find(']') != std::string::npos) continue;  // no SQL name can spell it
             const std::string type = grid.cell_text(r, 1);
-            if (!con.execute("ALTER TABLE " + sql_name(t) + " ALTER COLUMN " + sql_name(name) + " " + sql_type_of(type)) &&
+            if (!con.execute("ALTER TABLE " + sql::statement_name(t) + " ALTER COLUMN " + sql::statement_name(name) +
+                             " " + sql_type_of(type)) &&
                 con.is_open())
                 refused += (refused.empty() ? "" : "\n") + std::string("列“") + name + "”没有改为“" +
                            (type.empty() ? std::string("OLE 对象") : type) + "”：" + con.last_error();
@@ -168,8 +158,7 @@ void pick_table(app::MainWindow& w, Page page, const Control<ui::ListBox>& click
     fill_column_name_list(temp->item_text(i), *w.get(p.column_list), *dialog);
     for (ui::ListBox* l : lists)
         if (l != w.get(clicked)) l->set_current_index(i);
-    fill_structure_grid(temp->item_text(w.get(p.opened_list)->current_index()), *dialog,
-                        *w.get(p.structure_grid));
+    fill_structure_grid(temp->item_text(w.get(p.opened_list)->current_index()), *dialog, *w.get(p.structure_grid));
 }
 
 void structure_edit_begin(app::MainWindow& w, Page page, int row, int column, bool& refuse) {
@@ -184,14 +173,14 @@ void structure_edit_begin(app::MainWindow& w, Page page, int row, int column, bo
     const std::string t = w.get(p.temp_list)->item_text(w.get(p.opened_list)->current_index());
     const std::string n = grid->cell_text(row, 0);
     switch (page) {
-        case Page::Quick: w.get(ctl::列表框2)->add_item(t + "." + n); break;
-        case Page::Query: w.get(ctl::列表框10)->add_item(t + "." + n); break;
-        case Page::Update: {
-            ui::Grid* values = w.get(ctl::超级表格5);
-            values->set_cell_text(values->current_row(), values->current_column(), "[" + t + "]." + n);
-            break;
-        }
-        case Page::Delete: break;
+    case Page::Quick: w.get(ctl::列表框2)->add_item(t + "." + n); break;
+    case Page::Query: w.get(ctl::列表框10)->add_item(t + "." + n); break;
+    case Page::Update: {
+        ui::Grid* values = w.get(ctl::超级表格5);
+        values->set_cell_text(values->current_row(), values->current_column(), sql::qualified_name(t, n));
+        break;
+    }
+    case Page::Delete: break;
     }
 }
 
@@ -215,10 +204,18 @@ void on_列表框13_double_clicked(app::MainWindow& w) { pick_table(w, Page::Del
 void on_列表框18_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, ctl::列表框18); }
 void on_隐藏列表框2_double_clicked(app::MainWindow& w) { pick_table(w, Page::Delete, ctl::隐藏列表框2); }
 
-void on_超级表格9_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { structure_edit_begin(w, Page::Quick, r, c, refuse); }
-void on_超级表格1_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { structure_edit_begin(w, Page::Query, r, c, refuse); }
-void on_超级表格3_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { structure_edit_begin(w, Page::Update, r, c, refuse); }
-void on_超级表格6_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) { structure_edit_begin(w, Page::Delete, r, c, refuse); }
+void on_超级表格9_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    structure_edit_begin(w, Page::Quick, r, c, refuse);
+}
+void on_超级表格1_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    structure_edit_begin(w, Page::Query, r, c, refuse);
+}
+void on_超级表格3_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    structure_edit_begin(w, Page::Update, r, c, refuse);
+}
+void on_超级表格6_cell_edit_begin(app::MainWindow& w, int r, int c, bool& refuse) {
+    structure_edit_begin(w, Page::Delete, r, c, refuse);
+}
 
 void on_按钮3_clicked(app::MainWindow& w) { change_structure(w, Page::Quick); }
 void on_按钮15_clicked(app::MainWindow& w) { change_structure(w, Page::Query); }

@@ -6,6 +6,8 @@
 #include "app/working_files.h"
 #include "engine/ado/ado.h"
 #include "engine/isam/driver.h"
+#include "engine/sql/quoting.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/progress_window.h"
 #include "workspace/paths.h"
@@ -28,12 +30,14 @@ bool is_sqlite_file(const std::string& path) {
 bool is_ace_mode(const std::string& deciding_file_name) { return path_extension_lower(deciding_file_name) == "xlsx"; }
 
 std::string work_database_path(bool ace) {
-    return fs::program_folder() + "/" + (ace ? app::kAceWorkDatabaseName : app::kJetWorkDatabaseName);
+    return fs::data_folder() + "/" + (ace ? app::kAceWorkDatabaseName : app::kJetWorkDatabaseName);
 }
 
 std::string work_connection_string(bool ace) {
     const char* provider = ace ? "Microsoft.ACE.OLEDB.12.0" : "Microsoft.Jet.OLEDB.4.0";
-    return std::string("Provider=") + provider + ";Data Source=" + work_database_path(ace) + ";Persist Security Info=False";
+    // The path as a connect value: a data folder whose name holds ';' or a quote stays one path.
+    return std::string("Provider=") + provider + ";Data Source=" + isam::connect_value(work_database_path(ace)) +
+           ";Persist Security Info=False";
 }
 
 std::string work_connection_string_for(const std::string& deciding_file_name) {
@@ -55,7 +59,7 @@ void drop_work_table_if_exists(const std::string& table, const std::string& sele
         engine::ado::Connection con;
         con.open(work_connection_string(ace));
         // The name reaches the engine bracketed, so that any name the listing gave can be dropped.
-        con.execute("DROP TABLE [" + n + "]");
+        con.execute("DROP TABLE " + engine::sql::bracketed(n));
         con.close();
         return;
     }
@@ -68,7 +72,7 @@ bool list_access_tables(const std::string& file, std::vector<std::string>& names
         engine::ado::Connection con;
         bool ace = path_extension_lower(file) == "accdb";
         std::string cs = std::string("Provider=") + (ace ? "Microsoft.ACE.OLEDB.12.0" : "Microsoft.Jet.OLEDB.4.0") +
-                         ";Data Source=" + file + ";";
+                         ";Data Source=" + isam::connect_value(file) + ";";
         if (!con.open(cs)) return false;
         for (auto& row : con.tables_schema())
             if (row.table_type == "TABLE") names.push_back(row.table_name);
@@ -77,7 +81,7 @@ bool list_access_tables(const std::string& file, std::vector<std::string>& names
     }
     // An Access file made by Access: its driver lists the plain tables.
     try {
-        isam::ConnectInfo ci = isam::parse_connect(";DATABASE=" + file);
+        isam::ConnectInfo ci = isam::parse_connect(";DATABASE=" + isam::connect_value(file));
         auto driver = isam::find_driver(ci);
         names = driver->list_tables(ci);
         return true;

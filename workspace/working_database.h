@@ -12,7 +12,7 @@ namespace tarnelo::workspace {
 // for an empty name.
 bool is_ace_mode(const std::string& deciding_file_name);
 
-// program folder + "/结果表.accdb" or "/结果表.mdb".
+// data folder + "/结果表.accdb" or "/结果表.mdb": the user's data folder plays the program folder's part.
 std::string work_database_path(bool ace);
 // "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + folder + "/结果表.accdb;Persist Security Info=False",
 // or the Jet 4.0 form with 结果表.mdb.

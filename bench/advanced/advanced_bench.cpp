@@ -63,7 +63,7 @@ double native_statement(const sfs::path& db, const sfs::path& copy, const std::s
     sfs::copy_file(db, copy, sfs::copy_options::overwrite_existing);
     sqlite3* s = nullptr;
     sqlite3_open(copy.c_str(), &s);
-    // The text columns are declared with Jet's collation; SQLite needs it to read them.
+    // the file's text columns declare the engine's text collation
     tarnelo::engine::functions::register_text_collation(s);
     double t = seconds([&] {
         char* err = nullptr;
@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
     for (const char* c : {"1_1.F1", "2_1.F2", "3_1.F2"}) w.get(ctl::列表框10)->add_item(c);
     w.get(ctl::选择框4)->set_checked(true);
     b.run(ctl::按钮1, "q.csv");
-    const std::string join = "((1_1  left join 2_1 on [1_1].access_临时id = [2_1].access_临时id) left join 3_1 on "
-                             "[2_1].access_临时id = [3_1].access_临时id)";
+    const std::string join =
+        "((1_1  left join 2_1 on [1_1].access_临时id = [2_1].access_临时id) left join 3_1 on "
+        "[2_1].access_临时id = [3_1].access_临时id)";
     const std::string engine_join = "select [1_1].f1,[2_1].f2,[3_1].f2 into 高级查询2 from " + join;
     // Natively rows are joined by position through their row ids.
     const std::string native_join =
@@ -182,9 +183,9 @@ int main(int argc, char** argv) {
     cond->set_cell_text(1, 4, "[1_1].F3 = '7'");
     std::printf("delete page:\n");
     b.run(ctl::按钮24, "d.csv");
-    std::tie(t_both, t_alone) = best_of_three(
-        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1,2_1" + where, q); },
-        [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1" + where, q); });
+    std::tie(t_both, t_alone) =
+        best_of_three([&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1,2_1" + where, q); },
+                      [&](bool q) { return engine_statement(db, copy, "delete 1_1.* from 1_1" + where, q); });
     std::printf("  delete over both %.3fs, on 1_1 alone %.3fs, ratio %.2f (goal about 1)\n", t_both, t_alone,
                 t_both / t_alone);
     sfs::remove_all(dir);

@@ -36,8 +36,8 @@ sqlite3* make_tables(const std::string& collation, const std::string& prefix, co
     };
     exec(db, "create table a(k text collate " + collation + ", v)");
     exec(db, "create table b(k text collate " + collation + ", w)");
-    const std::string rows = "with recursive c(i) as (select 0 union all select i + 1 from c where i < " +
-                             std::to_string(kRows - 1) + ") ";
+    const std::string rows =
+        "with recursive c(i) as (select 0 union all select i + 1 from c where i < " + std::to_string(kRows - 1) + ") ";
     exec(db, rows + "insert into a select " + keyed("i") + ", i % 1000 from c");
     const std::string shifted = "(i + " + std::to_string(kRows * 7 / 10) + ")";
     exec(db, rows + "insert into b select " + keyed(shifted) + ", i % 777 from c");
@@ -71,9 +71,9 @@ void BM_Group(benchmark::State& s, const char* c, const char* p, const char* x) 
 
 }  // namespace
 
-#define COLLATION_BENCH(fn)                                                                                  \
-    BENCHMARK_CAPTURE(fn, ascii_nocase, "NOCASE", "K", "")->Unit(benchmark::kMillisecond)->Iterations(3);      \
-    BENCHMARK_CAPTURE(fn, ascii_jet, "JETTEXT", "K", "")->Unit(benchmark::kMillisecond)->Iterations(3);        \
+#define COLLATION_BENCH(fn)                                                                                       \
+    BENCHMARK_CAPTURE(fn, ascii_nocase, "NOCASE", "K", "")->Unit(benchmark::kMillisecond)->Iterations(3);         \
+    BENCHMARK_CAPTURE(fn, ascii_jet, "JETTEXT", "K", "")->Unit(benchmark::kMillisecond)->Iterations(3);           \
     BENCHMARK_CAPTURE(fn, chinese_nocase, "NOCASE", "客户K", "号")->Unit(benchmark::kMillisecond)->Iterations(3); \
     BENCHMARK_CAPTURE(fn, chinese_jet, "JETTEXT", "客户K", "号")->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -25,8 +25,8 @@ std::string make_csv(const std::string& path, long rows) {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("id,name,amount,day,code\r\n", f);
     for (long i = 0; i < rows; ++i)
-        std::fprintf(f, "%ld,\"客户 %ld, \"\"A\"\"\",%ld.%02ld,2020/%ld/%ld,K%08ld\r\n", i, i % 9973, i % 100000, i % 100,
-                     i % 12 + 1, i % 28 + 1, (i * 7919) % 100000000);
+        std::fprintf(f, "%ld,\"客户 %ld, \"\"A\"\"\",%ld.%02ld,2020/%ld/%ld,K%08ld\r\n", i, i % 9973, i % 100000,
+                     i % 100, i % 12 + 1, i % 28 + 1, (i * 7919) % 100000000);
     std::fclose(f);
     return path;
 }
@@ -47,7 +47,8 @@ long import_through_driver(const std::string& folder, const std::string& name, c
     fs::remove_file(db_path);
     sqlite3* db = nullptr;
     sqlite3_open(db_path.c_str(), &db);
-    sqlite3_exec(db, "create table t(id integer, name text, amount real, day real, code text)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "create table t(id integer, name text, amount real, day real, code text)", nullptr, nullptr,
+                 nullptr);
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "insert into t values(?,?,?,?,?)", -1, &st, nullptr);
@@ -57,10 +58,14 @@ long import_through_driver(const std::string& folder, const std::string& name, c
         for (size_t i = 0; i < row.size(); ++i) {
             const Value& v = row[i];
             int k = static_cast<int>(i) + 1;
-            if (auto x = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(st, k, *x);
-            else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(st, k, *d);
-            else if (auto s = std::get_if<std::string>(&v)) sqlite3_bind_text(st, k, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-            else sqlite3_bind_null(st, k);
+            if (auto x = std::get_if<std::int64_t>(&v))
+                sqlite3_bind_int64(st, k, *x);
+            else if (auto d = std::get_if<double>(&v))
+                sqlite3_bind_double(st, k, *d);
+            else if (auto s = std::get_if<std::string>(&v))
+                sqlite3_bind_text(st, k, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(st, k);
         }
         sqlite3_step(st);
         sqlite3_reset(st);
@@ -76,8 +81,11 @@ long import_through_driver(const std::string& folder, const std::string& name, c
 long import_by_statement(const std::string& folder, const std::string& name, const std::string& db_path, bool schema) {
     isam::register_driver(text::make_text_driver());
     if (schema)
-        fs::write_file(folder + "/schema.ini", "[" + name + "]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\n"
-                       "Format=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\nCol4=F4 text\r\nCol5=F5 text\r\n");
+        fs::write_file(
+            folder + "/schema.ini",
+            "[" + name +
+                "]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\n"
+                "Format=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\nCol4=F4 text\r\nCol5=F5 text\r\n");
     else
         fs::remove_file(folder + "/schema.ini");
     fs::remove_file(db_path);
@@ -119,9 +127,7 @@ Result once(const std::function<int()>& work) {
         int rc = 1;
         try {
             rc = work();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
+        } catch (const std::exception& e) { std::fprintf(stderr, "%s\n", e.what()); }
         std::_Exit(rc);
     }
     int status = 0;
@@ -158,8 +164,8 @@ int main(int argc, char** argv) {
         std::string db2 = dir + "/shell" + std::to_string(n) + ".db";
         report("sqlite3 .import", n, in_child([&] {
                    fs::remove_file(db2);
-                   execlp("sqlite3", "sqlite3", db2.c_str(), ".mode csv", (".import " + dir + "/" + name + " t").c_str(),
-                          static_cast<char*>(nullptr));
+                   execlp("sqlite3", "sqlite3", db2.c_str(), ".mode csv",
+                          (".import " + dir + "/" + name + " t").c_str(), static_cast<char*>(nullptr));
                    return 127;
                }));
     }

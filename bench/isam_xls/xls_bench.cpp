@@ -22,9 +22,9 @@ namespace {
 
 std::vector<engine::Column> columns() {
     using engine::JetType;
-    return {{"id", JetType::Long},     {"name", JetType::Text},  {"city", JetType::Text},
+    return {{"id", JetType::Long},       {"name", JetType::Text},      {"city", JetType::Text},
             {"amount", JetType::Double}, {"price", JetType::Currency}, {"day", JetType::DateTime},
-            {"flag", JetType::Bit},    {"note", JetType::Text},  {"score", JetType::Double},
+            {"flag", JetType::Bit},      {"note", JetType::Text},      {"score", JetType::Double},
             {"code", JetType::Text}};
 }
 
@@ -57,9 +57,7 @@ Result in_child(const std::function<double()>& f) {
         double s = -1;
         try {
             s = f();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "failed: %s\n", e.what());
-        }
+        } catch (const std::exception& e) { std::fprintf(stderr, "failed: %s\n", e.what()); }
         if (write(fds[1], &s, sizeof s) != sizeof s) _exit(2);
         _exit(0);
     }
@@ -75,9 +73,7 @@ Result in_child(const std::function<double()>& f) {
     return r;
 }
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 isam::ExternalRef ref(const std::string& file, const std::string& object) {
     return {isam::parse_connect("Excel 8.0;DATABASE=" + file), object};

@@ -27,8 +27,8 @@ struct Result {
 
 std::vector<isam::Column> columns() {
     using T = engine::JetType;
-    return {{"id", T::Long},   {"amount", T::Double}, {"name", T::Text},  {"city", T::Text},   {"when", T::DateTime},
-            {"ok", T::Bit},    {"rate", T::Double},   {"note", T::Text},  {"count", T::Long},  {"code", T::Text}};
+    return {{"id", T::Long}, {"amount", T::Double}, {"name", T::Text}, {"city", T::Text},  {"when", T::DateTime},
+            {"ok", T::Bit},  {"rate", T::Double},   {"note", T::Text}, {"count", T::Long}, {"code", T::Text}};
 }
 
 std::vector<isam::Value> row_of(long i) {

@@ -32,7 +32,7 @@ struct Run {
     double seconds = 0;  // what the child reported: the click alone, or the whole command
     double paste = 0;    // copy-paste only: putting both texts into the boxes
     long peak_mb = 0;
-    long lines = 0;      // lines of the result
+    long lines = 0;  // lines of the result
 };
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -129,10 +129,11 @@ Run copy_paste(const Button& button, const std::string& a, const std::string& b,
 }
 
 void report(const char* what, const Run& click, const Run& paste, const Run& tool, const char* tool_name) {
-    std::printf("%-14s one-click %6.2fs %5ld MB %8ld lines | copy-paste %6.2fs (+%5.2fs paste) %5ld MB %8ld lines | "
-                "%-8s %6.2fs %5ld MB %8ld lines | one-click/tool %.2f\n",
-                what, click.seconds, click.peak_mb, click.lines, paste.seconds, paste.paste, paste.peak_mb, paste.lines,
-                tool_name, tool.seconds, tool.peak_mb, tool.lines, click.seconds / tool.seconds);
+    std::printf(
+        "%-14s one-click %6.2fs %5ld MB %8ld lines | copy-paste %6.2fs (+%5.2fs paste) %5ld MB %8ld lines | "
+        "%-8s %6.2fs %5ld MB %8ld lines | one-click/tool %.2f\n",
+        what, click.seconds, click.peak_mb, click.lines, paste.seconds, paste.paste, paste.peak_mb, paste.lines,
+        tool_name, tool.seconds, tool.peak_mb, tool.lines, click.seconds / tool.seconds);
 }
 
 }  // namespace
@@ -165,14 +166,34 @@ int main(int argc, char** argv) {
     };
     const std::string awk_b = "awk 'NR==FNR{b[$0];next} ";
     const Op ops[] = {
-        {"distinct", ctl::简易去重复, {a}, d + "/A去重复.txt", ctl::t_剔除表A重复行, "sort -u " + a + " > " + d + "/t1.txt",
+        {"distinct",
+         ctl::简易去重复,
+         {a},
+         d + "/A去重复.txt",
+         ctl::t_剔除表A重复行,
+         "sort -u " + a + " > " + d + "/t1.txt",
          "sort -u"},
-        {"A minus B", ctl::简易取A中不含B数, {a, b}, d + "/AA中不含B.txt", ctl::t_取A减交集,
-         awk_b + "!($0 in b)' " + b + " " + a + " > " + d + "/t2.txt", "awk"},
-        {"A and B", ctl::简易取交集, {a, b}, d + "/A取相同.txt", ctl::t_取交集,
-         awk_b + "($0 in b)' " + b + " " + a + " > " + d + "/t3.txt", "awk"},
-        {"merge", ctl::简易合并AB, {a, b}, d + "/A合并AB.txt", ctl::t_取并集,
-         "{ " + awk_b + "!($0 in b)' " + b + " " + a + "; cat " + b + "; } > " + d + "/t4.txt", "awk+cat"},
+        {"A minus B",
+         ctl::简易取A中不含B数,
+         {a, b},
+         d + "/AA中不含B.txt",
+         ctl::t_取A减交集,
+         awk_b + "!($0 in b)' " + b + " " + a + " > " + d + "/t2.txt",
+         "awk"},
+        {"A and B",
+         ctl::简易取交集,
+         {a, b},
+         d + "/A取相同.txt",
+         ctl::t_取交集,
+         awk_b + "($0 in b)' " + b + " " + a + " > " + d + "/t3.txt",
+         "awk"},
+        {"merge",
+         ctl::简易合并AB,
+         {a, b},
+         d + "/A合并AB.txt",
+         ctl::t_取并集,
+         "{ " + awk_b + "!($0 in b)' " + b + " " + a + "; cat " + b + "; } > " + d + "/t4.txt",
+         "awk+cat"},
     };
     int k = 1;
     for (const Op& op : ops) {

@@ -50,9 +50,9 @@ constexpr int kColumns = 8;
 
 std::string row_a(long i) {
     std::ostringstream o;
-    o << "K" << i << ",a" << (i % 1000) << ",g" << (i % 5000) << "," << (i * 37 % 100000) << ",2024-"
-      << (1 + i % 12) << "-" << (1 + i % 28) << ",name " << (i % 3000) << " street " << (i % 97) << ",x" << (i % 10)
-      << "," << (i % 1000) << "." << (i % 100);
+    o << "K" << i << ",a" << (i % 1000) << ",g" << (i % 5000) << "," << (i * 37 % 100000) << ",2024-" << (1 + i % 12)
+      << "-" << (1 + i % 28) << ",name " << (i % 3000) << " street " << (i % 97) << ",x" << (i % 10) << ","
+      << (i % 1000) << "." << (i % 100);
     return o.str();
 }
 
@@ -106,15 +106,16 @@ long kb_field(const char* key) {
 struct Job {
     const char* name;
     const char* label;
-    const char* output;       // result file of Tarnelo's run, empty for the import
-    bool both;                // reads b.csv too
-    std::string sqlite;       // the sqlite3 script after the import, empty for none
+    const char* output;            // result file of Tarnelo's run, empty for the import
+    bool both;                     // reads b.csv too
+    std::string sqlite;            // the sqlite3 script after the import, empty for none
     std::vector<std::string> mlr;  // miller's arguments, empty for none
 };
 
 std::string sqlite_import(bool both) {
     std::string cols;
-    for (int i = 1; i <= kColumns; ++i) cols += std::string(i > 1 ? ", " : "") + "F" + std::to_string(i) + " text collate nocase";
+    for (int i = 1; i <= kColumns; ++i)
+        cols += std::string(i > 1 ? ", " : "") + "F" + std::to_string(i) + " text collate nocase";
     std::string s = ".mode csv\ncreate table a(" + cols + ");\n.import src/a.csv a\n";
     if (both) s += "create table b(" + cols + ");\n.import src/b.csv b\n";
     return s + ".headers on\n";
@@ -143,8 +144,7 @@ std::vector<Job> jobs() {
         {"distinct", "whole-row dedupe (去完全重复)", "distinct.csv", false,
          ".once t_distinct.csv\nselect distinct * from a;\n", with({"uniq", "-a", "src/a.csv"})},
         {"count", "group count", "count.csv", false,
-         ".once t_count.csv\nselect F3, count(*) as n from a group by F3;\n",
-         with({"count", "-g", "3", "src/a.csv"})},
+         ".once t_count.csv\nselect F3, count(*) as n from a group by F3;\n", with({"count", "-g", "3", "src/a.csv"})},
         {"similar", "similar rows (相似数)", "similar.csv", true, "", {}},
     };
 }
@@ -212,7 +212,10 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
         else
             result({"1_1.F1", "1_1.F2", "1_1.F3", "1_1.F4", "2_1.F2", "2_1.F3"});
         p.answer_file(out);
-        w.get(n == "common" ? ctl::取交集 : n == "minus" ? ctl::取表一不含表二 : ctl::取表一和表二的相似数按钮)->click();
+        w.get(n == "common"  ? ctl::取交集
+              : n == "minus" ? ctl::取表一不含表二
+                             : ctl::取表一和表二的相似数按钮)
+            ->click();
     } else if (n == "dedupe") {
         p.on_modal(pick_f3);
         p.answer_file(out);
@@ -242,8 +245,8 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
 
 struct Figures {
     double secs = 0;
-    long peak_kb = 0;   // of the job (Tarnelo: above what the process held before it)
-    long anon_kb = 0;   // Tarnelo: the same without the mapped file pages
+    long peak_kb = 0;  // of the job (Tarnelo: above what the process held before it)
+    long anon_kb = 0;  // Tarnelo: the same without the mapped file pages
     long lines = 0;
     bool ok = false;
 };
@@ -292,7 +295,8 @@ Figures sqlite_run(const Job& j, const sfs::path& dir) {
     const sfs::path db = dir / "t.db", script = dir / "t.sql";
     sfs::remove(db);
     std::ofstream(script) << sqlite_import(j.both) << j.sqlite;
-    f.ok = spawn({"sqlite3", db.string()}, dir, script.string(), (dir / "sqlite_stdout.txt").string(), f.secs, f.peak_kb);
+    f.ok =
+        spawn({"sqlite3", db.string()}, dir, script.string(), (dir / "sqlite_stdout.txt").string(), f.secs, f.peak_kb);
     const sfs::path result = dir / (std::string("t_") + j.name + ".csv");
     if (sfs::exists(result)) f.lines = count_lines(result);
     sfs::remove(db);
@@ -338,8 +342,10 @@ std::string ratio(const Figures& a, const Figures& b, bool present) {
 std::string mb(const Figures& f, bool present, bool anon = false) {
     if (!present || !f.ok) return "—";
     char s[48];
-    if (anon) std::snprintf(s, sizeof s, "%.0f MB (%.0f MB)", f.peak_kb / 1024.0, f.anon_kb / 1024.0);
-    else std::snprintf(s, sizeof s, "%.0f MB", f.peak_kb / 1024.0);
+    if (anon)
+        std::snprintf(s, sizeof s, "%.0f MB (%.0f MB)", f.peak_kb / 1024.0, f.anon_kb / 1024.0);
+    else
+        std::snprintf(s, sizeof s, "%.0f MB", f.peak_kb / 1024.0);
     return s;
 }
 
@@ -375,11 +381,13 @@ int main(int argc, char** argv) {
             if (!list[i].mlr.empty()) keep_best(m[i], mlr_run(list[i], dir));
         }
 
-    std::printf("%ld rows × %d columns per table, best of %d run%s; Tarnelo's peak memory is the job's, above what "
-                "its process held before it (in brackets: without mapped file pages)\n\n",
-                rows, kColumns, repeats, repeats > 1 ? "s" : "");
-    std::printf("| job | Tarnelo | sqlite3 script | miller | ÷ sqlite3 | ÷ miller | Tarnelo peak | sqlite3 peak | "
-                "miller peak | result lines (T/s/m) |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "%ld rows × %d columns per table, best of %d run%s; Tarnelo's peak memory is the job's, above what "
+        "its process held before it (in brackets: without mapped file pages)\n\n",
+        rows, kColumns, repeats, repeats > 1 ? "s" : "");
+    std::printf(
+        "| job | Tarnelo | sqlite3 script | miller | ÷ sqlite3 | ÷ miller | Tarnelo peak | sqlite3 peak | "
+        "miller peak | result lines (T/s/m) |\n|---|---|---|---|---|---|---|---|---|---|\n");
     size_t common = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const bool hs = !list[i].sqlite.empty(), hm = !list[i].mlr.empty();

@@ -71,12 +71,15 @@ int main(int argc, char** argv) {
     raw(db, "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + n +
                 ") INSERT INTO \"2_1\" SELECT 'KEY' || (i * 2 + (i % 2)), i * 0.5 FROM c");
     // The same tables for the direct statements.
-    raw(db, "CREATE TABLE a (k TEXT COLLATE NOCASE, v INTEGER, s TEXT COLLATE NOCASE); INSERT INTO a SELECT * FROM \"1_1\"");
+    raw(db,
+        "CREATE TABLE a (k TEXT COLLATE NOCASE, v INTEGER, s TEXT COLLATE NOCASE); INSERT INTO a SELECT * FROM \"1_1\"");
     raw(db, "CREATE TABLE b (k TEXT COLLATE NOCASE, w REAL); INSERT INTO b SELECT * FROM \"2_1\"");
 
-    report("select * into (copy)", seconds([&] { jet(con, "select * into 复制1_1 from 1_1"); }),
-           seconds([&] { raw(db, "CREATE TABLE a_copy (k TEXT COLLATE NOCASE, v INTEGER, s TEXT COLLATE NOCASE); "
-                                 "INSERT INTO a_copy SELECT * FROM a"); }));
+    report("select * into (copy)", seconds([&] { jet(con, "select * into 复制1_1 from 1_1"); }), seconds([&] {
+               raw(db,
+                   "CREATE TABLE a_copy (k TEXT COLLATE NOCASE, v INTEGER, s TEXT COLLATE NOCASE); "
+                   "INSERT INTO a_copy SELECT * FROM a");
+           }));
 
     report("create index idx1, idx2", seconds([&] {
                jet(con, "create index idx1 on 1_1(k)");
@@ -84,31 +87,39 @@ int main(int argc, char** argv) {
            }),
            seconds([&] { raw(db, "CREATE INDEX ia ON a(k); CREATE INDEX ib ON b(k)"); }));
 
-    report("common rows (join)", seconds([&] {
-               jet(con, "select [1_1].k,[1_1].v,[2_1].w into 表一表二共有数 from 1_1,2_1 where ([1_1].k=[2_1].k)");
-           }),
-           seconds([&] {
-               raw(db, "CREATE TABLE common (k TEXT COLLATE NOCASE, v INTEGER, w REAL); INSERT INTO common SELECT a.k, a.v, "
-                       "b.w FROM a, b WHERE a.k = b.k");
-           }));
+    report(
+        "common rows (join)", seconds([&] {
+            jet(con, "select [1_1].k,[1_1].v,[2_1].w into 表一表二共有数 from 1_1,2_1 where ([1_1].k=[2_1].k)");
+        }),
+        seconds([&] {
+            raw(db,
+                "CREATE TABLE common (k TEXT COLLATE NOCASE, v INTEGER, w REAL); INSERT INTO common SELECT a.k, a.v, "
+                "b.w FROM a, b WHERE a.k = b.k");
+        }));
 
-    report("table 1 minus table 2", seconds([&] {
-               jet(con, "select [1_1].k,[1_1].v into 表一中不含表二数 from 1_1 where ([1_1].k not in ( select [2_1].k from 2_1 "
-                        "where ([1_1].k=[2_1].k)))");
-           }),
-           seconds([&] {
-               raw(db, "CREATE TABLE minus1 (k TEXT COLLATE NOCASE, v INTEGER); INSERT INTO minus1 SELECT a.k, a.v FROM a "
-                       "WHERE a.k NOT IN (SELECT b.k FROM b WHERE a.k = b.k)");
-           }));
+    report(
+        "table 1 minus table 2", seconds([&] {
+            jet(con,
+                "select [1_1].k,[1_1].v into 表一中不含表二数 from 1_1 where ([1_1].k not in ( select [2_1].k from 2_1 "
+                "where ([1_1].k=[2_1].k)))");
+        }),
+        seconds([&] {
+            raw(db,
+                "CREATE TABLE minus1 (k TEXT COLLATE NOCASE, v INTEGER); INSERT INTO minus1 SELECT a.k, a.v FROM a "
+                "WHERE a.k NOT IN (SELECT b.k FROM b WHERE a.k = b.k)");
+        }));
 
-    report("table 2 minus table 1", seconds([&] {
-               jet(con, "select [2_1].k,[2_1].w into 表二中不含表一数 from 2_1 where ([2_1].k not in ( select [1_1].k from 1_1 "
-                        "where ([1_1].k=[2_1].k)))");
-           }),
-           seconds([&] {
-               raw(db, "CREATE TABLE minus2 (k TEXT COLLATE NOCASE, w REAL); INSERT INTO minus2 SELECT b.k, b.w FROM b "
-                       "WHERE b.k NOT IN (SELECT a.k FROM a WHERE a.k = b.k)");
-           }));
+    report(
+        "table 2 minus table 1", seconds([&] {
+            jet(con,
+                "select [2_1].k,[2_1].w into 表二中不含表一数 from 2_1 where ([2_1].k not in ( select [1_1].k from 1_1 "
+                "where ([1_1].k=[2_1].k)))");
+        }),
+        seconds([&] {
+            raw(db,
+                "CREATE TABLE minus2 (k TEXT COLLATE NOCASE, w REAL); INSERT INTO minus2 SELECT b.k, b.w FROM b "
+                "WHERE b.k NOT IN (SELECT a.k FROM a WHERE a.k = b.k)");
+        }));
 
     report("dedupe by column (group by min)", seconds([&] {
                jet(con, "alter table 1_1 add id int identity(1,1)");
@@ -121,8 +132,9 @@ int main(int argc, char** argv) {
                raw(db, "ALTER TABLE a ADD COLUMN id INTEGER");
                raw(db, "UPDATE a SET id = rowid");
                raw(db, "CREATE TABLE t1 (id INTEGER); INSERT INTO t1 SELECT min(id) FROM a GROUP BY k");
-               raw(db, "CREATE TABLE dedup (k TEXT COLLATE NOCASE, v INTEGER, s TEXT COLLATE NOCASE, id INTEGER); "
-                       "INSERT INTO dedup SELECT * FROM a WHERE id IN (SELECT id FROM t1)");
+               raw(db,
+                   "CREATE TABLE dedup (k TEXT COLLATE NOCASE, v INTEGER, s TEXT COLLATE NOCASE, id INTEGER); "
+                   "INSERT INTO dedup SELECT * FROM a WHERE id IN (SELECT id FROM t1)");
                raw(db, "ALTER TABLE dedup DROP COLUMN id");
                raw(db, "ALTER TABLE a DROP COLUMN id");
            }));
@@ -130,12 +142,12 @@ int main(int argc, char** argv) {
     std::string list;
     list.reserve(rows * 14);
     for (long i = 0; i < rows; ++i) list += (i ? ",\r\n'key" : "'key") + std::to_string(i * 3) + "'";
-    report("1M-item not in list", seconds([&] {
-               jet(con, "select [1_1].k into 不在列表中 from 1_1 where [1_1].k not in (" + list + ")");
-           }),
+    report("1M-item not in list",
+           seconds([&] { jet(con, "select [1_1].k into 不在列表中 from 1_1 where [1_1].k not in (" + list + ")"); }),
            seconds([&] {
-               raw(db, "CREATE TABLE notin (k TEXT COLLATE NOCASE); INSERT INTO notin SELECT k FROM a WHERE k NOT IN (" + list +
-                           ")");
+               raw(db,
+                   "CREATE TABLE notin (k TEXT COLLATE NOCASE); INSERT INTO notin SELECT k FROM a WHERE k NOT IN (" +
+                       list + ")");
            }));
 
     std::printf("\nplan of the minus statement:\n%s",

@@ -1,10 +1,12 @@
 #include "engine/ado/ado.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <mutex>
 
 #include "engine/functions/jet_functions.h"
@@ -45,6 +47,14 @@ bool held(const std::string& path) {
     return open_files.count(path) > 0;
 }
 
+// What a failure tells the user: the engine's own text, or, for what the libraries throw, one in the program's
+// language.
+std::string error_text(const std::exception& e) {
+    if (dynamic_cast<const Error*>(&e)) return e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "内存不足：这项操作需要的内存超过了可用的内存，没有完成。";
+    return std::string("操作没有完成（内部错误：") + e.what() + "）。";
+}
+
 }  // namespace
 
 ConnectionTarget parse_connection_string(const std::string& s) {
@@ -58,10 +68,19 @@ ConnectionTarget parse_connection_string(const std::string& s) {
         while (v < s.size() && s[v] == ' ') ++v;
         std::string value;
         if (v < s.size() && (s[v] == '\'' || s[v] == '"')) {
+            // A quoted value, its quote doubled inside it.
             char q = s[v];
-            size_t end = s.find(q, v + 1);
-            if (end == std::string::npos) end = s.size();
-            value = s.substr(v + 1, end - v - 1);
+            size_t end = v + 1;
+            for (; end < s.size(); ++end) {
+                if (s[end] != q) {
+                    value.push_back(s[end]);
+                } else if (end + 1 < s.size() && s[end + 1] == q) {
+                    value.push_back(q);
+                    ++end;
+                } else {
+                    break;
+                }
+            }
             i = s.find(';', end);
             i = i == std::string::npos ? s.size() : i + 1;
         } else {
@@ -70,9 +89,12 @@ ConnectionTarget parse_connection_string(const std::string& s) {
             value = trim(s.substr(v, end - v));
             i = end + 1;
         }
-        if (key == "PROVIDER") t.provider = value;
-        else if (key == "DATA SOURCE") t.data_source = value;
-        else if (key == "EXTENDED PROPERTIES") t.extended = value;
+        if (key == "PROVIDER")
+            t.provider = value;
+        else if (key == "DATA SOURCE")
+            t.data_source = value;
+        else if (key == "EXTENDED PROPERTIES")
+            t.extended = value;
     }
     for (auto& c : t.data_source)
         if (c == '\\') c = '/';
@@ -100,11 +122,16 @@ bool Connection::open(const std::string& connection_string) {
         } else {
             engine_ = sql::Engine::open_file(t.data_source);
             path_ = t.data_source;
+            struct stat st {};
+            if (::stat(path_.c_str(), &st) == 0) {
+                device_ = st.st_dev;
+                inode_ = st.st_ino;
+            }
             hold(path_, 1);
         }
         return true;
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         engine_.reset();
         return false;
     }
@@ -117,9 +144,14 @@ void Connection::close() {
     path_.clear();
 }
 
-bool Connection::execute(const std::string& sql, long long* rows_affected) {
-    return run(sql, rows_affected, false);
+void Connection::check_file_unmoved() const {
+    if (path_.empty() || inode_ == 0) return;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)
+        throw Error("数据库“" + path_ + "”在打开期间被别的程序替换或移走了，不能再读写；请重新操作。");
 }
+
+bool Connection::execute(const std::string& sql, long long* rows_affected) { return run(sql, rows_affected, false); }
 
 bool Connection::execute_program_statement(const std::string& sql, long long* rows_affected) {
     return run(sql, rows_affected, true);
@@ -133,11 +165,12 @@ bool Connection::run(const std::string& sql, long long* rows_affected, bool prog
         return false;
     }
     try {
+        check_file_unmoved();
         long long n = engine_->execute(sql, program ? sql::Engine::Caller::Program : sql::Engine::Caller::User);
         if (rows_affected) *rows_affected = n;
         return true;
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         return false;
     }
 }
@@ -147,9 +180,7 @@ std::vector<TableRow> Connection::tables_schema() {
     if (!engine_) return out;
     try {
         for (auto& t : engine_->tables()) out.push_back({t, "TABLE"});
-    } catch (const std::exception& e) {
-        error_ = e.what();
-    }
+    } catch (const std::exception& e) { error_ = error_text(e); }
     return out;
 }
 
@@ -164,6 +195,7 @@ bool Recordset::open(Connection& con, const std::string& source, Source kind) {
         return false;
     }
     try {
+        con.check_file_unmoved();
         cursor_ = kind == Source::Table ? con.engine_->open_table(source) : con.engine_->query(source);
         for (auto& c : cursor_->columns()) {
             Field f;
@@ -178,7 +210,7 @@ bool Recordset::open(Connection& con, const std::string& source, Source kind) {
         move_next();
         return error_.empty();
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         cursor_.reset();
         fields_.clear();
         return false;
@@ -193,7 +225,7 @@ void Recordset::move_next() {
             row_.clear();
         }
     } catch (const std::exception& e) {
-        error_ = e.what();
+        error_ = error_text(e);
         eof_ = true;
         row_.clear();
     }
@@ -251,21 +283,32 @@ bool create_work_database(const std::string& path, bool ace) {
     try {
         sql::Engine::create_file(path, ace ? kAce : kJet);
         return true;
-    } catch (const Error&) {
-        return false;
-    }
+    } catch (const Error&) { return false; }
 }
 
 const char* type_name(int code) {
     switch (code) {
-    case 8: case 129: case 130: case 200: case 202: return "文本";
-    case 201: case 203: return "备注";
-    case 3: case 19: case 20: case 21: return "长整型数字";
-    case 2: case 18: return "整型数字";
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 202: return "文本";
+    case 201:
+    case 203: return "备注";
+    case 3:
+    case 19:
+    case 20:
+    case 21: return "长整型数字";
+    case 2:
+    case 18: return "整型数字";
     case 4: return "单精度型数字";
-    case 5: case 14: case 16: case 131: return "双精度型数字";
+    case 5:
+    case 14:
+    case 16:
+    case 131: return "双精度型数字";
     case 17: return "字节型数字";
-    case 7: case 135: return "日期/时间";
+    case 7:
+    case 135: return "日期/时间";
     case 6: return "货币";
     case 11: return "是/否";
     default: return "OLE 对象";

@@ -40,8 +40,19 @@ namespace tarnelo::engine::ado {
 
 // ADO DataTypeEnum codes the engine reports.
 enum TypeCode {
-    adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6, adDate = 7, adBoolean = 11,
-    adUnsignedTinyInt = 17, adGUID = 72, adBinary = 128, adNumeric = 131, adVarWChar = 202, adLongVarWChar = 203,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBoolean = 11,
+    adUnsignedTinyInt = 17,
+    adGUID = 72,
+    adBinary = 128,
+    adNumeric = 131,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
     adLongVarBinary = 205,
 };
 
@@ -85,10 +96,14 @@ public:
 
 private:
     friend class Recordset;
+    // Throws Error when the file at path_ is no longer the one opened (another program replaced or moved it):
+    // what a statement wrote would go nowhere.
+    void check_file_unmoved() const;
     bool run(const std::string& sql, long long* rows_affected, bool program);
     std::unique_ptr<sql::Engine> engine_;
     std::string error_;
     std::string path_;
+    unsigned long long device_ = 0, inode_ = 0;
 };
 
 struct Field {

@@ -9,8 +9,10 @@ std::string number_text(double value) {
     if (value == 0) return "0";
     if (std::isnan(value)) return "NaN";
     char buf[64];
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) std::snprintf(buf, sizeof buf, "%.0f", value);
-    else std::snprintf(buf, sizeof buf, "%.15G", value);
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+    else
+        std::snprintf(buf, sizeof buf, "%.15G", value);
     return buf;
 }
 
@@ -61,7 +63,8 @@ constexpr long long kEpochOffset = 25569;  // 1970-01-01 as a Jet serial
 }  // namespace
 
 double date_serial(int year, int month, int day, int hour, int minute, double second) {
-    const long long days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset;
+    const long long days =
+        days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset;
     const double frac = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     // Jet stores times before 1899-12-30 with a negative day part and a positive time fraction.
     return days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac;

@@ -11,10 +11,10 @@ namespace tarnelo::engine {
 
 // Jet's column types. Text sizes count characters.
 enum class JetType {
-    Text,        // Text(n), n <= 255
+    Text,  // Text(n), n <= 255
     Memo,
-    Long,        // 32-bit integer
-    Integer,     // 16-bit integer ("Short")
+    Long,     // 32-bit integer
+    Integer,  // 16-bit integer ("Short")
     Byte,
     Single,
     Double,
@@ -31,9 +31,9 @@ enum class JetType {
 struct Column {
     std::string name;  // UTF-8
     JetType type = JetType::Text;
-    int size = 255;    // Text: characters; Binary: bytes; otherwise ignored
-    int precision = 0; // Decimal only
-    int scale = 0;     // Decimal only
+    int size = 255;     // Text: characters; Binary: bytes; otherwise ignored
+    int precision = 0;  // Decimal only
+    int scale = 0;      // Decimal only
 };
 
 struct Blob {

@@ -64,7 +64,8 @@ void fn_partition(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fn_isnumeric(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool yes = false;
     switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_INTEGER: case SQLITE_FLOAT: yes = !flag_arg(argc, argv, 1); break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: yes = !flag_arg(argc, argv, 1); break;
     case SQLITE_TEXT: yes = text_to_number(raw_text(argv[0])).has_value(); break;
     default: break;
     }
@@ -74,7 +75,8 @@ void fn_isnumeric(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fn_isdate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool yes = false;
     switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_INTEGER: case SQLITE_FLOAT: yes = flag_arg(argc, argv, 1); break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: yes = flag_arg(argc, argv, 1); break;
     case SQLITE_TEXT: yes = text_to_date(raw_text(argv[0])).has_value(); break;
     default: break;
     }
@@ -94,7 +96,8 @@ TypeInfo type_info(sqlite3_value* v, int jet_type) {
     if (is_null(v)) return {1, "Null"};
     switch (static_cast<JetType>(jet_type)) {
     case JetType::Integer: return {2, "Integer"};
-    case JetType::Long: case JetType::AutoNumber: return {3, "Long"};
+    case JetType::Long:
+    case JetType::AutoNumber: return {3, "Long"};
     case JetType::Single: return {4, "Single"};
     case JetType::Double: return {5, "Double"};
     case JetType::Currency: return {6, "Currency"};
@@ -102,7 +105,8 @@ TypeInfo type_info(sqlite3_value* v, int jet_type) {
     case JetType::Bit: return {11, "Boolean"};
     case JetType::Decimal: return {14, "Decimal"};
     case JetType::Byte: return {17, "Byte"};
-    case JetType::Binary: case JetType::LongBinary: return {8209, "Byte()"};
+    case JetType::Binary:
+    case JetType::LongBinary: return {8209, "Byte()"};
     default: return {8, "String"};
     }
 }
@@ -122,9 +126,9 @@ void fn_strict(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 const Entry kChoiceEntries[] = {
-    {"jet_choose", fn_choose, 2, -1},     {"jet_switch", fn_switch, 2, -1}, {"jet_partition", fn_partition, 4, 4},
-    {"jet_isnumeric", fn_isnumeric, 1, 2}, {"jet_isdate", fn_isdate, 1, 2}, {"jet_isempty", fn_false, 1, 1},
-    {"jet_iserror", fn_false, 1, 1},      {"jet_vartype", fn_vartype, 2, 2}, {"jet_typename", fn_typename, 2, 2},
+    {"jet_choose", fn_choose, 2, -1},      {"jet_switch", fn_switch, 2, -1},  {"jet_partition", fn_partition, 4, 4},
+    {"jet_isnumeric", fn_isnumeric, 1, 2}, {"jet_isdate", fn_isdate, 1, 2},   {"jet_isempty", fn_false, 1, 1},
+    {"jet_iserror", fn_false, 1, 1},       {"jet_vartype", fn_vartype, 2, 2}, {"jet_typename", fn_typename, 2, 2},
     {"jet_strict", fn_strict, 1, 1},
 };
 

@@ -12,7 +12,8 @@ namespace {
 void fn_val(sqlite3_context* ctx, int, sqlite3_value** argv) {
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_NULL: return fail(ctx, kInvalidUseOfNull);
-    case SQLITE_INTEGER: case SQLITE_FLOAT: return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     default: return sqlite3_result_double(ctx, val_number(text_of(argv[0])));
     }
 }
@@ -96,13 +97,12 @@ void date_conversion(sqlite3_context* ctx, sqlite3_value* v, bool null_passes) {
     case SQLITE_NULL:
         if (null_passes) return sqlite3_result_null(ctx);
         return fail(ctx, kInvalidUseOfNull);
-    case SQLITE_INTEGER: case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
         d = sqlite3_value_double(v);
         if (!serial_in_range(*d)) return fail(ctx, kOverflow);
         break;
-    case SQLITE_TEXT:
-        d = text_to_date(raw_text(v));
-        break;
+    case SQLITE_TEXT: d = text_to_date(raw_text(v)); break;
     default: break;
     }
     if (!d) return fail(ctx, kTypeMismatch);
@@ -206,13 +206,25 @@ void fn_formatdatetime(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 const Entry kConversionEntries[] = {
-    {"jet_val", fn_val, 1, 1},        {"jet_str", fn_str, 1, 1},         {"jet_text", fn_text, 1, 2},
-    {"jet_cstr", fn_cstr, 1, 2},      {"jet_clng", fn_clng, 1, 1},       {"jet_cint", fn_cint, 1, 1},
-    {"jet_cbyte", fn_cbyte, 1, 1},    {"jet_cdbl", fn_cdbl, 1, 1},       {"jet_csng", fn_csng, 1, 1},
-    {"jet_cdec", fn_cdec, 1, 1},      {"jet_ccur", fn_ccur, 1, 1},       {"jet_cbool", fn_cbool, 1, 1},
-    {"jet_cdate", fn_cdate, 1, 1},    {"jet_cvdate", fn_cvdate, 1, 1},   {"jet_cvar", fn_cvar, 1, 1},
-    {"jet_format", fn_format, 1, 3},  {"jet_formatnumber", fn_formatnumber, 1, 5},
-    {"jet_formatcurrency", fn_formatcurrency, 1, 5},                     {"jet_formatpercent", fn_formatpercent, 1, 5},
+    {"jet_val", fn_val, 1, 1},
+    {"jet_str", fn_str, 1, 1},
+    {"jet_text", fn_text, 1, 2},
+    {"jet_cstr", fn_cstr, 1, 2},
+    {"jet_clng", fn_clng, 1, 1},
+    {"jet_cint", fn_cint, 1, 1},
+    {"jet_cbyte", fn_cbyte, 1, 1},
+    {"jet_cdbl", fn_cdbl, 1, 1},
+    {"jet_csng", fn_csng, 1, 1},
+    {"jet_cdec", fn_cdec, 1, 1},
+    {"jet_ccur", fn_ccur, 1, 1},
+    {"jet_cbool", fn_cbool, 1, 1},
+    {"jet_cdate", fn_cdate, 1, 1},
+    {"jet_cvdate", fn_cvdate, 1, 1},
+    {"jet_cvar", fn_cvar, 1, 1},
+    {"jet_format", fn_format, 1, 3},
+    {"jet_formatnumber", fn_formatnumber, 1, 5},
+    {"jet_formatcurrency", fn_formatcurrency, 1, 5},
+    {"jet_formatpercent", fn_formatpercent, 1, 5},
     {"jet_formatdatetime", fn_formatdatetime, 1, 2},
 };
 

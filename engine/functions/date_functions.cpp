@@ -63,7 +63,10 @@ long long week_of_year(long long day, int first_day, int first_week) {
 enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second, Bad };
 
 Interval interval_of(std::string_view s) {
-    struct { const char* name; Interval iv; } const table[] = {
+    struct {
+        const char* name;
+        Interval iv;
+    } const table[] = {
         {"yyyy", Interval::Year}, {"q", Interval::Quarter}, {"m", Interval::Month}, {"y", Interval::DayOfYear},
         {"d", Interval::Day},     {"w", Interval::Weekday}, {"ww", Interval::Week}, {"h", Interval::Hour},
         {"n", Interval::Minute},  {"s", Interval::Second},
@@ -139,7 +142,7 @@ void fn_datepart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 DayTime local_now(double* fraction = nullptr) {
-    struct timeval tv{};
+    struct timeval tv {};
     gettimeofday(&tv, nullptr);
     std::tm tm{};
     const std::time_t t = tv.tv_sec;
@@ -221,9 +224,9 @@ void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case Interval::Year: r = add_months(dt, *n * 12, ok); break;
     case Interval::Quarter: r = add_months(dt, *n * 3, ok); break;
     case Interval::Month: r = add_months(dt, *n, ok); break;
-    case Interval::DayOfYear: case Interval::Day: case Interval::Weekday:
-        r = from_seconds(abs_seconds + *n * 86400);
-        break;
+    case Interval::DayOfYear:
+    case Interval::Day:
+    case Interval::Weekday: r = from_seconds(abs_seconds + *n * 86400); break;
     case Interval::Week: r = from_seconds(abs_seconds + *n * 7 * 86400); break;
     case Interval::Hour: r = from_seconds(abs_seconds + *n * 3600); break;
     case Interval::Minute: r = from_seconds(abs_seconds + *n * 60); break;
@@ -256,7 +259,8 @@ void fn_datediff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     case Interval::Year: r = y2 - y1; break;
     case Interval::Quarter: r = (y2 * 4LL + (m2 - 1) / 3) - (y1 * 4LL + (m1 - 1) / 3); break;
     case Interval::Month: r = (y2 * 12LL + m2) - (y1 * 12LL + m1); break;
-    case Interval::DayOfYear: case Interval::Day: r = b.day - a.day; break;
+    case Interval::DayOfYear:
+    case Interval::Day: r = b.day - a.day; break;
     case Interval::Weekday: r = (b.day - a.day) / 7; break;
     // Counts the first days of the week crossed; day 1 (1899-12-31) was a Sunday.
     case Interval::Week: r = floor_div(b.day - f, 7) - floor_div(a.day - f, 7); break;
@@ -276,8 +280,10 @@ void fn_dateserial(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto d = whole_of(ctx, argv[2]);
     if (!d) return;
     long long year = *y;
-    if (year >= 0 && year < 30) year += 2000;
-    else if (year >= 30 && year < 100) year += 1900;
+    if (year >= 0 && year < 30)
+        year += 2000;
+    else if (year >= 30 && year < 100)
+        year += 1900;
     if (std::llabs(year) > 100000 || std::llabs(*m) > 1200000 || std::llabs(*d) > 100000000)
         return fail(ctx, kInvalidCall);
     const long long total = year * 12 + (*m - 1);
@@ -339,15 +345,27 @@ void fn_weekdayname(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 const Entry kDateEntries[] = {
-    {"jet_year", fn_year, 1, 1},           {"jet_month", fn_month, 1, 1},       {"jet_day", fn_day, 1, 1},
-    {"jet_hour", fn_hour, 1, 1},           {"jet_minute", fn_minute, 1, 1},     {"jet_second", fn_second, 1, 1},
-    {"jet_weekday", fn_weekday, 1, 2},     {"jet_datepart", fn_datepart, 2, 4},
-    {"jet_now", fn_now, 0, 0, false},      {"jet_date", fn_date, 0, 0, false},  {"jet_time", fn_time, 0, 0, false},
-    {"jet_timer", fn_timer, 0, 0, false},  {"jet_date_text", fn_date_text, 0, 0, false},
+    {"jet_year", fn_year, 1, 1},
+    {"jet_month", fn_month, 1, 1},
+    {"jet_day", fn_day, 1, 1},
+    {"jet_hour", fn_hour, 1, 1},
+    {"jet_minute", fn_minute, 1, 1},
+    {"jet_second", fn_second, 1, 1},
+    {"jet_weekday", fn_weekday, 1, 2},
+    {"jet_datepart", fn_datepart, 2, 4},
+    {"jet_now", fn_now, 0, 0, false},
+    {"jet_date", fn_date, 0, 0, false},
+    {"jet_time", fn_time, 0, 0, false},
+    {"jet_timer", fn_timer, 0, 0, false},
+    {"jet_date_text", fn_date_text, 0, 0, false},
     {"jet_time_text", fn_time_text, 0, 0, false},
-    {"jet_dateadd", fn_dateadd, 3, 3},     {"jet_datediff", fn_datediff, 3, 5}, {"jet_dateserial", fn_dateserial, 3, 3},
-    {"jet_timeserial", fn_timeserial, 3, 3}, {"jet_datevalue", fn_datevalue, 1, 1},
-    {"jet_timevalue", fn_timevalue, 1, 1}, {"jet_monthname", fn_monthname, 1, 2},
+    {"jet_dateadd", fn_dateadd, 3, 3},
+    {"jet_datediff", fn_datediff, 3, 5},
+    {"jet_dateserial", fn_dateserial, 3, 3},
+    {"jet_timeserial", fn_timeserial, 3, 3},
+    {"jet_datevalue", fn_datevalue, 1, 1},
+    {"jet_timevalue", fn_timevalue, 1, 1},
+    {"jet_monthname", fn_monthname, 1, 2},
     {"jet_weekdayname", fn_weekdayname, 1, 3},
 };
 

@@ -163,9 +163,8 @@ void fn_rgb(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fn_qbcolor(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    static const long long kColors[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const long long kColors[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     const auto c = whole_in(ctx, argv[0], 0, 15);
     if (c) sqlite3_result_int64(ctx, kColors[*c]);
 }

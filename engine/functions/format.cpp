@@ -11,11 +11,27 @@ namespace {
 
 bool is_date_format_char(char c) {
     switch (c) {
-    case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D': case 'h': case 'H': case 'n': case 'N':
-    case 's': case 'S': case 'q': case 'Q': case 'w': case 'W': case 'c': case 'C': case 't': case 'T':
-        return true;
-    default:
-        return false;
+    case 'y':
+    case 'Y':
+    case 'm':
+    case 'M':
+    case 'd':
+    case 'D':
+    case 'h':
+    case 'H':
+    case 'n':
+    case 'N':
+    case 's':
+    case 'S':
+    case 'q':
+    case 'Q':
+    case 'w':
+    case 'W':
+    case 'c':
+    case 'C':
+    case 't':
+    case 'T': return true;
+    default: return false;
     }
 }
 
@@ -26,8 +42,10 @@ std::vector<std::string_view> split_sections(std::string_view fmt) {
     bool quoted = false;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         const char c = fmt[i];
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && c == '\\') ++i;
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '\\')
+            ++i;
         else if (!quoted && c == ';') {
             out.push_back(fmt.substr(start, i - start));
             start = i + 1;
@@ -42,11 +60,19 @@ bool is_date_format(std::string_view fmt) {
     bool date = false, number = false, quoted = false;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         const char c = fmt[i];
-        if (c == '"') { quoted = !quoted; continue; }
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
         if (quoted) continue;
-        if (c == '\\') { ++i; continue; }
-        if (c == '0' || c == '#') number = true;
-        else if (is_date_format_char(c)) date = true;
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '0' || c == '#')
+            number = true;
+        else if (is_date_format_char(c))
+            date = true;
     }
     return date && !number;
 }
@@ -70,11 +96,16 @@ std::string format_number_section(double value, std::string_view sec) {
     std::vector<Tok> toks;
     for (std::size_t i = 0; i < sec.size(); ++i) {
         const char c = sec[i];
-        if (c == '0') toks.push_back({Tok::Zero, {}});
-        else if (c == '#') toks.push_back({Tok::Hash, {}});
-        else if (c == '.') toks.push_back({Tok::Point, {}});
-        else if (c == ',') toks.push_back({Tok::Comma, {}});
-        else if (c == '%') toks.push_back({Tok::Percent, {}});
+        if (c == '0')
+            toks.push_back({Tok::Zero, {}});
+        else if (c == '#')
+            toks.push_back({Tok::Hash, {}});
+        else if (c == '.')
+            toks.push_back({Tok::Point, {}});
+        else if (c == ',')
+            toks.push_back({Tok::Comma, {}});
+        else if (c == '%')
+            toks.push_back({Tok::Percent, {}});
         else if ((c == 'E' || c == 'e') && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
             toks.push_back({Tok::Exp, std::string(sec.substr(i, 2))});
             ++i;
@@ -100,13 +131,18 @@ std::string format_number_section(double value, std::string_view sec) {
     std::string exp_kind;
     for (std::size_t k = 0; k < toks.size(); ++k) {
         const auto& t = toks[k];
-        if (t.kind == Tok::Exp) { in_exp = true; exp_kind = t.text; continue; }
+        if (t.kind == Tok::Exp) {
+            in_exp = true;
+            exp_kind = t.text;
+            continue;
+        }
         if (in_exp) {
             if (t.kind == Tok::Zero || t.kind == Tok::Hash) ++exp_zero;
             continue;
         }
         switch (t.kind) {
-        case Tok::Zero: case Tok::Hash:
+        case Tok::Zero:
+        case Tok::Hash:
             if (point) {
                 ++dec_total;
                 if (t.kind == Tok::Zero) dec_zero = dec_total;
@@ -116,7 +152,9 @@ std::string format_number_section(double value, std::string_view sec) {
             }
             break;
         case Tok::Point: point = true; break;
-        case Tok::Comma: if (!point && any_int) thousands = true; break;
+        case Tok::Comma:
+            if (!point && any_int) thousands = true;
+            break;
         case Tok::Percent: percent = true; break;
         default: break;
         }
@@ -152,7 +190,8 @@ std::string format_number_section(double value, std::string_view sec) {
     in_exp = false;
     for (const auto& t : toks) {
         switch (t.kind) {
-        case Tok::Zero: case Tok::Hash:
+        case Tok::Zero:
+        case Tok::Hash:
             if (in_exp) break;
             if (!after_point) {
                 if (!int_emitted) out += int_text, int_emitted = true;
@@ -179,7 +218,6 @@ std::string format_number_section(double value, std::string_view sec) {
     }
     return out;
 }
-
 
 const char* const kChineseDigits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
 const char* const kWeekdays[] = {"日", "一", "二", "三", "四", "五", "六"};
@@ -275,9 +313,12 @@ std::string format_date(double serial, std::string_view fmt) {
         const std::size_t n = run_length(fmt, i);
         switch (lc) {
         case 'y':
-            if (n >= 3) out += std::to_string(y);
-            else if (n == 2) out += two(y % 100);
-            else out += std::to_string(day_of_year);
+            if (n >= 3)
+                out += std::to_string(y);
+            else if (n == 2)
+                out += two(y % 100);
+            else
+                out += std::to_string(day_of_year);
             break;
         case 'm':
             if (n <= 2 && (after_hour || seconds_follow(fmt, i + n))) {
@@ -293,27 +334,27 @@ std::string format_date(double serial, std::string_view fmt) {
             }
             break;
         case 'd':
-            if (n == 1) out += std::to_string(d);
-            else if (n == 2) out += two(d);
-            else if (n == 3) out += std::string("周") + kWeekdays[weekday];
-            else if (n == 4) out += std::string("星期") + kWeekdays[weekday];
-            else if (n == 5) out += std::to_string(y) + "/" + std::to_string(mo) + "/" + std::to_string(d);
-            else out += std::to_string(y) + "年" + std::to_string(mo) + "月" + std::to_string(d) + "日";
+            if (n == 1)
+                out += std::to_string(d);
+            else if (n == 2)
+                out += two(d);
+            else if (n == 3)
+                out += std::string("周") + kWeekdays[weekday];
+            else if (n == 4)
+                out += std::string("星期") + kWeekdays[weekday];
+            else if (n == 5)
+                out += std::to_string(y) + "/" + std::to_string(mo) + "/" + std::to_string(d);
+            else
+                out += std::to_string(y) + "年" + std::to_string(mo) + "月" + std::to_string(d) + "日";
             break;
         case 'h': {
             const long hv = twelve ? h12 : h;
             out += n >= 2 ? two(hv) : std::to_string(hv);
             break;
         }
-        case 'n':
-            out += n >= 2 ? two(mi) : std::to_string(mi);
-            break;
-        case 's':
-            out += n >= 2 ? two(s) : std::to_string(s);
-            break;
-        case 'q':
-            out += std::to_string((mo - 1) / 3 + 1);
-            break;
+        case 'n': out += n >= 2 ? two(mi) : std::to_string(mi); break;
+        case 's': out += n >= 2 ? two(s) : std::to_string(s); break;
+        case 'q': out += std::to_string((mo - 1) / 3 + 1); break;
         case 'w':
             if (n == 1) {
                 out += std::to_string(weekday + 1);
@@ -322,12 +363,12 @@ std::string format_date(double serial, std::string_view fmt) {
                 out += std::to_string((day_of_year - 1 + jan1_weekday) / 7 + 1);
             }
             break;
-        case 'c':
-            out += date_text(serial);
-            break;
+        case 'c': out += date_text(serial); break;
         case 't':
-            if (n >= 5) out += std::to_string(h) + ":" + two(mi) + ":" + two(s);
-            else out += fmt.substr(i, n);
+            if (n >= 5)
+                out += std::to_string(h) + ":" + two(mi) + ":" + two(s);
+            else
+                out += fmt.substr(i, n);
             break;
         }
         after_hour = lc == 'h';

@@ -8,19 +8,19 @@ namespace tarnelo::engine::functions {
 namespace {
 
 enum class Result {
-    Fixed,    // the entry's type
-    AsFirst,  // a number like the first argument (Double when that is no number)
-    TextLike, // Text, Memo when the first argument is Memo
-    AnyFirst, // whatever the first argument is
-    Choice,   // the common type of the choices (every argument from `first`, each `step`-th)
+    Fixed,     // the entry's type
+    AsFirst,   // a number like the first argument (Double when that is no number)
+    TextLike,  // Text, Memo when the first argument is Memo
+    AnyFirst,  // whatever the first argument is
+    Choice,    // the common type of the choices (every argument from `first`, each `step`-th)
 };
 
 enum Flags : unsigned {
     kNone = 0,
-    kTextArgs = 1,   // dates are given as their text
-    kDateFlag = 2,   // a trailing 1 / 0 tells whether the first argument is a date
-    kTypeCode = 4,   // a trailing Jet type code of the first argument (-1 for the Null literal)
-    kStrict = 8,     // the $ name: a Null result is an invalid use of Null
+    kTextArgs = 1,  // dates are given as their text
+    kDateFlag = 2,  // a trailing 1 / 0 tells whether the first argument is a date
+    kTypeCode = 4,  // a trailing Jet type code of the first argument (-1 for the Null literal)
+    kStrict = 8,    // the $ name: a Null result is an invalid use of Null
 };
 
 struct Spec {
@@ -214,8 +214,7 @@ std::optional<CallSql> translate_call(std::string_view name, const std::vector<C
         if (f->max_args == 2 && n == 1) sql += ", NULL";  // Format without a format
         sql += first_is_date ? ", 1" : ", 0";
     }
-    if (f->flags & kTypeCode)
-        sql += ", " + std::to_string(args[0].type ? static_cast<int>(*args[0].type) : -1);
+    if (f->flags & kTypeCode) sql += ", " + std::to_string(args[0].type ? static_cast<int>(*args[0].type) : -1);
     sql += ")";
     if (f->flags & kStrict) sql = "jet_strict(" + sql + ")";
 
@@ -226,9 +225,7 @@ std::optional<CallSql> translate_call(std::string_view name, const std::vector<C
         out.type = f->type;
         out.size = f->type == JetType::Text ? 255 : 0;
         break;
-    case Result::AsFirst:
-        out.type = args[0].type && is_number(*args[0].type) ? *args[0].type : JetType::Double;
-        break;
+    case Result::AsFirst: out.type = args[0].type && is_number(*args[0].type) ? *args[0].type : JetType::Double; break;
     case Result::TextLike:
         out.type = args[0].type == JetType::Memo ? JetType::Memo : JetType::Text;
         out.size = *out.type == JetType::Text ? 255 : 0;

@@ -45,7 +45,7 @@ DayTime split_serial(double serial);
 double join_serial(long long day, long long seconds);
 long long day_number(int year, int month, int day);  // days since 1899-12-30
 void civil_from_day(long long day, int& year, int& month, int& mday);
-bool serial_in_range(double serial);                 // years 100 .. 9999
+bool serial_in_range(double serial);  // years 100 .. 9999
 int days_in_month(int year, int month);
 
 // Decimal digits of |value| rounded at the given number of decimals (negative: to tens, hundreds ...), working on

@@ -83,10 +83,8 @@ std::optional<LikePattern> LikePattern::compile(std::string_view pattern) {
 
 bool LikePattern::matches(std::string_view value) const {
     switch (shape_) {
-    case Shape::Everything:
-        return true;
-    case Shape::Exact:
-        return equal_nocase(value, literal_);
+    case Shape::Everything: return true;
+    case Shape::Exact: return equal_nocase(value, literal_);
     case Shape::Prefix: {
         std::size_t end;
         return match_nocase_at(value, 0, literal_, end);
@@ -98,21 +96,16 @@ bool LikePattern::matches(std::string_view value) const {
         std::size_t end;
         return match_nocase_at(value, byte_offset_of_char(value, total - n), literal_, end) && end == value.size();
     }
-    case Shape::Contains:
-        return find_nocase(value, literal_) != std::string_view::npos;
-    case Shape::General:
-        break;
+    case Shape::Contains: return find_nocase(value, literal_) != std::string_view::npos;
+    case Shape::General: break;
     }
     return match_general(value);
 }
 
 bool LikePattern::match_token(const Token& t, std::string_view value, std::size_t& pos) const {
     switch (t.kind) {
-    case Token::Literal:
-        return match_nocase_at(value, pos, t.literal, pos);
-    case Token::AnyOne:
-        next_char(value, pos);
-        return true;
+    case Token::Literal: return match_nocase_at(value, pos, t.literal, pos);
+    case Token::AnyOne: next_char(value, pos); return true;
     case Token::Digit:
         if (value[pos] < '0' || value[pos] > '9') return false;
         ++pos;
@@ -129,8 +122,7 @@ bool LikePattern::match_token(const Token& t, std::string_view value, std::size_
         }
         return in != t.negated;
     }
-    case Token::AnyRun:
-        break;
+    case Token::AnyRun: break;
     }
     return false;
 }

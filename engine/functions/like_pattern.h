@@ -20,7 +20,7 @@ public:
 private:
     struct Token {
         enum Kind { AnyRun, AnyOne, Digit, Set, Literal } kind;
-        std::string literal;                               // Literal: the text, lower-cased
+        std::string literal;                                // Literal: the text, lower-cased
         std::vector<std::pair<char32_t, char32_t>> ranges;  // Set
         bool negated = false;                               // Set
     };

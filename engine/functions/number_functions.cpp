@@ -30,7 +30,8 @@ void unary_number(sqlite3_context* ctx, sqlite3_value* v, Unary op) {
         case Unary::Abs:
             if (i == std::numeric_limits<long long>::min()) return fail(ctx, kOverflow);
             return sqlite3_result_int64(ctx, i < 0 ? -i : i);
-        case Unary::Int: case Unary::Fix: return sqlite3_result_int64(ctx, i);
+        case Unary::Int:
+        case Unary::Fix: return sqlite3_result_int64(ctx, i);
         case Unary::Sgn: return sqlite3_result_int(ctx, i < 0 ? -1 : i > 0 ? 1 : 0);
         }
     }
@@ -135,11 +136,11 @@ void fn_rnd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 const Entry kNumberEntries[] = {
-    {"jet_abs", fn_abs, 1, 1},     {"jet_int", fn_int, 1, 1},     {"jet_fix", fn_fix, 1, 1},
-    {"jet_sgn", fn_sgn, 1, 1},     {"jet_round", fn_round, 1, 2}, {"jet_sqr", fn_sqr, 1, 1},
-    {"jet_exp", fn_exp, 1, 1},     {"jet_log", fn_log, 1, 1},     {"jet_sin", fn_sin, 1, 1},
-    {"jet_cos", fn_cos, 1, 1},     {"jet_tan", fn_tan, 1, 1},     {"jet_atn", fn_atn, 1, 1},
-    {"jet_hex", fn_hex, 1, 1},     {"jet_oct", fn_oct, 1, 1},     {"jet_rnd", fn_rnd, 0, 1, false},
+    {"jet_abs", fn_abs, 1, 1}, {"jet_int", fn_int, 1, 1},     {"jet_fix", fn_fix, 1, 1},
+    {"jet_sgn", fn_sgn, 1, 1}, {"jet_round", fn_round, 1, 2}, {"jet_sqr", fn_sqr, 1, 1},
+    {"jet_exp", fn_exp, 1, 1}, {"jet_log", fn_log, 1, 1},     {"jet_sin", fn_sin, 1, 1},
+    {"jet_cos", fn_cos, 1, 1}, {"jet_tan", fn_tan, 1, 1},     {"jet_atn", fn_atn, 1, 1},
+    {"jet_hex", fn_hex, 1, 1}, {"jet_oct", fn_oct, 1, 1},     {"jet_rnd", fn_rnd, 0, 1, false},
 };
 
 }  // namespace

@@ -24,16 +24,13 @@ std::string text_of(sqlite3_value* v, bool is_date) {
     case SQLITE_INTEGER:
         if (is_date) return date_text(static_cast<double>(sqlite3_value_int64(v)));
         return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return is_date ? date_text(sqlite3_value_double(v)) : number_text(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-        return std::string(raw_text(v));
+    case SQLITE_FLOAT: return is_date ? date_text(sqlite3_value_double(v)) : number_text(sqlite3_value_double(v));
+    case SQLITE_TEXT: return std::string(raw_text(v));
     case SQLITE_BLOB: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
         return p ? std::string(p, sqlite3_value_bytes(v)) : std::string();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -56,9 +53,7 @@ std::optional<double> number_of(sqlite3_context* ctx, sqlite3_value* v) {
     case SQLITE_TEXT:
         if (auto n = text_to_number(raw_text(v))) return n;
         break;
-    case SQLITE_NULL:
-        fail(ctx, kInvalidUseOfNull);
-        return std::nullopt;
+    case SQLITE_NULL: fail(ctx, kInvalidUseOfNull); return std::nullopt;
     default: break;
     }
     fail(ctx, kTypeMismatch);
@@ -95,9 +90,7 @@ std::optional<double> date_of(sqlite3_context* ctx, sqlite3_value* v) {
         d = text_to_date(raw_text(v));
         if (!d) d = text_to_number(raw_text(v));
         break;
-    case SQLITE_NULL:
-        fail(ctx, kInvalidUseOfNull);
-        return std::nullopt;
+    case SQLITE_NULL: fail(ctx, kInvalidUseOfNull); return std::nullopt;
     default: break;
     }
     if (!d) {

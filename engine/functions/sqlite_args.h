@@ -76,8 +76,8 @@ void register_finance_functions(sqlite3* db);
 }  // namespace tarnelo::engine::functions::detail
 
 // Null in, Null out: the body of a function whose every argument passes a Null through.
-#define JET_NULL_IN_NULL_OUT                  \
-    if (any_null(argc, argv)) {               \
-        sqlite3_result_null(ctx);             \
-        return;                               \
+#define JET_NULL_IN_NULL_OUT      \
+    if (any_null(argc, argv)) {   \
+        sqlite3_result_null(ctx); \
+        return;                   \
     }

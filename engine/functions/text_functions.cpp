@@ -302,9 +302,12 @@ void fn_strconv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             word_start = false;
             continue;
         }
-        if (casing == 1) ch = upper_char(ch);
-        else if (casing == 2) ch = lower_char(ch);
-        else if (casing == 3) ch = word_start ? upper_char(ch) : lower_char(ch);
+        if (casing == 1)
+            ch = upper_char(ch);
+        else if (casing == 2)
+            ch = lower_char(ch);
+        else if (casing == 3)
+            ch = word_start ? upper_char(ch) : lower_char(ch);
         word_start = is_word_separator(ch);
         if (c & 4) ch = to_wide(ch);
         if (c & 8) ch = to_narrow(ch);
@@ -344,14 +347,28 @@ void fn_chr(sqlite3_context* c, int, sqlite3_value** v) { chr_impl(c, v[0], fals
 void fn_chrw(sqlite3_context* c, int, sqlite3_value** v) { chr_impl(c, v[0], true); }
 
 const Entry kTextEntries[] = {
-    {"jet_len", fn_len, 1, 1},           {"jet_lenb", fn_lenb, 1, 1},         {"jet_left", fn_left, 2, 2},
-    {"jet_right", fn_right, 2, 2},       {"jet_mid", fn_mid, 2, 3},           {"jet_trim", fn_trim, 1, 1},
-    {"jet_ltrim", fn_ltrim, 1, 1},       {"jet_rtrim", fn_rtrim, 1, 1},       {"jet_ucase", fn_ucase, 1, 1},
-    {"jet_lcase", fn_lcase, 1, 1},       {"jet_instr", fn_instr, 2, 4},       {"jet_instrrev", fn_instrrev, 2, 4},
-    {"jet_replace", fn_replace, 3, 6},   {"jet_space", fn_space, 1, 1},       {"jet_string", fn_string, 2, 2},
-    {"jet_strcomp", fn_strcomp, 2, 3},   {"jet_strreverse", fn_strreverse, 1, 1},
-    {"jet_strconv", fn_strconv, 2, 3},   {"jet_asc", fn_asc, 1, 1},           {"jet_ascb", fn_ascb, 1, 1},
-    {"jet_chr", fn_chr, 1, 1},           {"jet_chrw", fn_chrw, 1, 1},
+    {"jet_len", fn_len, 1, 1},
+    {"jet_lenb", fn_lenb, 1, 1},
+    {"jet_left", fn_left, 2, 2},
+    {"jet_right", fn_right, 2, 2},
+    {"jet_mid", fn_mid, 2, 3},
+    {"jet_trim", fn_trim, 1, 1},
+    {"jet_ltrim", fn_ltrim, 1, 1},
+    {"jet_rtrim", fn_rtrim, 1, 1},
+    {"jet_ucase", fn_ucase, 1, 1},
+    {"jet_lcase", fn_lcase, 1, 1},
+    {"jet_instr", fn_instr, 2, 4},
+    {"jet_instrrev", fn_instrrev, 2, 4},
+    {"jet_replace", fn_replace, 3, 6},
+    {"jet_space", fn_space, 1, 1},
+    {"jet_string", fn_string, 2, 2},
+    {"jet_strcomp", fn_strcomp, 2, 3},
+    {"jet_strreverse", fn_strreverse, 1, 1},
+    {"jet_strconv", fn_strconv, 2, 3},
+    {"jet_asc", fn_asc, 1, 1},
+    {"jet_ascb", fn_ascb, 1, 1},
+    {"jet_chr", fn_chr, 1, 1},
+    {"jet_chrw", fn_chrw, 1, 1},
 };
 
 }  // namespace

@@ -47,7 +47,6 @@ std::size_t byte_offset_of_char(std::string_view s, std::size_t index) {
     return p;
 }
 
-
 static std::string map_text(std::string_view s, char32_t (*f)(char32_t)) {
     std::string out;
     out.reserve(s.size());
@@ -243,10 +242,14 @@ std::optional<double> read_radix(std::string_view s, std::size_t& used) {
     for (; p < s.size(); ++p) {
         int d;
         const char c = s[p];
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         if (d >= base) break;
         if (v > (0xFFFFFFFFFFFFull)) return std::nullopt;
         v = v * base + d;
@@ -429,8 +432,10 @@ int read_meridiem(Cursor& c) {
 bool read_time(Cursor& c, long long& seconds) {
     const std::size_t start = c.p;
     int prefix = 0;
-    if (c.eat("上午")) prefix = 1;
-    else if (c.eat("下午")) prefix = 2;
+    if (c.eat("上午"))
+        prefix = 1;
+    else if (c.eat("下午"))
+        prefix = 2;
     c.skip_spaces();
     int hd, md, sd = 0;
     const long h = c.number(hd, 2);

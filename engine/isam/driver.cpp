@@ -13,11 +13,13 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 std::string upper_ascii(std::string s) {
-    for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 std::string lower_ascii(std::string s) {
-    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -49,7 +51,33 @@ ConnectInfo parse_connect(std::string_view text) {
             info.type = lower_ascii(trim(part));
         } else if (eq != std::string_view::npos) {
             std::string key = upper_ascii(trim(part.substr(0, eq)));
-            if (!key.empty()) info.props[key] = trim(part.substr(eq + 1));
+            size_t v = pos + eq + 1;
+            while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) ++v;
+            std::string value;
+            if (v < text.size() && (text[v] == '"' || text[v] == '\'')) {
+                // A quoted value holds ';' and blanks as they are; its quote doubled stands for itself.
+                const char q = text[v];
+                size_t k = v + 1;
+                for (;;) {
+                    if (k >= text.size()) throw Error("连接字符串中的引号没有结束：" + info.raw);
+                    if (text[k] == q) {
+                        if (k + 1 < text.size() && text[k + 1] == q) {
+                            value.push_back(q);
+                            k += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    value.push_back(text[k++]);
+                }
+                semi = text.find(';', k + 1);
+                std::string_view rest =
+                    text.substr(k + 1, semi == std::string_view::npos ? std::string_view::npos : semi - k - 1);
+                if (!trim(rest).empty()) throw Error("连接字符串中引号后有多余的字符：" + info.raw);
+            } else {
+                value = trim(part.substr(eq + 1));
+            }
+            if (!key.empty()) info.props[key] = std::move(value);
         }
         first = false;
         if (semi == std::string_view::npos) break;
@@ -58,9 +86,34 @@ ConnectInfo parse_connect(std::string_view text) {
     return info;
 }
 
-std::vector<std::string> Driver::list_tables(const ConnectInfo&) {
-    throw Error("此类外部数据库不能列出表名");
+std::string connect_value(std::string_view value) {
+    const bool plain = !value.empty() && value.find_first_of(";\"'") == std::string_view::npos &&
+                       value.front() != ' ' && value.front() != '\t' && value.back() != ' ' && value.back() != '\t';
+    if (plain || value.empty()) return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
 }
+
+std::string jet_column_name(std::string name) {
+    for (char& c : name) {
+        if (c == '.')
+            c = '#';
+        else if (c == '!' || c == '`')
+            c = '_';
+        else if (c == '[')
+            c = '(';
+        else if (c == ']')
+            c = ')';
+    }
+    return name;
+}
+
+std::vector<std::string> Driver::list_tables(const ConnectInfo&) { throw Error("此类外部数据库不能列出表名"); }
 
 void register_driver(std::shared_ptr<Driver> driver) {
     auto& r = registry();

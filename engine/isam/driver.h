@@ -31,7 +31,16 @@ struct ConnectInfo {
 };
 
 // Parses the text between the brackets. Keys are matched without regard to case; values keep their text.
+// A value in double (or single) quotes is taken as it stands between them, ';' and blanks included, the
+// quote itself written twice: DATABASE="/data/a;b/x.xls". Throws Error on a quote left open.
 ConnectInfo parse_connect(std::string_view inside_brackets);
+// A value as it goes after "KEY=" so that parse_connect gives it back unchanged: as it is when that is safe,
+// else quoted.
+std::string connect_value(std::string_view value);
+
+// A column name as Jet's drivers hand it to a table: the characters a Jet name cannot hold become the ones Jet
+// puts in their place ('.' -> '#', '!' and '`' -> '_', '[' -> '(', ']' -> ')').
+std::string jet_column_name(std::string name);
 
 struct ExternalRef {
     ConnectInfo connect;

@@ -15,7 +15,12 @@ namespace tarnelo::engine::sql {
 struct Select;
 
 enum class ExprKind {
-    Null, True, False, Number, String, Date,
+    Null,
+    True,
+    False,
+    Number,
+    String,
+    Date,
     Column,    // table (may be empty) . name
     Star,      // the * of Count(*)
     Unary,     // op: "-", "+", "not"
@@ -32,9 +37,9 @@ enum class ExprKind {
 
 // The literal items of an In list, packed: line operations build lists of a million items.
 struct LiteralList {
-    std::string text;             // the items' texts one after another
-    std::vector<size_t> end;      // where each item's text ends
-    std::vector<ExprKind> kind;   // String, Number or Date
+    std::string text;            // the items' texts one after another
+    std::vector<size_t> end;     // where each item's text ends
+    std::vector<ExprKind> kind;  // String, Number or Date
     size_t size() const { return end.size(); }
     std::string_view item(size_t i) const {
         size_t b = i ? end[i - 1] : 0;
@@ -52,9 +57,9 @@ struct Expr {
     std::string text;   // literal text, operator, function name or column name
     std::string table;  // Column: qualifier
     bool negated = false;
-    double date = 0;    // Date: serial
+    double date = 0;  // Date: serial
     size_t pos = 0;
-    int height = 1;     // depth of the tree below, for the nesting limit
+    int height = 1;  // depth of the tree below, for the nesting limit
     std::vector<std::unique_ptr<Expr>> args;
     std::unique_ptr<Select> sub;
     LiteralList literals;  // InList
@@ -66,8 +71,8 @@ enum class JoinType { Cross, Inner, Left, Right };
 
 struct TableRef {
     enum Kind { Named, External, Subquery, Join } kind = Named;
-    std::string name;           // Named
-    isam::ExternalRef ext;      // External
+    std::string name;       // Named
+    isam::ExternalRef ext;  // External
     std::string alias;
     std::unique_ptr<Select> sub;  // Subquery
     JoinType join = JoinType::Cross;
@@ -76,7 +81,7 @@ struct TableRef {
 };
 
 struct SelectItem {
-    ExprPtr expr;          // null for * and t.*
+    ExprPtr expr;            // null for * and t.*
     std::string star_table;  // t of t.*; empty for *
     std::string alias;
 };
@@ -108,7 +113,7 @@ struct Select {
     ExprPtr where;
     std::vector<ExprPtr> group_by;
     ExprPtr having;
-    std::vector<UnionPart> unions;   // with them, order_by orders the whole union
+    std::vector<UnionPart> unions;  // with them, order_by orders the whole union
     std::vector<OrderItem> order_by;
 };
 
@@ -124,10 +129,21 @@ struct ColumnDef {
     bool primary_key = false;
 };
 
-struct CreateTable { std::string table; std::vector<ColumnDef> columns; };
-struct CreateIndex { bool unique = false; std::string name, table; std::vector<std::string> columns; };
-struct DropIndex { std::string name, table; };
-struct DropTable { std::string table; };
+struct CreateTable {
+    std::string table;
+    std::vector<ColumnDef> columns;
+};
+struct CreateIndex {
+    bool unique = false;
+    std::string name, table;
+    std::vector<std::string> columns;
+};
+struct DropIndex {
+    std::string name, table;
+};
+struct DropTable {
+    std::string table;
+};
 struct AlterTable {
     enum Action { Add, Drop, Alter } action = Add;
     std::string table;
@@ -139,7 +155,10 @@ struct Insert {
     std::vector<std::vector<ExprPtr>> rows;  // VALUES
     std::unique_ptr<Select> select;
 };
-struct Assignment { ExprPtr column; ExprPtr value; };
+struct Assignment {
+    ExprPtr column;
+    ExprPtr value;
+};
 struct Update {
     std::vector<std::unique_ptr<TableRef>> tables;
     std::vector<Assignment> sets;

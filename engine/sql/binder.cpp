@@ -108,8 +108,10 @@ TExpr number_literal(const std::string& text) {
 int numeric_rank(JetType t) {
     switch (t) {
     case JetType::Byte: return 1;
-    case JetType::Bit: case JetType::Integer: return 2;
-    case JetType::Long: case JetType::AutoNumber: return 3;
+    case JetType::Bit:
+    case JetType::Integer: return 2;
+    case JetType::Long:
+    case JetType::AutoNumber: return 3;
     case JetType::Currency: return 4;
     case JetType::Single: return 5;
     default: return 6;
@@ -207,6 +209,15 @@ std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std:
     auto reader = driver->open_source(ref);
     const auto& cols = reader->columns();
     if (cols.empty()) throw Error("外部表“" + ref.object + "”中没有列。");
+    // A Jet table holds at most 255 fields, and each name once.
+    if (cols.size() > 255)
+        throw Error("外部表“" + ref.object + "”有 " + std::to_string(cols.size()) +
+                    " 列，超过了 255 列：Jet 的表最多 255 个字段（" + ref.connect.database() + "）。");
+    for (size_t i = 0; i < cols.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (names_equal(cols[i].name, cols[k].name))
+                throw Error("外部表“" + ref.object + "”中有两列都名为“" + cols[i].name + "”（" +
+                            ref.connect.database() + "）。");
     std::string tname = "_tarnelo_ext" + std::to_string(++temp_counter);
     std::string create = "CREATE TEMP TABLE " + quote_ident(tname) + " (";
     Source s;
@@ -217,8 +228,10 @@ std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std:
     }
     exec_sql(db, create + ")");
     temps.push_back(tname);
-    if (defer_external && !deferred_rows) deferred_rows = std::move(reader);
-    else insert_rows(std::move(reader), "temp." + quote_ident(tname), s.cols.size());
+    if (defer_external && !deferred_rows)
+        deferred_rows = std::move(reader);
+    else
+        insert_rows(std::move(reader), "temp." + quote_ident(tname), s.cols.size());
     s.alias = alias.empty() ? ref.object : alias;
     s.ref = quote_ident(s.alias);
     sc.sources.push_back(s);
@@ -257,7 +270,9 @@ std::string Engine::Impl::table_ref(const TableRef& t, Scope& sc) {
         std::string l = table_ref(*t.left, sc);
         std::string r = table_ref(*t.right, sc);
         TExpr on = expr(*t.on, sc);
-        const char* kw = t.join == JoinType::Left ? " LEFT JOIN " : t.join == JoinType::Right ? " RIGHT JOIN " : " JOIN ";
+        const char* kw = t.join == JoinType::Left    ? " LEFT JOIN "
+                         : t.join == JoinType::Right ? " RIGHT JOIN "
+                                                     : " JOIN ";
         return "(" + l + kw + r + " ON " + cond_sql(on) + ")";
     }
     }

@@ -44,8 +44,9 @@ TExpr Engine::Impl::aggregate(const std::string& n, const Expr& e, const Scope& 
     if (a.cls == Cls::Text || a.cls == Cls::Bin) type_mismatch();
     if (n == "sum") {
         JetType t = a.type == JetType::Currency ? JetType::Currency
-                  : (a.type == JetType::Double || a.type == JetType::Single || a.type == JetType::DateTime)
-                      ? JetType::Double : JetType::Long;
+                    : (a.type == JetType::Double || a.type == JetType::Single || a.type == JetType::DateTime)
+                        ? JetType::Double
+                        : JetType::Long;
         return typed("sum(" + v + ")", t);
     }
     if (n == "avg") return typed("avg(" + v + ")", a.type == JetType::Currency ? JetType::Currency : JetType::Double);
@@ -116,7 +117,8 @@ TExpr Engine::Impl::similar_key(const Expr& e, const Scope& sc) {
     if (a.column)
         for (const Scope* s = &sc; s; s = s->parent)
             for (auto& src : s->sources)
-                if (names_equal(src.alias, a.qualifier) && !src.table.empty() && !names_equal(a.name, src.rowid_counter)) {
+                if (names_equal(src.alias, a.qualifier) && !src.table.empty() &&
+                    !names_equal(a.name, src.rowid_counter)) {
                     arg.sql = quote_ident(a.name);
                     r.index_table = src.table;
                     r.index_expr = "tarnelo_fold(" + functions::translate_call("ucase", {arg})->sql + ")";

@@ -27,7 +27,8 @@ std::string Engine::Impl::stored_name(const std::string& name) {
 
 void Engine::Impl::require_table(const std::string& name) {
     if (!table_exists(name))
-        throw Error("Microsoft Jet 数据库引擎找不到输入表或查询“" + name + "”。确定它是否存在，以及它的名称的拼写是否正确。");
+        throw Error("Microsoft Jet 数据库引擎找不到输入表或查询“" + name +
+                    "”。确定它是否存在，以及它的名称的拼写是否正确。");
 }
 
 std::vector<ColumnInfo> Engine::Impl::columns_of(const std::string& table, std::string* rowid_counter) {
@@ -87,8 +88,9 @@ bool hidden_column(const std::string& name) { return !name.empty() && name[0] ==
 
 std::vector<Engine::Impl::IndexInfo> Engine::Impl::indexes_of(const std::string& table) {
     std::vector<IndexInfo> out;
-    Stmt st(db, "SELECT name, sql FROM main.sqlite_master WHERE type='index' AND tbl_name = ?1 COLLATE NOCASE "
-                "AND sql IS NOT NULL ORDER BY rowid");
+    Stmt st(db,
+            "SELECT name, sql FROM main.sqlite_master WHERE type='index' AND tbl_name = ?1 COLLATE NOCASE "
+            "AND sql IS NOT NULL ORDER BY rowid");
     st.bind_text(1, table);
     while (st.step()) {
         IndexInfo ix;

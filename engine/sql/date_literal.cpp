@@ -23,13 +23,19 @@ bool parse_time(std::string_view s, size_t& i, double& frac) {
     int h, m = 0, sec = 0;
     size_t save = i;
     if (!read_int(s, i, h, 2)) return false;
-    if (i >= s.size() || s[i] != ':') { i = save; return false; }
+    if (i >= s.size() || s[i] != ':') {
+        i = save;
+        return false;
+    }
     ++i;
     if (!read_int(s, i, m, 2)) return false;
-    if (i < s.size() && s[i] == ':') { ++i; if (!read_int(s, i, sec, 2)) return false; }
+    if (i < s.size() && s[i] == ':') {
+        ++i;
+        if (!read_int(s, i, sec, 2)) return false;
+    }
     skip_blanks(s, i);
-    if (i + 1 < s.size() && (s.substr(i, 2) == "AM" || s.substr(i, 2) == "am" || s.substr(i, 2) == "PM" ||
-                             s.substr(i, 2) == "pm")) {
+    if (i + 1 < s.size() &&
+        (s.substr(i, 2) == "AM" || s.substr(i, 2) == "am" || s.substr(i, 2) == "PM" || s.substr(i, 2) == "pm")) {
         bool pm = s[i] == 'P' || s[i] == 'p';
         if (h < 1 || h > 12) return false;
         if (h == 12) h = 0;
@@ -64,8 +70,17 @@ bool parse_date_literal(std::string_view text, double& serial) {
     ++i;
     if (!read_int(s, i, c)) return false;
     int y, m, d;
-    if (a > 31) { y = a; m = b; d = c; }  // yyyy-mm-dd, yyyy/mm/dd
-    else { m = a; d = b; y = c; if (y < 100) y += y < 30 ? 2000 : 1900; }  // m/d/yyyy
+    if (a > 31) {
+        y = a;
+        m = b;
+        d = c;
+    }  // yyyy-mm-dd, yyyy/mm/dd
+    else {
+        m = a;
+        d = b;
+        y = c;
+        if (y < 100) y += y < 30 ? 2000 : 1900;
+    }  // m/d/yyyy
     if (m < 1 || m > 12 || d < 1) return false;
     static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;

@@ -131,8 +131,10 @@ void Engine::Impl::drop_column(const std::string& table, const std::string& colu
     int hidden = 0;
     bool not_null = false;
     while (info.step()) {
-        if (hidden_column(info.text(0))) ++hidden;
-        else if (names_equal(info.text(0), column)) not_null = info.integer(1) != 0;
+        if (hidden_column(info.text(0)))
+            ++hidden;
+        else if (names_equal(info.text(0), column))
+            not_null = info.integer(1) != 0;
     }
     // A column that must hold a value would refuse the rows added later; many hidden columns are rewritten away
     // with it at once.
@@ -169,7 +171,8 @@ long long Engine::Impl::run_alter(const AlterTable& a) {
         // Rows whose ids are 1, 2, 3 ... are numbered by them; nothing is written.
         const bool by_rowid = autonumber && rowid_usable(cols) && numbered_by_rowid(table);
         if (by_rowid) decl = kRowidCounterDecl;
-        exec_sql(db, "ALTER TABLE main." + quote_ident(table) + " ADD COLUMN " + quote_ident(a.column.name) + " " + decl);
+        exec_sql(db,
+                 "ALTER TABLE main." + quote_ident(table) + " ADD COLUMN " + quote_ident(a.column.name) + " " + decl);
         if (autonumber && !by_rowid) number_rows(table, a.column.name);
         return 0;
     }
@@ -188,8 +191,7 @@ long long Engine::Impl::run_alter(const AlterTable& a) {
     JetType to = a.column.type.type;
     int size = a.column.type.size;
     if (to == JetType::AutoNumber) to = JetType::Long;
-    if (existing->type == to && (existing->size == size || !(to == JetType::Text || to == JetType::Binary)))
-        return 0;
+    if (existing->type == to && (existing->size == size || !(to == JetType::Text || to == JetType::Binary))) return 0;
     std::vector<ColumnInfo> ncols = cols;
     std::vector<std::string> sel;
     for (size_t i = 0; i < cols.size(); ++i) {

@@ -15,8 +15,8 @@ namespace {
 // SELECT * INTO t FROM one external table, nothing else: its rows go into t as they are read.
 bool plain_copy(const Select& s) {
     return s.items.size() == 1 && !s.items[0].expr && s.items[0].star_table.empty() && s.from.size() == 1 &&
-           s.from[0]->kind == TableRef::External && !s.where && s.group_by.empty() && !s.having &&
-           s.order_by.empty() && s.unions.empty() && !s.distinct && s.top < 0;
+           s.from[0]->kind == TableRef::External && !s.where && s.group_by.empty() && !s.having && s.order_by.empty() &&
+           s.unions.empty() && !s.distinct && s.top < 0;
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ std::string Engine::Impl::stored(const TExpr& v, const ColumnInfo& c) {
     if (c.type == JetType::Text && vt == JetType::Text && v.size <= c.size) same = true;
     if (c.type == JetType::Memo && is_text_type(vt)) same = true;
     if (c.type == JetType::Double && (integral(vt) || vt == JetType::Single)) same = true;
-    if (c.type == JetType::Long && (vt == JetType::Integer || vt == JetType::Byte || vt == JetType::AutoNumber)) same = true;
+    if (c.type == JetType::Long && (vt == JetType::Integer || vt == JetType::Byte || vt == JetType::AutoNumber))
+        same = true;
     if (c.type == JetType::AutoNumber && integral(vt)) same = true;
     if (same) return s;
     return "tarnelo_convert(" + s + ", " + std::to_string((int)c.type) + ", " + std::to_string(c.size) + ", " +
@@ -121,9 +122,9 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     for (size_t i = 0; i < targets.size(); ++i) head += (i ? ", " : "") + quote_ident(targets[i]->name);
     if (counter) head += (targets.empty() ? "" : ", ") + quote_ident(counter->name);
     head += ") ";
-    std::string next_id = counter ? "(SELECT coalesce(max(" + quote_ident(counter->name) + "), 0) FROM main." +
-                                        quote_ident(table) + ")"
-                                  : "";
+    std::string next_id =
+        counter ? "(SELECT coalesce(max(" + quote_ident(counter->name) + "), 0) FROM main." + quote_ident(table) + ")"
+                : "";
     Scope sc;
     long long n = 0;
     if (!ins.select) {
@@ -206,7 +207,11 @@ long long Engine::Impl::run_update(const Update& u) {
     }
     Scope sc;
     FromItems items = from_items(u.tables, sc);
-    struct Set { size_t src; const ColumnInfo* col; TExpr value; };
+    struct Set {
+        size_t src;
+        const ColumnInfo* col;
+        TExpr value;
+    };
     std::vector<Set> sets;
     for (auto& a : u.sets) {
         auto [src, col] = target_column(*a.column, sc);
@@ -236,13 +241,17 @@ long long Engine::Impl::run_update(const Update& u) {
     std::string sel = "SELECT ";
     std::string order;
     for (size_t i = 0; i < sc.sources.size(); ++i) {
-        if (i) { sel += ", "; order += ", "; }
+        if (i) {
+            sel += ", ";
+            order += ", ";
+        }
         // a source tested by EXISTS is not in the join
         std::string r = sc.sources[i].table.empty() || !sc.sources[i].used ? "NULL" : sc.sources[i].ref + ".rowid";
         sel += r + " AS r" + std::to_string(i);
         order += "r" + std::to_string(i);
     }
-    for (size_t i = 0; i < sets.size(); ++i) sel += ", " + stored(sets[i].value, *sets[i].col) + " AS v" + std::to_string(i);
+    for (size_t i = 0; i < sets.size(); ++i)
+        sel += ", " + stored(sets[i].value, *sets[i].col) + " AS v" + std::to_string(i);
     sel += " FROM " + from;
     if (!where.empty()) sel += " WHERE " + where;
     exec_sql(db, "CREATE TEMP TABLE " + quote_ident(tmp) + " AS SELECT * FROM (" + sel + ") ORDER BY " + order);
@@ -261,9 +270,9 @@ long long Engine::Impl::run_update(const Update& u) {
             sql += quote_ident(sets[i].col->name) + " = x.v" + std::to_string(i);
             cols += ", v" + std::to_string(i);
         }
-        sql += " FROM (SELECT " + cols + " FROM temp." + quote_ident(tmp) + " WHERE rowid IN (SELECT max(rowid) FROM temp." +
-               quote_ident(tmp) + " WHERE " + r + " IS NOT NULL GROUP BY " + r + ")) AS x WHERE " +
-               quote_ident(s.table) + ".rowid = x." + r;
+        sql += " FROM (SELECT " + cols + " FROM temp." + quote_ident(tmp) +
+               " WHERE rowid IN (SELECT max(rowid) FROM temp." + quote_ident(tmp) + " WHERE " + r +
+               " IS NOT NULL GROUP BY " + r + ")) AS x WHERE " + quote_ident(s.table) + ".rowid = x." + r;
         exec_sql(db, sql);
         n += changes();
     }
@@ -295,8 +304,8 @@ long long Engine::Impl::run_delete(const Delete& d) {
         exec_sql(db, sql);
         return changes();
     }
-    std::string sql = "DELETE FROM main." + quote_ident(s.table) + " WHERE rowid IN (SELECT " + s.ref +
-                      ".rowid FROM " + from + (where.empty() ? "" : " WHERE " + where) + ")";
+    std::string sql = "DELETE FROM main." + quote_ident(s.table) + " WHERE rowid IN (SELECT " + s.ref + ".rowid FROM " +
+                      from + (where.empty() ? "" : " WHERE " + where) + ")";
     exec_sql(db, sql);
     return changes();
 }

@@ -15,6 +15,7 @@
 #include "engine/sql/engine_functions.h"
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
+#include "engine/sql/quoting.h"
 #include "engine/sql/sqlite_util.h"
 #include "platform/fs/fs.h"
 
@@ -33,11 +34,15 @@ Overloaded(F...) -> Overloaded<F...>;
 
 void Engine::Impl::drop_temps() {
     for (auto& t : temps) {
-        try { exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t)); } catch (...) {}
+        try {
+            exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t));
+        } catch (...) {}
     }
     temps.clear();
     for (auto& i : statement_indexes) {
-        try { exec_sql(db, "DROP INDEX IF EXISTS main." + quote_ident(i.name)); } catch (...) {}
+        try {
+            exec_sql(db, "DROP INDEX IF EXISTS main." + quote_ident(i.name));
+        } catch (...) {}
     }
     statement_indexes.clear();
 }
@@ -95,12 +100,16 @@ public:
         : db_(db), st_(db, sql), cols_(std::move(cols)), temps_(std::move(temps)) {}
     ~StmtCursor() override {
         sqlite3_reset(st_.get());
-        for (auto& t : temps_) sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + quote_ident(t)).c_str(), nullptr, nullptr, nullptr);
+        for (auto& t : temps_)
+            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + quote_ident(t)).c_str(), nullptr, nullptr, nullptr);
     }
     const std::vector<ColumnInfo>& columns() const override { return cols_; }
     bool next(std::vector<Value>& row) override {
         if (done_) return false;
-        if (!st_.step()) { done_ = true; return false; }
+        if (!st_.step()) {
+            done_ = true;
+            return false;
+        }
         row.resize(cols_.size());
         for (size_t i = 0; i < cols_.size(); ++i) row[i] = st_.column((int)i);
         return true;
@@ -167,6 +176,9 @@ std::unique_ptr<Engine> Engine::open_file(const std::string& path) {
         scratch_settings(e->db_);
         create_catalog(e->db_, true);
     } catch (const Error&) {
+        // A database that is busy, read-only or on a failing disk is said to be so, not to be of no format.
+        const int rc = sqlite3_extended_errcode(e->db_) & 0xff;
+        if (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT) throw;
         throw Error("无法识别的数据库格式“" + path + "”。");
     }
     return e;
@@ -223,8 +235,8 @@ long long Engine::execute(std::string_view sql, Caller caller) {
         ~Trace() {
             if (std::getenv("TARNELO_TRACE"))
                 std::fprintf(stderr, "%8.3f s wall %8.3f s thread %8.3f s process  %.*s\n",
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-                             cpu() - c0, all() - a0, (int)std::min<size_t>(sql.size(), 60), sql.data());
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), cpu() - c0,
+                             all() - a0, (int)std::min<size_t>(sql.size(), 60), sql.data());
         }
     } trace{sql};
     Statement st = parse_statement(sql);
@@ -263,9 +275,10 @@ std::unique_ptr<Cursor> Engine::query(std::string_view sql) {
 }
 
 std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
-    if (folder_) return query("select * from [" + table + "]");
+    if (folder_) return query("select * from " + bracketed(table));
     auto cols = impl_->columns_of(table);
-    return std::make_unique<StmtCursor>(db_, impl_->table_select_sql(table), std::move(cols), std::vector<std::string>{});
+    return std::make_unique<StmtCursor>(db_, impl_->table_select_sql(table), std::move(cols),
+                                        std::vector<std::string>{});
 }
 
 std::string Engine::query_plan(std::string_view sql) {

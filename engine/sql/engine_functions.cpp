@@ -60,9 +60,12 @@ std::string excerpt(const std::string& s) {
 // The message names the value that does not convert, so that the user can find it.
 [[noreturn]] void mismatch(const Value& v) {
     std::string shown;
-    if (auto t = std::get_if<std::string>(&v)) shown = "“" + excerpt(*t) + "”";
-    else if (auto i = std::get_if<std::int64_t>(&v)) shown = std::to_string(*i);
-    else if (auto d = std::get_if<double>(&v)) shown = engine::number_text(*d);
+    if (auto t = std::get_if<std::string>(&v))
+        shown = "“" + excerpt(*t) + "”";
+    else if (auto i = std::get_if<std::int64_t>(&v))
+        shown = std::to_string(*i);
+    else if (auto d = std::get_if<double>(&v))
+        shown = engine::number_text(*d);
     if (shown.empty()) throw Error("数据类型转换错误：值无法转换为目标字段的类型。");
     throw Error("数据类型转换错误：值" + shown + "无法转换为目标字段的类型。");
 }
@@ -86,39 +89,64 @@ std::string date_text(double serial) {
 Value convert_value(const Value& v, JetType to, int size, std::optional<JetType> from) {
     if (is_null(v)) return v;
     switch (to) {
-    case JetType::Text: case JetType::Memo: case JetType::Guid: {
+    case JetType::Text:
+    case JetType::Memo:
+    case JetType::Guid: {
         std::string s;
-        if (auto i = std::get_if<std::int64_t>(&v)) s = std::to_string(*i);
-        else if (auto d = std::get_if<double>(&v)) s = from == JetType::DateTime ? date_text(*d) : number_text(*d);
-        else if (auto t = std::get_if<std::string>(&v)) s = *t;
+        if (auto i = std::get_if<std::int64_t>(&v))
+            s = std::to_string(*i);
+        else if (auto d = std::get_if<double>(&v))
+            s = from == JetType::DateTime ? date_text(*d) : number_text(*d);
+        else if (auto t = std::get_if<std::string>(&v))
+            s = *t;
         else {
             auto& b = std::get<Blob>(v).bytes;
             s.assign(b.begin(), b.end());
         }
         if (to == JetType::Text && size > 0 && utf8_length(s) > (size_t)size)
-            throw Error("字段太小，不能接受所要添加的数据的数量：“" + excerpt(s) + "”长于 " +
-                        std::to_string(size) + " 个字符。");
+            throw Error("字段太小，不能接受所要添加的数据的数量：“" + excerpt(s) + "”长于 " + std::to_string(size) +
+                        " 个字符。");
         return s;
     }
-    case JetType::Long: case JetType::Integer: case JetType::Byte: case JetType::AutoNumber: {
+    case JetType::Long:
+    case JetType::Integer:
+    case JetType::Byte:
+    case JetType::AutoNumber: {
         double d;
-        if (auto i = std::get_if<std::int64_t>(&v)) d = (double)*i;
-        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(v); }
-        else if (auto r = std::get_if<double>(&v)) d = *r;
-        else mismatch(v);
+        if (auto i = std::get_if<std::int64_t>(&v))
+            d = (double)*i;
+        else if (auto t = std::get_if<std::string>(&v)) {
+            if (!parse_number(*t, d)) mismatch(v);
+        } else if (auto r = std::get_if<double>(&v))
+            d = *r;
+        else
+            mismatch(v);
         d = bankers_round(d);
         double lo = -2147483648.0, hi = 2147483647.0;
-        if (to == JetType::Integer) { lo = -32768; hi = 32767; }
-        if (to == JetType::Byte) { lo = 0; hi = 255; }
+        if (to == JetType::Integer) {
+            lo = -32768;
+            hi = 32767;
+        }
+        if (to == JetType::Byte) {
+            lo = 0;
+            hi = 255;
+        }
         if (d < lo || d > hi) throw Error("数值溢出：值超出目标字段类型的范围。");
         return (std::int64_t)d;
     }
-    case JetType::Single: case JetType::Double: case JetType::Decimal: case JetType::Currency: {
+    case JetType::Single:
+    case JetType::Double:
+    case JetType::Decimal:
+    case JetType::Currency: {
         double d;
-        if (auto i = std::get_if<std::int64_t>(&v)) d = (double)*i;
-        else if (auto r = std::get_if<double>(&v)) d = *r;
-        else if (auto t = std::get_if<std::string>(&v)) { if (!parse_number(*t, d)) mismatch(v); }
-        else mismatch(v);
+        if (auto i = std::get_if<std::int64_t>(&v))
+            d = (double)*i;
+        else if (auto r = std::get_if<double>(&v))
+            d = *r;
+        else if (auto t = std::get_if<std::string>(&v)) {
+            if (!parse_number(*t, d)) mismatch(v);
+        } else
+            mismatch(v);
         if (to == JetType::Single) {
             if (std::fabs(d) > 3.402823466e38) throw Error("数值溢出：值超出目标字段类型的范围。");
             d = (double)(float)d;
@@ -149,9 +177,11 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
         }
         mismatch(v);
     }
-    case JetType::Binary: case JetType::LongBinary: {
+    case JetType::Binary:
+    case JetType::LongBinary: {
         Blob b;
-        if (auto bl = std::get_if<Blob>(&v)) b = *bl;
+        if (auto bl = std::get_if<Blob>(&v))
+            b = *bl;
         else {
             Value t = convert_value(v, JetType::Memo, 0, from);
             auto& s = std::get<std::string>(t);
@@ -168,10 +198,14 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
 namespace {
 
 void result_value(sqlite3_context* ctx, const Value& v) {
-    if (is_null(v)) sqlite3_result_null(ctx);
-    else if (auto i = std::get_if<std::int64_t>(&v)) sqlite3_result_int64(ctx, *i);
-    else if (auto d = std::get_if<double>(&v)) sqlite3_result_double(ctx, *d);
-    else if (auto s = std::get_if<std::string>(&v)) sqlite3_result_text(ctx, s->data(), (int)s->size(), SQLITE_TRANSIENT);
+    if (is_null(v))
+        sqlite3_result_null(ctx);
+    else if (auto i = std::get_if<std::int64_t>(&v))
+        sqlite3_result_int64(ctx, *i);
+    else if (auto d = std::get_if<double>(&v))
+        sqlite3_result_double(ctx, *d);
+    else if (auto s = std::get_if<std::string>(&v))
+        sqlite3_result_text(ctx, s->data(), (int)s->size(), SQLITE_TRANSIENT);
     else {
         auto& b = std::get<Blob>(v).bytes;
         sqlite3_result_blob(ctx, b.data(), (int)b.size(), SQLITE_TRANSIENT);
@@ -185,9 +219,7 @@ void fn_convert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (argc > 3 && sqlite3_value_int(argv[3]) >= 0) from = (JetType)sqlite3_value_int(argv[3]);
         result_value(ctx, convert_value(value_from_sqlite(argv[0]), (JetType)sqlite3_value_int(argv[1]),
                                         sqlite3_value_int(argv[2]), from));
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
+    } catch (const std::exception& e) { sqlite3_result_error(ctx, e.what(), -1); }
 }
 
 // tarnelo_num(value): a text operand of + - * / as a number.
@@ -203,8 +235,10 @@ void fn_num(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_result_error(ctx, "类型不匹配：文本不能用于算术运算。", -1);
             return;
         }
-        if (d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_result_int64(ctx, (sqlite3_int64)d);
-        else sqlite3_result_double(ctx, d);
+        if (d == std::floor(d) && std::fabs(d) < 9e15)
+            sqlite3_result_int64(ctx, (sqlite3_int64)d);
+        else
+            sqlite3_result_double(ctx, d);
     }
     }
 }
@@ -212,7 +246,10 @@ void fn_num(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // tarnelo_concat(a, b): Jet's &, Null only when both sides are Null.
 void fn_concat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     bool na = sqlite3_value_type(argv[0]) == SQLITE_NULL, nb = sqlite3_value_type(argv[1]) == SQLITE_NULL;
-    if (na && nb) { sqlite3_result_null(ctx); return; }
+    if (na && nb) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     std::string out;
     if (!na) out.append((const char*)sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
     if (!nb) out.append((const char*)sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
@@ -225,7 +262,10 @@ void fn_pow(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     double r = std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
-    if (!std::isfinite(r)) { sqlite3_result_error(ctx, "无效的过程调用或参数（乘方）。", -1); return; }
+    if (!std::isfinite(r)) {
+        sqlite3_result_error(ctx, "无效的过程调用或参数（乘方）。", -1);
+        return;
+    }
     sqlite3_result_double(ctx, r);
 }
 
@@ -271,7 +311,14 @@ bool punctuation(char32_t c) {
     if (c >= 0xFF5F && c <= 0xFF65) return true;
     if ((c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F)) return true;
     switch (c) {
-    case 0x00B7: case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2026:
+    case 0x00B7:
+    case 0x2013:
+    case 0x2014:
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x2026:
     case 0xFFE5: return true;
     default: return false;
     }

@@ -52,12 +52,12 @@ struct TExpr {
     Cls cls = Cls::Null;
     JetType type = JetType::Text;
     int size = 255;
-    bool cond = false;        // sql gives 1/0/NULL rather than a Jet value
-    bool column = false;      // a plain column reference
+    bool cond = false;    // sql gives 1/0/NULL rather than a Jet value
+    bool column = false;  // a plain column reference
     // Of SimilarKey over a column of a working-database table: the table and the expression an index takes.
     std::string index_table, index_expr;
-    std::string qualifier;    // of a column reference: the source's name
-    std::string name;         // of a column reference
+    std::string qualifier;  // of a column reference: the source's name
+    std::string name;       // of a column reference
 };
 
 TExpr typed(std::string sql, JetType t, int size = 0);
@@ -94,7 +94,7 @@ struct Source {
     std::string alias;  // the name columns are qualified with
     std::string ref;    // quoted, as the SQL names it
     std::vector<ColumnInfo> cols;
-    std::string table;  // a working-database table, empty for subqueries and external sources
+    std::string table;          // a working-database table, empty for subqueries and external sources
     std::string rowid_counter;  // of a table: its autonumber column valued by the row id, if any
     mutable bool used = false;  // a column of the statement names it
 };
@@ -137,7 +137,9 @@ struct Engine::Impl {
     // The running statement was built by the program (Engine::Caller::Program).
     bool program_statement = false;
     // Indexes made for the running statement alone.
-    struct StatementIndex { std::string table, expr, name; };
+    struct StatementIndex {
+        std::string table, expr, name;
+    };
     std::vector<StatementIndex> statement_indexes;
 
     explicit Impl(Engine& e) : eng(e), db(e.db_) {}
@@ -153,7 +155,10 @@ struct Engine::Impl {
     std::string table_select_sql(const std::string& table);
     void catalog_add(const std::string& table);
     void catalog_remove(const std::string& table);
-    struct IndexInfo { std::string jet_name, sqlite_name, sql; std::vector<std::string> cols; };
+    struct IndexInfo {
+        std::string jet_name, sqlite_name, sql;
+        std::vector<std::string> cols;
+    };
     std::vector<IndexInfo> indexes_of(const std::string& table);
     void check_new_table_name(const std::string& name);
     void check_column_names(const std::vector<ColumnInfo>& cols);
@@ -214,7 +219,8 @@ struct Engine::Impl {
     bool numbered_by_rowid(const std::string& table);
     // The table made anew with the columns cols, each filled by the expression of sel (over the old table),
     // its rows in row order and its indexes as they were.
-    void rebuild_table(const std::string& table, const std::vector<ColumnInfo>& cols, const std::vector<std::string>& sel);
+    void rebuild_table(const std::string& table, const std::vector<ColumnInfo>& cols,
+                       const std::vector<std::string>& sel);
     // A row-id autonumber of the table becomes a stored counter (before a statement writes it).
     void store_rowid_counter(const std::string& table);
     // A dropped column: hidden unless it must be rewritten away.

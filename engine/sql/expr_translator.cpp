@@ -14,7 +14,8 @@ TExpr Engine::Impl::comparison(const std::string& op, const Expr& e, const Scope
     check_comparable(a, b, *e.args[0], *e.args[1]);
     const std::string collation = compare_collation(a, b);
     // SimilarKey = SimilarKey over two tables: SQLite makes no index on an expression by itself.
-    if (op == "=" && !a.index_table.empty() && !b.index_table.empty()) statement_index(b.index_table, b.index_expr + collation);
+    if (op == "=" && !a.index_table.empty() && !b.index_table.empty())
+        statement_index(b.index_table, b.index_expr + collation);
     return as_cond("(" + value_sql(a) + " " + op + " " + value_sql(b) + collation + ")");
 }
 
@@ -50,8 +51,10 @@ TExpr Engine::Impl::binary(const Expr& e, const Scope& sc) {
     std::string sa = numeric_operand(a), sb = numeric_operand(b);
     if (op == "+" || op == "-") {
         JetType t = arith_type(a, b);
-        if (a.cls == Cls::Date && b.cls == Cls::Date) t = op == "-" ? JetType::Double : JetType::DateTime;
-        else if (a.cls == Cls::Date || b.cls == Cls::Date) t = JetType::DateTime;
+        if (a.cls == Cls::Date && b.cls == Cls::Date)
+            t = op == "-" ? JetType::Double : JetType::DateTime;
+        else if (a.cls == Cls::Date || b.cls == Cls::Date)
+            t = JetType::DateTime;
         return typed("(" + sa + " " + op + " " + sb + ")", t);
     }
     if (op == "*") return typed("(" + sa + " * " + sb + ")", arith_type(a, b));
@@ -209,7 +212,8 @@ TExpr Engine::Impl::expr(const Expr& e, const Scope& sc) {
         for (auto& t : q.from) {
             const std::string n = !t->alias.empty() ? t->alias : t->kind == TableRef::Named ? t->name : t->ext.object;
             for (const Scope* o = &sc; o; o = o->parent)
-                for (auto& src : o->sources) names_apart = names_apart && t->kind != TableRef::Join && !names_equal(n, src.alias);
+                for (auto& src : o->sources)
+                    names_apart = names_apart && t->kind != TableRef::Join && !names_equal(n, src.alias);
         }
         const bool as_exists = e.negated && names_apart && where_conjuncts.count(&e) && q.items.size() == 1 &&
                                q.items[0].expr && q.items[0].expr->kind == ExprKind::Column && q.group_by.empty() &&

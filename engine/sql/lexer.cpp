@@ -23,10 +23,22 @@ Token Lexer::next() {
     std::string_view s = s_;
     size_t& i = i_;
     size_t n = s.size();
+    // The text between '[' at start and its ']', with "]]" read as one ']'; i moves past the closing ']'.
     auto read_bracket = [&](size_t start) {
-        size_t close = s.find(']', start + 1);
-        if (close == std::string_view::npos) fail("缺少右方括号", start);
-        return close;
+        std::string inner;
+        size_t from = start + 1;
+        for (;;) {
+            size_t close = s.find(']', from);
+            if (close == std::string_view::npos) fail("缺少右方括号", start);
+            inner.append(s.substr(from, close - from));
+            if (close + 1 < n && s[close + 1] == ']') {
+                inner.push_back(']');
+                from = close + 2;
+                continue;
+            }
+            i = close + 1;
+            return inner;
+        }
     };
     while (i < n && is_space((unsigned char)s[i])) ++i;
     if (i >= n) {
@@ -39,9 +51,7 @@ Token Lexer::next() {
         Token t;
         t.pos = i;
         if (c == '[') {
-            size_t close = read_bracket(i);
-            std::string inner(s.substr(i + 1, close - i - 1));
-            i = close + 1;
+            std::string inner = read_bracket(i);
             if (inner.find(';') != std::string::npos && i < n && s[i] == '.') {
                 // External database: the object follows the dot, bracketed or bare up to a blank,
                 // a comma, a parenthesis or a semicolon ("a.csv" and "t\r\n" stand bare).
@@ -49,10 +59,8 @@ Token Lexer::next() {
                 t.text = inner;
                 ++i;
                 if (i < n && s[i] == '[') {
-                    size_t oc = read_bracket(i);
-                    t.object = std::string(s.substr(i + 1, oc - i - 1));
+                    t.object = read_bracket(i);
                     t.object_bracketed = true;
-                    i = oc + 1;
                 } else {
                     size_t b = i;
                     while (i < n && !is_space(s[i]) && s[i] != ',' && s[i] != '(' && s[i] != ')' && s[i] != ';') ++i;
@@ -72,7 +80,11 @@ Token Lexer::next() {
             for (;;) {
                 if (j >= n) fail("字符串缺少结束引号", i);
                 if ((unsigned char)s[j] == c) {
-                    if (j + 1 < n && (unsigned char)s[j + 1] == c) { t.text.push_back((char)c); j += 2; continue; }
+                    if (j + 1 < n && (unsigned char)s[j + 1] == c) {
+                        t.text.push_back((char)c);
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 t.text.push_back(s[j++]);
@@ -88,11 +100,17 @@ Token Lexer::next() {
             // A number unless name characters follow it: "1_1" and "2abc" are names.
             size_t j = i;
             while (j < n && is_digit(s[j])) ++j;
-            if (j < n && s[j] == '.') { ++j; while (j < n && is_digit(s[j])) ++j; }
+            if (j < n && s[j] == '.') {
+                ++j;
+                while (j < n && is_digit(s[j])) ++j;
+            }
             if (j < n && (s[j] == 'e' || s[j] == 'E')) {
                 size_t k = j + 1;
                 if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-                if (k < n && is_digit(s[k])) { while (k < n && is_digit(s[k])) ++k; j = k; }
+                if (k < n && is_digit(s[k])) {
+                    while (k < n && is_digit(s[k])) ++k;
+                    j = k;
+                }
             }
             if (j < n && is_name_char(s[j]) && s[i] != '.' && s.substr(i, j - i).find('.') == std::string_view::npos) {
                 while (j < n && is_name_char(s[j])) ++j;

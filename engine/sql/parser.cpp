@@ -73,10 +73,11 @@ bool ieq(std::string_view a, std::string_view b) {
 }
 
 bool is_reserved(std::string_view w) {
-    static const char* words[] = {"select", "from", "where", "group", "having", "order", "into", "on", "join",
-                                  "left", "right", "inner", "outer", "full", "union", "set", "values", "and",
-                                  "or", "not", "as", "by", "asc", "desc", "in", "like", "between", "is", "xor",
-                                  "mod", "eqv", "imp", "null", "true", "false", "exists", "distinct", "top"};
+    static const char* words[] = {"select", "from", "where",   "group",  "having",   "order", "into",  "on",
+                                  "join",   "left", "right",   "inner",  "outer",    "full",  "union", "set",
+                                  "values", "and",  "or",      "not",    "as",       "by",    "asc",   "desc",
+                                  "in",     "like", "between", "is",     "xor",      "mod",   "eqv",   "imp",
+                                  "null",   "true", "false",   "exists", "distinct", "top"};
     for (auto* k : words)
         if (ieq(w, k)) return true;
     return false;
@@ -91,7 +92,11 @@ Statement Parser::statement_body() {
         fail("CREATE 之后应为 TABLE 或 INDEX");
     }
     if (accept_kw("drop")) {
-        if (accept_kw("table")) { DropTable d; d.table = name("表名"); return d; }
+        if (accept_kw("table")) {
+            DropTable d;
+            d.table = name("表名");
+            return d;
+        }
         if (accept_kw("index")) {
             DropIndex d;
             d.name = name("索引名");
@@ -117,7 +122,9 @@ TypeSpec Parser::type_spec() {
         if (accept_op("(")) {
             if (peek().kind != Tok::Number) fail("缺少长度");
             long v = std::strtol(next().text.c_str(), nullptr, 10);
-            if (accept_op(",")) { if (peek().kind == Tok::Number) next(); }
+            if (accept_op(",")) {
+                if (peek().kind == Tok::Number) next();
+            }
             expect_op(")");
             return (int)v;
         }
@@ -125,7 +132,7 @@ TypeSpec Parser::type_spec() {
     };
     if (w == "varchar" || w == "char" || w == "nvarchar" || w == "nchar" || w == "string" || w == "alphanumeric" ||
         w == "character") {
-        if (w == "character" ) accept_kw("varying");
+        if (w == "character") accept_kw("varying");
         t.type = JetType::Text;
         t.size = size_arg(255);
     } else if (w == "text") {
@@ -133,42 +140,60 @@ TypeSpec Parser::type_spec() {
         t.type = t.size < 0 ? JetType::Memo : JetType::Text;
         if (t.size < 0) t.size = 0;
     } else if (w == "memo" || w == "longtext" || w == "longchar" || w == "note" || w == "ntext") {
-        t.type = JetType::Memo; t.size = 0;
+        t.type = JetType::Memo;
+        t.size = 0;
     } else if (w == "long" || w == "int" || w == "integer" || w == "integer4") {
-        if (w == "long" && (is_kw("binary"))) { next(); t.type = JetType::LongBinary; t.size = 0; return t; }
-        t.type = JetType::Long; t.size = 4;
+        if (w == "long" && (is_kw("binary"))) {
+            next();
+            t.type = JetType::LongBinary;
+            t.size = 0;
+            return t;
+        }
+        t.type = JetType::Long;
+        t.size = 4;
         if (accept_kw("identity")) {
             t.type = JetType::AutoNumber;
             size_arg(1);
         }
     } else if (w == "counter" || w == "autoincrement" || w == "identity") {
-        t.type = JetType::AutoNumber; t.size = 4;
+        t.type = JetType::AutoNumber;
+        t.size = 4;
         size_arg(1);
     } else if (w == "short" || w == "smallint" || w == "integer2") {
-        t.type = JetType::Integer; t.size = 2;
+        t.type = JetType::Integer;
+        t.size = 2;
     } else if (w == "byte" || w == "tinyint" || w == "integer1") {
-        t.type = JetType::Byte; t.size = 1;
+        t.type = JetType::Byte;
+        t.size = 1;
     } else if (w == "single" || w == "real" || w == "float4" || w == "ieeesingle") {
-        t.type = JetType::Single; t.size = 4;
+        t.type = JetType::Single;
+        t.size = 4;
     } else if (w == "double" || w == "float" || w == "float8" || w == "ieeedouble" || w == "number" || w == "numeric") {
         accept_kw("precision");
-        t.type = JetType::Double; t.size = 8;
+        t.type = JetType::Double;
+        t.size = 8;
     } else if (w == "decimal" || w == "dec") {
-        t.type = JetType::Decimal; t.size = 19;
+        t.type = JetType::Decimal;
+        t.size = 19;
         size_arg(18);
     } else if (w == "time" || w == "datetime" || w == "date" || w == "timestamp") {
-        t.type = JetType::DateTime; t.size = 8;
+        t.type = JetType::DateTime;
+        t.size = 8;
     } else if (w == "currency" || w == "money") {
-        t.type = JetType::Currency; t.size = 8;
+        t.type = JetType::Currency;
+        t.size = 8;
     } else if (w == "bit" || w == "yesno" || w == "logical" || w == "logical1" || w == "boolean") {
-        t.type = JetType::Bit; t.size = 2;
+        t.type = JetType::Bit;
+        t.size = 2;
     } else if (w == "binary" || w == "varbinary" || w == "binary varying") {
         t.type = JetType::Binary;
         t.size = size_arg(510);
     } else if (w == "longbinary" || w == "image" || w == "oleobject" || w == "general") {
-        t.type = JetType::LongBinary; t.size = 0;
+        t.type = JetType::LongBinary;
+        t.size = 0;
     } else if (w == "guid" || w == "uniqueidentifier") {
-        t.type = JetType::Guid; t.size = 16;
+        t.type = JetType::Guid;
+        t.size = 16;
     } else {
         fail("无法识别的数据类型“" + w + "”");
     }
@@ -182,11 +207,16 @@ ColumnDef Parser::column_def() {
     c.name = name("列名");
     c.type = type_spec();
     for (;;) {
-        if (accept_kw("not")) { expect_kw("null"); c.not_null = true; }
-        else if (accept_kw("null")) {}
-        else if (accept_kw("primary")) { expect_kw("key"); c.primary_key = true; }
-        else if (accept_kw("unique")) {}
-        else break;
+        if (accept_kw("not")) {
+            expect_kw("null");
+            c.not_null = true;
+        } else if (accept_kw("null")) {
+        } else if (accept_kw("primary")) {
+            expect_kw("key");
+            c.primary_key = true;
+        } else if (accept_kw("unique")) {
+        } else
+            break;
     }
     return c;
 }
@@ -214,9 +244,11 @@ Statement Parser::create_index(bool unique) {
     expect_op(")");
     if (accept_kw("with")) {
         do {
-            if (accept_kw("primary")) {}
-            else if (accept_kw("disallow") || accept_kw("ignore")) expect_kw("null");
-            else fail("WITH 之后的选项无法识别");
+            if (accept_kw("primary")) {
+            } else if (accept_kw("disallow") || accept_kw("ignore"))
+                expect_kw("null");
+            else
+                fail("WITH 之后的选项无法识别");
         } while (accept_kw("and"));
     }
     return ci;
@@ -332,8 +364,10 @@ std::unique_ptr<Select> Parser::select() {
         do {
             OrderItem o;
             o.expr = expr();
-            if (accept_kw("desc")) o.desc = true;
-            else accept_kw("asc");
+            if (accept_kw("desc"))
+                o.desc = true;
+            else
+                accept_kw("asc");
             s->order_by.push_back(std::move(o));
         } while (accept_op(","));
     }
@@ -345,8 +379,10 @@ std::unique_ptr<Select> Parser::select() {
 std::unique_ptr<Select> Parser::select_core(bool first) {
     expect_kw("select");
     auto s = std::make_unique<Select>();
-    if (accept_kw("distinct") || accept_kw("distinctrow")) s->distinct = true;
-    else accept_kw("all");
+    if (accept_kw("distinct") || accept_kw("distinctrow"))
+        s->distinct = true;
+    else
+        accept_kw("all");
     if (accept_kw("top")) {
         if (peek().kind != Tok::Number) fail("TOP 之后缺少数字");
         s->top = std::strtoll(next().text.c_str(), nullptr, 10);
@@ -390,11 +426,18 @@ std::unique_ptr<TableRef> Parser::join_expr() {
     auto left = table_primary();
     for (;;) {
         JoinType jt;
-        if (accept_kw("inner")) jt = JoinType::Inner;
-        else if (accept_kw("left")) { accept_kw("outer"); jt = JoinType::Left; }
-        else if (accept_kw("right")) { accept_kw("outer"); jt = JoinType::Right; }
-        else if (is_kw("join")) jt = JoinType::Inner;
-        else break;
+        if (accept_kw("inner"))
+            jt = JoinType::Inner;
+        else if (accept_kw("left")) {
+            accept_kw("outer");
+            jt = JoinType::Left;
+        } else if (accept_kw("right")) {
+            accept_kw("outer");
+            jt = JoinType::Right;
+        } else if (is_kw("join"))
+            jt = JoinType::Inner;
+        else
+            break;
         expect_kw("join");
         auto j = std::make_unique<TableRef>();
         j->kind = TableRef::Join;
@@ -433,7 +476,8 @@ std::unique_ptr<TableRef> Parser::table_primary() {
     } else {
         fail("缺少表名");
     }
-    if (accept_kw("as")) t->alias = name("别名");
+    if (accept_kw("as"))
+        t->alias = name("别名");
     else if ((peek().kind == Tok::Name && !is_reserved(peek().text)) || peek().kind == Tok::Bracket)
         t->alias = next().text;
     return t;
@@ -464,4 +508,8 @@ const char* statement_kind(const Statement& st) {
     return std::visit(Kind{}, st);
 }
 
+}  // namespace tarnelo::engine::sql
+
+namespace tarnelo::engine::sql {
+bool is_reserved_word(std::string_view word) { return is_reserved(word); }
 }  // namespace tarnelo::engine::sql

@@ -111,7 +111,10 @@ ExprPtr Parser::comparison() {
             }
         if (done) continue;
         bool neg = false;
-        if (is_kw("not") && (is_kw("like", 1) || is_kw("between", 1) || is_kw("in", 1))) { next(); neg = true; }
+        if (is_kw("not") && (is_kw("like", 1) || is_kw("between", 1) || is_kw("in", 1))) {
+            next();
+            neg = true;
+        }
         if (accept_kw("like")) {
             auto e = make(ExprKind::Like);
             e->negated = neg;
@@ -145,8 +148,9 @@ ExprPtr Parser::comparison() {
                                (is_op(",", 1) || is_op(")", 1));
                     if (lit) {
                         Token k = next();
-                        ExprKind kind = k.kind == Tok::String ? ExprKind::String
-                                        : k.kind == Tok::Number ? ExprKind::Number : ExprKind::Date;
+                        ExprKind kind = k.kind == Tok::String   ? ExprKind::String
+                                        : k.kind == Tok::Number ? ExprKind::Number
+                                                                : ExprKind::Date;
                         double d;
                         if (kind == ExprKind::Date && !parse_date_literal(k.text, d)) fail("无法识别的日期");
                         e->literals.add(kind, k.text);
@@ -179,9 +183,12 @@ ExprPtr Parser::concat() {
 ExprPtr Parser::additive() {
     auto a = modulo();
     for (;;) {
-        if (accept_op("+")) a = binary("+", std::move(a), modulo());
-        else if (accept_op("-")) a = binary("-", std::move(a), modulo());
-        else return a;
+        if (accept_op("+"))
+            a = binary("+", std::move(a), modulo());
+        else if (accept_op("-"))
+            a = binary("-", std::move(a), modulo());
+        else
+            return a;
     }
 }
 
@@ -200,9 +207,12 @@ ExprPtr Parser::intdiv() {
 ExprPtr Parser::multiplicative() {
     auto a = unary();
     for (;;) {
-        if (accept_op("*")) a = binary("*", std::move(a), unary());
-        else if (accept_op("/")) a = binary("/", std::move(a), unary());
-        else return a;
+        if (accept_op("*"))
+            a = binary("*", std::move(a), unary());
+        else if (accept_op("/"))
+            a = binary("/", std::move(a), unary());
+        else
+            return a;
     }
 }
 
@@ -265,12 +275,20 @@ ExprPtr Parser::primary() {
         next();
         return e;
     }
-    case Tok::Bracket:
-        return column_ref();
+    case Tok::Bracket: return column_ref();
     case Tok::Name: {
-        if (ieq(t.text, "null")) { next(); return make(ExprKind::Null); }
-        if (ieq(t.text, "true")) { next(); return make(ExprKind::True); }
-        if (ieq(t.text, "false")) { next(); return make(ExprKind::False); }
+        if (ieq(t.text, "null")) {
+            next();
+            return make(ExprKind::Null);
+        }
+        if (ieq(t.text, "true")) {
+            next();
+            return make(ExprKind::True);
+        }
+        if (ieq(t.text, "false")) {
+            next();
+            return make(ExprKind::False);
+        }
         if (ieq(t.text, "exists")) return exists();
         if (ieq(t.text, "select")) fail("子查询应放在括号中");
         if (is_op("(", 1)) {
@@ -306,9 +324,9 @@ ExprPtr Parser::primary() {
         if (t.text == "?") fail("不支持参数");
         fail("缺少表达式");
     case Tok::External:
+        if (t.object.empty()) return column_ref();
         fail("此处不能使用外部数据库");
-    case Tok::End:
-        fail("语句不完整");
+    case Tok::End: fail("语句不完整");
     }
     fail("缺少表达式");
 }

@@ -63,18 +63,38 @@ private:
     void skip() { next(); }
     bool is_kw(std::string_view w, size_t k = 0) { return peek(k).kind == Tok::Name && ieq(peek(k).text, w); }
     bool is_op(std::string_view o, size_t k = 0) { return peek(k).kind == Tok::Op && peek(k).text == o; }
-    bool accept_kw(std::string_view w) { if (is_kw(w)) { skip(); return true; } return false; }
-    bool accept_op(std::string_view o) { if (is_op(o)) { skip(); return true; } return false; }
+    bool accept_kw(std::string_view w) {
+        if (is_kw(w)) {
+            skip();
+            return true;
+        }
+        return false;
+    }
+    bool accept_op(std::string_view o) {
+        if (is_op(o)) {
+            skip();
+            return true;
+        }
+        return false;
+    }
 
     [[noreturn]] void fail(const std::string& what) {
         const Token& t = peek();
         std::string near = t.kind == Tok::End ? "语句末尾" : "“" + t.text + "”";
         throw Error("语法错误：" + what + "（在" + near + "附近）");
     }
-    void expect_kw(std::string_view w) { if (!accept_kw(w)) fail("缺少 " + std::string(w)); }
-    void expect_op(std::string_view o) { if (!accept_op(o)) fail("缺少 “" + std::string(o) + "”"); }
+    void expect_kw(std::string_view w) {
+        if (!accept_kw(w)) fail("缺少 " + std::string(w));
+    }
+    void expect_op(std::string_view o) {
+        if (!accept_op(o)) fail("缺少 “" + std::string(o) + "”");
+    }
 
-    bool is_name() { return peek().kind == Tok::Name || peek().kind == Tok::Bracket; }
+    // A bracketed name holding ';' that no dot follows is a name all the same ("[a;b]" after "[t].").
+    bool is_name() {
+        const Token& t = peek();
+        return t.kind == Tok::Name || t.kind == Tok::Bracket || (t.kind == Tok::External && t.object.empty());
+    }
     std::string name(const char* what = "名称") {
         if (!is_name()) fail(std::string("缺少") + what);
         return next().text;

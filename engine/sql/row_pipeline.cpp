@@ -75,9 +75,7 @@ PrefetchReader::PrefetchReader(std::unique_ptr<isam::RowReader> reader) : reader
                 if (n < kBatchRows) break;
             }
             queue_.finish();
-        } catch (...) {
-            queue_.finish(std::current_exception());
-        }
+        } catch (...) { queue_.finish(std::current_exception()); }
     });
 }
 
@@ -115,9 +113,7 @@ BackgroundWriter::BackgroundWriter(std::unique_ptr<isam::RowWriter> writer) : wr
                 queue_.give_back(std::move(rows));
                 rows = Rows();
             }
-        } catch (...) {
-            queue_.close(std::current_exception());
-        }
+        } catch (...) { queue_.close(std::current_exception()); }
     });
 }
 

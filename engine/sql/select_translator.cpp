@@ -57,8 +57,10 @@ ColumnInfo widened(const ColumnInfo& a, const ColumnInfo& b) {
         // Text with anything else: the other values as their text.
         r.type = a.type == JetType::Memo || b.type == JetType::Memo ? JetType::Memo : JetType::Text;
     }
-    if (r.type == JetType::Text) r.size = r.size > 0 && r.size <= 255 ? r.size : 255;
-    else if (r.type != JetType::Binary) r.size = (int)ado_defined_size(r.type, 0);
+    if (r.type == JetType::Text)
+        r.size = r.size > 0 && r.size <= 255 ? r.size : 255;
+    else if (r.type != JetType::Binary)
+        r.size = (int)ado_defined_size(r.type, 0);
     if (r.type == JetType::Memo || r.type == JetType::LongBinary) r.size = 0;
     return r;
 }
@@ -132,9 +134,12 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         }
         TExpr t = expr(*it.expr, sc);
         items.push_back(t);
-        if (!it.alias.empty()) names.push_back(it.alias);
-        else if (t.column) names.push_back(t.name);
-        else names.push_back("Expr" + std::to_string(expr_no++));
+        if (!it.alias.empty())
+            names.push_back(it.alias);
+        else if (t.column)
+            names.push_back(t.name);
+        else
+            names.push_back("Expr" + std::to_string(expr_no++));
         quals.push_back(t.column ? t.qualifier : std::string());
     }
     unique_names(names, quals);
@@ -198,9 +203,10 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         std::string keys;
         for (size_t i = 0; i < items.size(); ++i) keys += (i ? ", " : "") + key_sql(items[i]);
         std::string plain;
-        for (size_t i = 0; i < items.size(); ++i) plain += (i ? ", " : "") + value_sql(items[i]) + " AS " + quote_ident(names[i]);
-        out.sql = "SELECT " + plain + " FROM " + from + " WHERE " + rowid + " IN (SELECT min(" + rowid + ") FROM " + from +
-                  " GROUP BY " + keys + ") ORDER BY " + rowid;
+        for (size_t i = 0; i < items.size(); ++i)
+            plain += (i ? ", " : "") + value_sql(items[i]) + " AS " + quote_ident(names[i]);
+        out.sql = "SELECT " + plain + " FROM " + from + " WHERE " + rowid + " IN (SELECT min(" + rowid + ") FROM " +
+                  from + " GROUP BY " + keys + ") ORDER BY " + rowid;
         return out;
     }
     std::string select = s.distinct ? "SELECT DISTINCT " : "SELECT ";
@@ -258,8 +264,7 @@ TSelect Engine::Impl::union_sql(const Select& s, const Scope* parent) {
     for (auto& u : s.unions) {
         assert(u.select && u.select->unions.empty() && u.select->order_by.empty());
         parts.push_back(select_core(*u.select, parent, false));
-        if (parts.back().cols.size() != parts[0].cols.size())
-            throw Error("联合查询的两个选定表或查询中的列数不匹配。");
+        if (parts.back().cols.size() != parts[0].cols.size()) throw Error("联合查询的两个选定表或查询中的列数不匹配。");
         distinct = distinct || !u.all;
     }
     TSelect out = parts[0];
@@ -267,8 +272,10 @@ TSelect Engine::Impl::union_sql(const Select& s, const Scope* parent) {
         for (size_t j = 0; j < out.cols.size(); ++j) {
             const ColumnInfo& c = parts[k].cols[j];
             if (parts[k].untyped[j]) continue;
-            if (out.untyped[j]) out.cols[j] = {out.cols[j].name, c.type, c.size};
-            else out.cols[j] = widened(out.cols[j], c);
+            if (out.untyped[j])
+                out.cols[j] = {out.cols[j].name, c.type, c.size};
+            else
+                out.cols[j] = widened(out.cols[j], c);
             out.untyped[j] = false;
         }
     // Each part under the union's column types; the first names the columns and, when rows are made distinct,

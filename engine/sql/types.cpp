@@ -36,15 +36,26 @@ bool jet_type_from_decl(const std::string& decl_in, JetType& type, int& size) {
         auto p = d.find('(');
         return p == std::string::npos ? def : std::atoi(d.c_str() + p + 1);
     };
-    struct M { const char* prefix; JetType t; int size; };
+    struct M {
+        const char* prefix;
+        JetType t;
+        int size;
+    };
     static const M m[] = {
-        {"JET_TEXT", JetType::Text, -1},          {"JET_MEMO_TEXT", JetType::Memo, 0},
-        {"JET_LONG_INT", JetType::Long, 4},       {"JET_SHORT_INT", JetType::Integer, 2},
-        {"JET_BYTE_INT", JetType::Byte, 1},       {"JET_SINGLE_REAL", JetType::Single, 4},
-        {"JET_DOUBLE_REAL", JetType::Double, 8},  {"JET_CURRENCY_REAL", JetType::Currency, 8},
-        {"JET_DATETIME_REAL", JetType::DateTime, 8}, {"JET_BIT_INT", JetType::Bit, 2},
-        {"JET_BINARY_BLOB", JetType::Binary, -1}, {"JET_LONGBINARY_BLOB", JetType::LongBinary, 0},
-        {"JET_COUNTER_INT", JetType::AutoNumber, 4}, {"JET_ROWID_COUNTER", JetType::AutoNumber, 4},
+        {"JET_TEXT", JetType::Text, -1},
+        {"JET_MEMO_TEXT", JetType::Memo, 0},
+        {"JET_LONG_INT", JetType::Long, 4},
+        {"JET_SHORT_INT", JetType::Integer, 2},
+        {"JET_BYTE_INT", JetType::Byte, 1},
+        {"JET_SINGLE_REAL", JetType::Single, 4},
+        {"JET_DOUBLE_REAL", JetType::Double, 8},
+        {"JET_CURRENCY_REAL", JetType::Currency, 8},
+        {"JET_DATETIME_REAL", JetType::DateTime, 8},
+        {"JET_BIT_INT", JetType::Bit, 2},
+        {"JET_BINARY_BLOB", JetType::Binary, -1},
+        {"JET_LONGBINARY_BLOB", JetType::LongBinary, 0},
+        {"JET_COUNTER_INT", JetType::AutoNumber, 4},
+        {"JET_ROWID_COUNTER", JetType::AutoNumber, 4},
         {"JET_GUID_TEXT", JetType::Guid, 16},
         {"JET_DECIMAL_NUMERIC", JetType::Decimal, 19},
     };
@@ -56,11 +67,20 @@ bool jet_type_from_decl(const std::string& decl_in, JetType& type, int& size) {
             return true;
         }
     // A table made by other means: guess from SQLite's affinity rules.
-    if (d.find("INT") != std::string::npos) { type = JetType::Long; size = 4; }
-    else if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
-             d.find("TEXT") != std::string::npos) { type = JetType::Memo; size = 0; }
-    else if (d.find("BLOB") != std::string::npos || d.empty()) { type = JetType::LongBinary; size = 0; }
-    else { type = JetType::Double; size = 8; }
+    if (d.find("INT") != std::string::npos) {
+        type = JetType::Long;
+        size = 4;
+    } else if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+               d.find("TEXT") != std::string::npos) {
+        type = JetType::Memo;
+        size = 0;
+    } else if (d.find("BLOB") != std::string::npos || d.empty()) {
+        type = JetType::LongBinary;
+        size = 0;
+    } else {
+        type = JetType::Double;
+        size = 8;
+    }
     return false;
 }
 
@@ -68,7 +88,8 @@ int ado_type_code(JetType type) {
     switch (type) {
     case JetType::Text: return 202;
     case JetType::Memo: return 203;
-    case JetType::Long: case JetType::AutoNumber: return 3;
+    case JetType::Long:
+    case JetType::AutoNumber: return 3;
     case JetType::Integer: return 2;
     case JetType::Byte: return 17;
     case JetType::Single: return 4;
@@ -88,10 +109,15 @@ long ado_defined_size(JetType type, int size) {
     switch (type) {
     case JetType::Text: return size;
     case JetType::Memo: return 536870910;
-    case JetType::Long: case JetType::AutoNumber: case JetType::Single: return 4;
-    case JetType::Integer: case JetType::Bit: return 2;
+    case JetType::Long:
+    case JetType::AutoNumber:
+    case JetType::Single: return 4;
+    case JetType::Integer:
+    case JetType::Bit: return 2;
     case JetType::Byte: return 1;
-    case JetType::Double: case JetType::Currency: case JetType::DateTime: return 8;
+    case JetType::Double:
+    case JetType::Currency:
+    case JetType::DateTime: return 8;
     case JetType::Binary: return size;
     case JetType::LongBinary: return 1073741823;
     case JetType::Guid: return 16;
@@ -103,17 +129,29 @@ long ado_defined_size(JetType type, int size) {
 bool is_text_type(JetType t) { return t == JetType::Text || t == JetType::Memo || t == JetType::Guid; }
 bool is_numeric_type(JetType t) {
     switch (t) {
-    case JetType::Long: case JetType::Integer: case JetType::Byte: case JetType::Single: case JetType::Double:
-    case JetType::Currency: case JetType::AutoNumber: case JetType::Decimal: case JetType::Bit: return true;
+    case JetType::Long:
+    case JetType::Integer:
+    case JetType::Byte:
+    case JetType::Single:
+    case JetType::Double:
+    case JetType::Currency:
+    case JetType::AutoNumber:
+    case JetType::Decimal:
+    case JetType::Bit: return true;
     default: return false;
     }
 }
 
 std::string quote_ident(const std::string& name) {
+    // SQLite reads a statement up to its first NUL; Jet names hold no control characters.
+    if (name.find('\0') != std::string::npos)
+        throw Error("名称“" + name.substr(0, name.find('\0')) + "…”中含有空字符（NUL），不能用作表名或字段名。");
     std::string s = "\"";
     for (char c : name) {
-        if (c == '"') s += "\"\"";
-        else s.push_back(c);
+        if (c == '"')
+            s += "\"\"";
+        else
+            s.push_back(c);
     }
     s += '"';
     return s;
@@ -124,10 +162,15 @@ std::string quote_text(const std::string& text) {
     s.reserve(text.size() + 2);
     s.push_back('\'');
     for (char c : text) {
-        if (c == '\'') s += "''";
-        else s.push_back(c);
+        if (c == '\'')
+            s += "''";
+        else if (c == '\0')
+            s += "'||char(0)||'";  // SQLite reads a statement up to its first NUL
+        else
+            s.push_back(c);
     }
     s.push_back('\'');
+    if (text.find('\0') != std::string::npos) s = "(" + s + ")";
     return s;
 }
 

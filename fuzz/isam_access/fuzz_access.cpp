@@ -36,13 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 auto reader = tarnelo::isam::access::open_table(path, table);
                 std::vector<tarnelo::isam::Value> row;
-                while (reader->next(row)) {
-                }
-            } catch (const tarnelo::isam::Error&) {
-            }
+                while (reader->next(row)) {}
+            } catch (const tarnelo::isam::Error&) {}
         }
-    } catch (const tarnelo::isam::Error&) {
-    }
+    } catch (const tarnelo::isam::Error&) {}
     std::remove(path.c_str());
     return 0;
 }

@@ -24,13 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size_t cut = in.find(marker);
     const std::string& dir = scratch_folder();
     tarnelo::fs::write_file(dir + "/t.dbf", in.substr(0, cut));
-    if (cut != std::string_view::npos) tarnelo::fs::write_file(dir + "/t.dbt", in.substr(cut + marker.size()));
-    else tarnelo::fs::remove_file(dir + "/t.dbt");
+    if (cut != std::string_view::npos)
+        tarnelo::fs::write_file(dir + "/t.dbt", in.substr(cut + marker.size()));
+    else
+        tarnelo::fs::remove_file(dir + "/t.dbt");
     try {
         auto r = dbase::open_dbf(dir + "/t.dbf");
         std::vector<Value> row;
         while (r->next(row)) {}
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return 0;
 }

@@ -26,21 +26,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] % 7 == 6) {  // the rest is a schema.ini
         try {
             text::parse_schema_section(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "a.txt");
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
         return 0;
     }
     text::TextFormat f;
     switch (data[0] % 7) {
     case 0: break;  // header line, comma, guessed types
-    case 1: f.header = false; f.line_schema = true; f.columns = {{"text1", JetType::Text, 255}}; break;
-    case 2: f.delimiter = ";"; f.header = false; f.max_scan_rows = 0; break;
+    case 1:
+        f.header = false;
+        f.line_schema = true;
+        f.columns = {{"text1", JetType::Text, 255}};
+        break;
+    case 2:
+        f.delimiter = ";";
+        f.header = false;
+        f.max_scan_rows = 0;
+        break;
     case 3: f.charset = text::Charset::Utf16; break;
     case 4:
         f.header = false;
         f.columns = {{"a", JetType::Long}, {"b", JetType::Double}, {"c", JetType::DateTime}, {"d", JetType::Bit}};
         break;
-    case 5: f.delimiter = "，"; f.charset = text::Charset::Named; f.code_page = "GB18030"; break;
+    case 5:
+        f.delimiter = "，";
+        f.charset = text::Charset::Named;
+        f.code_page = "GB18030";
+        break;
     }
     const std::string& path = scratch_file();
     tarnelo::fs::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
@@ -48,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto r = text::open_text_file(path, f);
         std::vector<Value> row;
         while (r->next(row)) {}
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return 0;
 }

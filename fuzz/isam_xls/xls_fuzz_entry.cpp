@@ -19,8 +19,7 @@ void read_everything(std::shared_ptr<const Workbook> wb) {
         for (bool header : {true, false}) {
             auto reader = sheet::make_sheet_reader([wb, index] { return wb->rows(index); }, header, true);
             std::vector<engine::Value> row;
-            while (reader->next(row)) {
-            }
+            while (reader->next(row)) {}
         }
     }
 }
@@ -39,8 +38,7 @@ void fuzz_xls_input(const uint8_t* data, size_t size) {
         } else {
             read_everything(std::make_shared<const Workbook>(std::move(bytes)));
         }
-    } catch (const engine::Error&) {
-    }
+    } catch (const engine::Error&) {}
 }
 
 }  // namespace tarnelo::isam::xls

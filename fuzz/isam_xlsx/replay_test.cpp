@@ -6,7 +6,10 @@
 #include <iterator>
 #include <random>
 
+#include "bombs.h"
 #include "xlsx_fuzz_body.h"
+
+#include <unistd.h>
 
 namespace {
 std::vector<std::string> corpus() {
@@ -36,4 +39,19 @@ TEST(XlsxFuzzReplay, CorpusAndMutations) {
             run(m);
         }
     }
+}
+
+// The resource bombs go through the fuzz entry as well: each must end, refused or read, never crash. (The shared
+// strings bomb takes seconds a pass and the million-row sheet is only slow; tests/sql reads both once.)
+TEST(XlsxFuzzReplay, ResourceBombs) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tarnelo_xlsx_bombs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const auto& b : tarnelo::bombs::bombs()) {
+        if (b.name.size() < 5 || b.name.compare(b.name.size() - 5, 5, ".xlsx") != 0) continue;
+        if (b.name == "shared_strings.xlsx" || b.name == "last_row.xlsx") continue;
+        tarnelo::bombs::write_bomb(b, dir.string());
+        std::ifstream in(dir / b.name, std::ios::binary);
+        run(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::filesystem::remove_all(dir);
 }

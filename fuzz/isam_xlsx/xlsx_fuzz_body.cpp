@@ -20,14 +20,12 @@ void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
         for (const auto& sheet : book->sheets()) {
             for (bool header : {true, false}) {
                 try {
-                    auto reader = tarnelo::isam::sheet::make_sheet_reader(
-                        [&] { return book->open_rows(sheet); }, header, !header);
+                    auto reader = tarnelo::isam::sheet::make_sheet_reader([&] { return book->open_rows(sheet); },
+                                                                          header, !header);
                     std::vector<tarnelo::isam::Value> row;
                     size_t n = 0;
-                    while (reader->next(row) && ++n < 100000) {
-                    }
-                } catch (const tarnelo::engine::Error&) {
-                }
+                    while (reader->next(row) && ++n < 100000) {}
+                } catch (const tarnelo::engine::Error&) {}
             }
         }
         book.reset();
@@ -37,7 +35,6 @@ void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
             path, "R", {{"a", JetType::Text}, {"d", JetType::DateTime}, {"n", JetType::Currency}});
         w->write({std::string("x"), 39972.5, 1.5});
         w->commit();
-    } catch (const tarnelo::engine::Error&) {
-    }
+    } catch (const tarnelo::engine::Error&) {}
     std::remove(path.c_str());
 }

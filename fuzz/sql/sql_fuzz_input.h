@@ -3,7 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/ado/ado.h"
@@ -15,9 +18,28 @@ namespace {
 
 int fuzz_steps = 0;
 
+// The working database lives in a private folder that goes when the process that made it ends.
+std::string& fuzz_folder() {
+    static std::string folder;
+    return folder;
+}
+pid_t& fuzz_folder_owner() {
+    static pid_t owner = 0;
+    return owner;
+}
+void remove_fuzz_folder() {
+    std::error_code ec;
+    if (!fuzz_folder().empty() && fuzz_folder_owner() == ::getpid()) std::filesystem::remove_all(fuzz_folder(), ec);
+}
+
 tarnelo::engine::ado::Connection& fuzz_connection() {
     static tarnelo::engine::ado::Connection* con = [] {
-        std::string path = tarnelo::fs::temp_file_name("tarnelo_sql_fuzz") + ".mdb";
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tarnelo_sql_fuzz_XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        fuzz_folder() = tmpl;
+        fuzz_folder_owner() = ::getpid();
+        std::atexit(remove_fuzz_folder);
+        std::string path = tmpl + "/结果表.mdb";
         tarnelo::engine::ado::create_work_database(path, false);
         auto* c = new tarnelo::engine::ado::Connection();
         if (!c->open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path)) std::abort();
@@ -32,7 +54,8 @@ tarnelo::engine::ado::Connection& fuzz_connection() {
         for (auto* s : setup)
             if (!c->execute(s)) std::abort();
         // Statements run long only by the size of their work: stop any that runs too long.
-        sqlite3_progress_handler(c->engine()->db(), 100000, [](void*) -> int { return ++fuzz_steps > 200; }, nullptr);
+        sqlite3_progress_handler(
+            c->engine()->db(), 100000, [](void*) -> int { return ++fuzz_steps > 200; }, nullptr);
         return c;
     }();
     return *con;

@@ -131,7 +131,8 @@ bool ExclusiveFile::write(std::string_view bytes) { return fd_ >= 0 && write_all
 
 namespace {
 std::string lower(std::string s) {
-    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 std::string trim(const std::string& s) {
@@ -249,8 +250,8 @@ std::string temp_file_name(const std::string& prefix) {
     if (ec || dir.empty()) dir = "/tmp";
     if (dir.back() == '/') dir.pop_back();
     for (;;) {
-        std::string p = dir + "/" + prefix + "-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter.fetch_add(1)) + ".tmp";
+        std::string p =
+            dir + "/" + prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
         if (!exists(p)) return p;
     }
 }
@@ -263,7 +264,8 @@ std::string random_hex(int digits) {
     static std::mutex mu;
     static std::mt19937_64 gen = [] {
         std::random_device rd;
-        return std::mt19937_64((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ static_cast<std::uint64_t>(::getpid()));
+        return std::mt19937_64((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
+                               static_cast<std::uint64_t>(::getpid()));
     }();
     static const char* hex = "0123456789abcdef";
     std::lock_guard lock(mu);
@@ -426,6 +428,7 @@ public:
         pid_ = ::getpid();
         return path_;
     }
+
 private:
     std::mutex mu_;
     std::string path_;

@@ -12,10 +12,10 @@ bool exists(const std::string& path);
 bool is_directory(const std::string& path);
 // Each returns false on failure and never throws.
 bool remove_file(const std::string& path);
-bool copy_file(const std::string& from, const std::string& to);  // overwrites `to`
+bool copy_file(const std::string& from, const std::string& to);    // overwrites `to`
 bool rename_file(const std::string& from, const std::string& to);  // replaces `to` atomically on one file system
 bool read_file(const std::string& path, std::string& bytes);
-bool write_file(const std::string& path, std::string_view bytes);   // creates or rewrites
+bool write_file(const std::string& path, std::string_view bytes);  // creates or rewrites
 bool append_file(const std::string& path, std::string_view bytes);
 std::int64_t file_size(const std::string& path);  // -1 when missing
 // The folder part of a path without its trailing '/' ("." for a bare name, "/" for the root).
@@ -32,6 +32,7 @@ public:
     bool ok() const { return fd_ >= 0; }
     bool read_all(std::string& bytes);
     bool write(std::string_view bytes);
+
 private:
     int fd_ = -1;
 };
@@ -89,8 +90,7 @@ private:
 };
 
 // Writes a whole file through an AtomicFile.
-bool write_file_atomic(const std::string& path, std::string_view bytes,
-                       AtomicFile::Mode mode = AtomicFile::Mode::New);
+bool write_file_atomic(const std::string& path, std::string_view bytes, AtomicFile::Mode mode = AtomicFile::Mode::New);
 
 // A scratch file of this process: made exclusively (mode 0600) in a folder of the user's own under the temporary
 // folder, removed when destroyed. The folder goes when the process ends; clean_stale_scratch() removes those that

@@ -7,13 +7,13 @@ namespace tarnelo::process {
 
 bool nice_value_of(std::uint32_t priority_class, int& nice) {
     switch (priority_class) {
-        case IDLE_PRIORITY_CLASS: nice = 19; return true;
-        case BELOW_NORMAL_PRIORITY_CLASS: nice = 10; return true;
-        case NORMAL_PRIORITY_CLASS: nice = 0; return true;
-        case ABOVE_NORMAL_PRIORITY_CLASS: nice = -5; return true;
-        case HIGH_PRIORITY_CLASS: nice = -10; return true;
-        case REALTIME_PRIORITY_CLASS: nice = -20; return true;
-        default: return false;
+    case IDLE_PRIORITY_CLASS: nice = 19; return true;
+    case BELOW_NORMAL_PRIORITY_CLASS: nice = 10; return true;
+    case NORMAL_PRIORITY_CLASS: nice = 0; return true;
+    case ABOVE_NORMAL_PRIORITY_CLASS: nice = -5; return true;
+    case HIGH_PRIORITY_CLASS: nice = -10; return true;
+    case REALTIME_PRIORITY_CLASS: nice = -20; return true;
+    default: return false;
     }
 }
 

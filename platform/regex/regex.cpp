@@ -86,9 +86,9 @@ std::string Regex::replace_all(std::string_view text, std::string_view replaceme
     std::string out(text.size() + text.size() / 8 + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE out_len = out.size();
-        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, options,
-                                  nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
-                                  replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &out_len);
+        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, options, nullptr,
+                                  nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
+                                  reinterpret_cast<PCRE2_UCHAR*>(out.data()), &out_len);
         if (rc >= 0) {
             out.resize(out_len);
             return out;

@@ -85,13 +85,23 @@ bool is_valid_utf8(std::string_view s) {
     size_t i = 0, n = s.size();
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) { ++i; continue; }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
         size_t len;
         unsigned cp;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + len > n) return false;
         for (size_t k = 1; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
@@ -159,11 +169,16 @@ std::u16string utf8_to_utf16(std::string_view s) {
         char32_t c;
         size_t n;
         char32_t least;  // the smallest code point of that length: shorter forms are invalid
-        if (b < 0x80) c = b, n = 1, least = 0;
-        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, n = 2, least = 0x80;
-        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, n = 3, least = 0x800;
-        else if ((b & 0xF8) == 0xF0) c = b & 0x07, n = 4, least = 0x10000;
-        else c = 0xFFFD, n = 1, least = 0;
+        if (b < 0x80)
+            c = b, n = 1, least = 0;
+        else if ((b & 0xE0) == 0xC0)
+            c = b & 0x1F, n = 2, least = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            c = b & 0x0F, n = 3, least = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            c = b & 0x07, n = 4, least = 0x10000;
+        else
+            c = 0xFFFD, n = 1, least = 0;
         size_t k = 1;
         for (; k < n && i + k < s.size(); ++k) {
             const unsigned char d = static_cast<unsigned char>(s[i + k]);

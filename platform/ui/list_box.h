@@ -21,7 +21,7 @@ public:
     std::vector<std::string> items() const;
 
     int current_index() const { return currentRow(); }  // -1 when nothing is selected
-    void set_current_index(int index);                   // -1 clears the selection
+    void set_current_index(int index);                  // -1 clears the selection
     std::string current_text() const { return item_text(current_index()); }
 
     // What a user's double-click on an entry does: selects it, then raises double_clicked.

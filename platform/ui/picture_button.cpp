@@ -20,7 +20,9 @@ void PictureButton::set_pressed_look(bool on) {
     update();
 }
 
-QSize PictureButton::sizeHint() const { return normal_.isNull() ? QSize(32, 24) : normal_.deviceIndependentSize().toSize(); }
+QSize PictureButton::sizeHint() const {
+    return normal_.isNull() ? QSize(32, 24) : normal_.deviceIndependentSize().toSize();
+}
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter p(this);

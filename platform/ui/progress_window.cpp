@@ -24,7 +24,8 @@ QWidget* make_window() {
     auto* first = new QLabel(QStringLiteral("系统正在处理中…"), w);
     first->setObjectName(QStringLiteral("标签1"));
     QFont song(QStringLiteral("SimSun"));
-    song.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    song.setFamilies(
+        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
     song.setPointSize(12);
     first->setFont(song);
     first->setAlignment(Qt::AlignCenter);

@@ -89,7 +89,8 @@ std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
         // A name typed without an extension gets the selected filter's, as file dialogs do.
         const QStringList names = dialog.nameFilters();
         auto follow = [&dialog, names, filter = r.filter](const QString& selected) {
-            dialog.setDefaultSuffix(QString::fromStdString(filter_suffix(filter, static_cast<int>(names.indexOf(selected)))));
+            dialog.setDefaultSuffix(
+                QString::fromStdString(filter_suffix(filter, static_cast<int>(names.indexOf(selected)))));
         };
         follow(dialog.selectedNameFilter());
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);

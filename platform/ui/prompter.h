@@ -13,9 +13,9 @@ namespace tarnelo::ui {
 struct FileDialogRequest {
     bool save = false;
     std::string title;
-    std::string filter;         // "text|pattern|text|pattern..." as the callers write it
-    std::string file_name;      // the dialog's current file name (may be empty)
-    std::string default_ext;    // without or with the leading dot, may be empty
+    std::string filter;       // "text|pattern|text|pattern..." as the callers write it
+    std::string file_name;    // the dialog's current file name (may be empty)
+    std::string default_ext;  // without or with the leading dot, may be empty
 };
 
 class Prompter {

@@ -11,8 +11,8 @@ class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
-    std::string text() const;                 // lines joined by CR LF
-    void set_text(const std::string& text);   // CR LF, LF or CR between lines
+    std::string text() const;                // lines joined by CR LF
+    void set_text(const std::string& text);  // CR LF, LF or CR between lines
 };
 
 }  // namespace tarnelo::ui

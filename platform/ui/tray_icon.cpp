@@ -8,11 +8,11 @@ namespace tarnelo::ui {
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), icon_(new QSystemTrayIcon(this)) {
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
-            case QSystemTrayIcon::Trigger: emit action(kClick); break;
-            case QSystemTrayIcon::DoubleClick: emit action(kDoubleClick); break;
-            case QSystemTrayIcon::MiddleClick: emit action(kMiddleClick); break;
-            case QSystemTrayIcon::Context: emit action(kContextMenu); break;
-            default: break;
+        case QSystemTrayIcon::Trigger: emit action(kClick); break;
+        case QSystemTrayIcon::DoubleClick: emit action(kDoubleClick); break;
+        case QSystemTrayIcon::MiddleClick: emit action(kMiddleClick); break;
+        case QSystemTrayIcon::Context: emit action(kContextMenu); break;
+        default: break;
         }
     });
 }

@@ -36,12 +36,9 @@ const std::array<OperatorHelp, 14>& operator_help_texts() {
          "B[ae]ll，可以找到 Ball和Bell。   ! 匹配方括号内字符以外的任意字符。如 like b[!ae]ll "
          "，可以找到bill\\bull等，但找不到ball/bell   - 匹配一定字符范围中的任意一个字符。如 like b[a-c]d "
          "可以找到bad、bbd、bcd   # 匹配任意单个数字字符 如 like 1#3 可以找到103、113、123等"},
-        {"not like",
-         "not like 表示不匹配、不类似，与like 意思相反。具体请参见like用法"},
-        {"Is Null",
-         "Is Null 表示没有值，此时不需要输入任何字符"},
-        {"Is Not Null",
-         "Is Not Null 表示有值，和 Is Null意思相反，此时不需要输入任何字符"},
+        {"not like", "not like 表示不匹配、不类似，与like 意思相反。具体请参见like用法"},
+        {"Is Null", "Is Null 表示没有值，此时不需要输入任何字符"},
+        {"Is Not Null", "Is Not Null 表示有值，和 Is Null意思相反，此时不需要输入任何字符"},
         {"In",
          "In 表示在列表中所存在的值 使用举例（输入时，不必包含In符号） 1.In(‘法国’, ‘中国’, ‘德国’, ‘英国’)  "
          "表示返回等于法国或中国或德国或英国的数据  2.In (#2/1/2006#, #3/1/2006#, #4/1/2006#) 表示返回发生在 "

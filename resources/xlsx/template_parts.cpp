@@ -120,10 +120,11 @@ std::string theme_xml() {
                "\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/><a:font script=\"Hans\" typeface=\"宋体\"/></a:" + tag +
                ">";
     };
-    std::string fonts = "<a:fontScheme name=\"Office\">" + font("majorFont", "Cambria") +
-                        font("minorFont", "Calibri") + "</a:fontScheme>";
+    std::string fonts = "<a:fontScheme name=\"Office\">" + font("majorFont", "Cambria") + font("minorFont", "Calibri") +
+                        "</a:fontScheme>";
     const std::string phs = R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)";
-    std::string line = R"(<a:ln w="9525" cap="flat" cmpd="sng" algn="ctr">)" + phs + R"(<a:prstDash val="solid"/></a:ln>)";
+    std::string line =
+        R"(<a:ln w="9525" cap="flat" cmpd="sng" algn="ctr">)" + phs + R"(<a:prstDash val="solid"/></a:ln>)";
     std::string fmt = "<a:fmtScheme name=\"Office\"><a:fillStyleLst>" + phs + phs + phs + "</a:fillStyleLst>" +
                       "<a:lnStyleLst>" + line + line + line + "</a:lnStyleLst>" +
                       "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/>"
@@ -136,9 +137,7 @@ std::string theme_xml() {
 }  // namespace
 
 std::vector<isam::xlsx::PartData> xlsx_template_parts() {
-    auto part = [](const char* name, const std::string& body) {
-        return isam::xlsx::PartData{name, kHead + body, {}};
-    };
+    auto part = [](const char* name, const std::string& body) { return isam::xlsx::PartData{name, kHead + body, {}}; };
     return {
         part("[Content_Types].xml", kContentTypes),
         part("_rels/.rels", kRootRels),

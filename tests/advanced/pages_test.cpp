@@ -75,9 +75,9 @@ class AdvancedPages : public testing::Test {
 protected:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_adv_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tarnelo_adv_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src");
         std::filesystem::create_directories(folder_ / "out");
@@ -117,9 +117,7 @@ protected:
                        const std::string& column, const std::string& op, const std::string& value) {
         ui::Grid* g = w().get(p.conditions->grid);
         while (g->row_count() <= row) w().get(p.conditions->add_button)->click();
-        if (row > 1) {
-            ASSERT_TRUE(g->edit_cell(row, 0, connector));
-        }
+        if (row > 1) { ASSERT_TRUE(g->edit_cell(row, 0, connector)); }
         ASSERT_TRUE(g->edit_cell(row, 1, table));
         ASSERT_TRUE(g->edit_cell(row, 2, column));
         ASSERT_TRUE(g->edit_cell(row, 3, op));
@@ -293,9 +291,10 @@ TEST_F(AdvancedPages, QueryJoinsTheTablesRowByRow) {
     EXPECT_EQ(last_message(), "保存完毕！");
     EXPECT_EQ(read_back(out("q.dbf")), "F1|F2|F3\nk1|x|p\nk3|z|r\nk5||\n");
     const std::string tables = work_tables();
-    for (const char* t : {"table 1_1\ncolumns F1,F2,access_临时id\nindexes idx1\n",
-                          "table 2_1\ncolumns F1,F2,access_临时id\nindexes idx2\n",
-                          "table 3_1\ncolumns F1,F2,F3,access_临时id\nindexes idx3\n", "table 高级查询\ncolumns F1,F2,F3\n"})
+    for (const char* t :
+         {"table 1_1\ncolumns F1,F2,access_临时id\nindexes idx1\n",
+          "table 2_1\ncolumns F1,F2,access_临时id\nindexes idx2\n",
+          "table 3_1\ncolumns F1,F2,F3,access_临时id\nindexes idx3\n", "table 高级查询\ncolumns F1,F2,F3\n"})
         EXPECT_NE(tables.find(t), std::string::npos) << t << "\n" << tables;
 
     // cancelled: nothing is deleted, dropped or run
@@ -419,7 +418,7 @@ TEST_F(AdvancedPages, RepeatedAndFailedTempNames) {
     w().get(kUpdate.source->count_box)->setText("3");
     w().get(kUpdate.source->opened_list)->set_current_index(0);
     w().get(kUpdate.source->read_button)->click();
-    EXPECT_EQ(last_message(), "读入失败！");
+    EXPECT_EQ(last_message(), "读入失败！\n表“1_1”已存在。");
     ASSERT_EQ(w().get(kUpdate.conditions->status.temp_tables)->items(), (Strings{"1_1", "2_1", "1_1"}));
     const std::string before = work_tables();
     ui::Grid* values = w().get(ctl::超级表格5);
@@ -451,7 +450,9 @@ TEST_F(AdvancedPages, AceModeFromACapitalExtension) {
     show(kDelete);
     ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook()\nws=wb.active\n"
                            "ws.title='数据'\n[ws.append(r) for r in [('编号','名称'),(1,'甲'),(2,'乙'),(3,'丙')]]\n"
-                           "wb.save(sys.argv[1])\" " + quoted(src("t.XLSX"))).c_str()),
+                           "wb.save(sys.argv[1])\" " +
+                           quoted(src("t.XLSX")))
+                              .c_str()),
               0);
     w().get(ctl::选择框7)->set_checked(true);
     prompter_.answer_file(src("t.XLSX"));
@@ -485,8 +486,9 @@ TEST_F(AdvancedPages, RebuildKeepsATableWithoutBackupCopy) {
     }
     tarnelo::advanced::rebuild_work_tables(*w().get(kUpdate.conditions->status.temp_tables),
                                            *w().get(kUpdate.source->opened_list));
-    EXPECT_EQ(work_tables(), "table 1_1\ncolumns F1,F2\nindexes \nk1|1\nk2|2\nk3|3\nk4|4\nk5|5\n"
-                             "table 2_1\ncolumns F1,F2\nindexes \nk1|x\n");
+    EXPECT_EQ(work_tables(),
+              "table 1_1\ncolumns F1,F2\nindexes \nk1|1\nk2|2\nk3|3\nk4|4\nk5|5\n"
+              "table 2_1\ncolumns F1,F2\nindexes \nk1|x\n");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include "advanced/statements.h"
 #include "resources/operator_help/operator_help.h"
 #include "platform/ui/grid.h"
+#include "tests/support/hostile_names.h"
+#include "tests/support/statement_names.h"
 #include "tests/support/test_application.h"
+#include "engine/isam/driver.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  " where (  [1_1].F1 = [2_1]![F1] and [2_1].F3 Between 50 and 100 or [1_1].F2 Is Null )"},
         TextCase{"OneRowTwoLeadingBlanks", {{"", "1_1", "F1", "=", "5"}}, false, " where (  [1_1].F1 = 5 )"},
-        TextCase{"EmptyValueTwoTrailingBlanks", {{"并且", "1_1", "F2", "Is Null", ""}}, false,
+        TextCase{"EmptyValueTwoTrailingBlanks",
+                 {{"并且", "1_1", "F2", "Is Null", ""}},
+                 false,
                  " where (and [1_1].F2 Is Null  )"},
         TextCase{"UnknownConnectorIsABlank", {{"and", "1_1", "F1", ">", "1"}}, false, " where (  [1_1].F1 > 1 )"},
         TextCase{"EmptyRowGivesEmptyPieces", {{"", "", "", "", ""}}, false, " where (  [].   )"},
         TextCase{"OnlyTheCaptionRow", {}, false, " where ()"},
         TextCase{"SkippedWhateverTheRows", {{"", "1_1", "F1", "=", "5"}}, true, ""},
         // a column name from a file that is not a plain name stays one name
-        TextCase{"ColumnWithBlankIsBracketed", {{"", "1_1", "单 价", ">", "3"}}, false, " where (  [1_1].[单 价] > 3 )"},
+        TextCase{
+            "ColumnWithBlankIsBracketed", {{"", "1_1", "单 价", ">", "3"}}, false, " where (  [1_1].[单 价] > 3 )"},
         TextCase{"ChineseColumnStandsBare", {{"", "1_1", "金额", "<>", "0"}}, false, " where (  [1_1].金额 <> 0 )"}),
     [](const testing::TestParamInfo<TextCase>& i) { return std::string(i.param.name); });
 
@@ -135,13 +141,18 @@ TEST_P(DeleteFromList, FollowsTheValueCells) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, DeleteFromList,
     testing::Values(
-        FromCase{"PlainValuesGiveTheTarget", "1_1", {"1_1", "2_1"},
-                 {{"", "1_1", "F1", "=", "5"}, {"并且", "1_1", "F2", ">", "'a'"}}, "1_1"},
+        FromCase{"PlainValuesGiveTheTarget",
+                 "1_1",
+                 {"1_1", "2_1"},
+                 {{"", "1_1", "F1", "=", "5"}, {"并且", "1_1", "F2", ">", "'a'"}},
+                 "1_1"},
         FromCase{"ReferenceToAnotherTable", "1_1", {"1_1", "2_1"}, {{"", "1_1", "F1", "=", "[2_1]![F1]"}}, "1_1,2_1"},
-        FromCase{"NameInsideAnotherName", "1_1", {"1_1", "11_1"}, {{"", "11_1", "F1", "=", "[11_1]![F2]"}},
-                 "1_1,11_1"},
-        FromCase{"OwnConditionWithoutTableNamingTheTarget", "1_1", {"1_1", "2_1"},
-                 {{"", "", "", "我要自己输入条件", "[1_1].F1 > 3"}}, "1_1,2_1"},
+        FromCase{"NameInsideAnotherName", "1_1", {"1_1", "11_1"}, {{"", "11_1", "F1", "=", "[11_1]![F2]"}}, "1_1,11_1"},
+        FromCase{"OwnConditionWithoutTableNamingTheTarget",
+                 "1_1",
+                 {"1_1", "2_1"},
+                 {{"", "", "", "我要自己输入条件", "[1_1].F1 > 3"}},
+                 "1_1,2_1"},
         FromCase{"OtherTableWithPlainValue", "1_1", {"1_1", "2_1"}, {{"", "2_1", "F1", "=", "7"}}, "1_1"},
         FromCase{"NothingLoaded", "1_1", {}, {{"", "1_1", "F1", "=", "[2_1]![F1]"}}, "1_1"},
         FromCase{"NoConditionRows", "2_1", {"1_1", "2_1"}, {}, "2_1"}),
@@ -154,5 +165,32 @@ TEST(Statements, DeleteStatement) {
     EXPECT_EQ(dropdown_with_empty_first({"1_1", "2_1"}), "|1_1|2_1");
     EXPECT_EQ(dropdown_with_empty_first({}), "");
 }
+
+}  // namespace
+
+// A column of any name (as the import gives it) stands as exactly that column in the advanced runs' texts.
+namespace {
+
+class AdvancedHostileColumns : public testing::TestWithParam<tarnelo::test::HostileName> {
+protected:
+    std::string column() const { return tarnelo::isam::jet_column_name(GetParam().text); }
+};
+
+TEST_P(AdvancedHostileColumns, SelectListConditionAndColumnReference) {
+    const std::string c = column();
+    auto select = tarnelo::test::statement_names(
+        query_statement(query_select_list({"1_1." + c}), join_text({"1_1"}),
+                        build_where_clause({{"", "1_1", c, "=", column_reference("1_1", c)}}, false)));
+    // the select list folds the column to lower case, as the runs do
+    std::string lower = c;
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(select.columns, (Pairs{{"1_1", lower}, {"1_1", c}, {"1_1", c}}));
+    EXPECT_TRUE(select.aliases.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileNames, AdvancedHostileColumns, testing::ValuesIn(tarnelo::test::hostile_names()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

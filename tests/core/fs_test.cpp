@@ -22,7 +22,13 @@ std::string folder_of_for_test(const std::string& p) { return p.substr(0, p.rfin
 }  // namespace
 
 TEST(Ini, WritesOneEntryKeepingTheRest) {
-    struct Case { const char* before; const char* section; const char* key; const char* value; const char* after; };
+    struct Case {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
     const Case cases[] = {
         {"", "a.txt", "Format", "TabDelimited", "[a.txt]\r\nFormat=TabDelimited\r\n"},
         {"[a.txt]\r\nColNameHeader=True\r\n\r\n[b.txt]\r\nX=1\r\n", "A.TXT", "colnameheader", "False",
@@ -33,9 +39,7 @@ TEST(Ini, WritesOneEntryKeepingTheRest) {
     std::string p = temp_file_name("ini");
     for (const auto& c : cases) {
         remove_file(p);
-        if (*c.before) {
-            ASSERT_TRUE(write_file(p, c.before));
-        }
+        if (*c.before) { ASSERT_TRUE(write_file(p, c.before)); }
         ASSERT_TRUE(write_ini_entry(p, c.section, c.key, c.value));
         EXPECT_EQ(slurp(p), c.after) << c.before;
     }
@@ -134,7 +138,7 @@ TEST(ScratchFiles, AreExclusivePrivateAndRemoved) {
         folder = path.substr(0, path.rfind('/'));
         EXPECT_EQ(mode_of(path), 0600u);
         EXPECT_EQ(mode_of(folder), 0700u);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_uid, ::getuid());

@@ -5,8 +5,13 @@
 using namespace tarnelo::text;
 
 TEST(Text, DecodesByBomValidityOrGb18030) {
-    EXPECT_EQ(decode_text_file("\xEF\xBB\xBF" "abc").utf8, "abc");
-    EXPECT_TRUE(decode_text_file("\xEF\xBB\xBF" "abc").bom);
+    EXPECT_EQ(decode_text_file("\xEF\xBB\xBF"
+                               "abc")
+                  .utf8,
+              "abc");
+    EXPECT_TRUE(decode_text_file("\xEF\xBB\xBF"
+                                 "abc")
+                    .bom);
     auto utf = decode_text_file("表一");
     EXPECT_EQ(utf.encoding, "UTF-8");
     auto gbk = decode_text_file("\xB1\xED\xD2\xBB");  // 表一 in GBK
@@ -22,17 +27,29 @@ TEST(Text, RefusesToLoseCharacters) {
 }
 
 TEST(Utf16, BothWaysWithReplacementForWhatIsNoText) {
-    struct Case { std::string utf8; std::u16string utf16; std::string back; };
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+        std::string back;
+    };
     const Case cases[] = {
         {"abc", u"abc", "abc"},
         {"\xC3\xA9\xC4\x80\xDF\xBF", u"\u00E9\u0100\u07FF", "\xC3\xA9\xC4\x80\xDF\xBF"},  // two-byte forms
         {"中文", u"中文", "中文"},
-        {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},                         // a surrogate pair
-        {"a\xFF" "b", u"a\uFFFDb", "a\xEF\xBF\xBD" "b"},                                  // no UTF-8 lead byte
-        {"\xE4\xB8", u"\uFFFD", "\xEF\xBF\xBD"},                                          // cut short
-        {"\xE4\xB8" "a", u"\uFFFDa", "\xEF\xBF\xBD" "a"},                                 // cut by a new character
-        {"\xC0\xAF", u"\uFFFD", "\xEF\xBF\xBD"},                                          // overlong
-        {"\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},                                      // an encoded surrogate
+        {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},  // a surrogate pair
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb",
+         "a\xEF\xBF\xBD"
+         "b"},                                    // no UTF-8 lead byte
+        {"\xE4\xB8", u"\uFFFD", "\xEF\xBF\xBD"},  // cut short
+        {"\xE4\xB8"
+         "a",
+         u"\uFFFDa",
+         "\xEF\xBF\xBD"
+         "a"},                                        // cut by a new character
+        {"\xC0\xAF", u"\uFFFD", "\xEF\xBF\xBD"},      // overlong
+        {"\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},  // an encoded surrogate
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.back;

@@ -5,9 +5,12 @@
 using namespace tarnelo::engine;
 
 TEST(DateSerial, KnownDays) {
-    struct Case { int y, m, d, h, mi, s; double serial; } cases[] = {
-        {1899, 12, 30, 0, 0, 0, 0.0},   {1900, 1, 1, 0, 0, 0, 2.0},      {2009, 6, 8, 0, 0, 0, 39972.0},
-        {2009, 6, 8, 12, 0, 0, 39972.5}, {1899, 12, 29, 6, 0, 0, -1.25},  {1970, 1, 1, 0, 0, 0, 25569.0},
+    struct Case {
+        int y, m, d, h, mi, s;
+        double serial;
+    } cases[] = {
+        {1899, 12, 30, 0, 0, 0, 0.0},    {1900, 1, 1, 0, 0, 0, 2.0},     {2009, 6, 8, 0, 0, 0, 39972.0},
+        {2009, 6, 8, 12, 0, 0, 39972.5}, {1899, 12, 29, 6, 0, 0, -1.25}, {1970, 1, 1, 0, 0, 0, 25569.0},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(date_serial(c.y, c.m, c.d, c.h, c.mi, c.s), c.serial) << c.y << "-" << c.m << "-" << c.d;

@@ -33,13 +33,35 @@ TEST_P(CollationPairs, CompareAsJet) {
     EXPECT_EQ(sign(fn::compare_jet_text(p.b, p.a)), -p.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CollationPairs, testing::ValuesIn(std::vector<Pair>{
-    {"ef3 ", "ef3", 0}, {"ef3", "ef3    ", 0}, {"", "   ", 0}, {" ef3", "ef3", -1}, {"ef3\t", "ef3", 1},
-    {"ef3 x", "ef3x", -1}, {"EF3", "ef3", 0}, {"Ｅｆ", "ｅＦ", 0}, {"École", "éCOLE", 0}, {"ΣΟΦΊΑ", "σοφία", 0},
-    {"ПРИВЕТ", "привет", 0}, {"Ǆ", "ǆ", 0}, {"\u212A", "k", 0}, {"a", "B", -1}, {"b", "A", 1}, {"_", "a", -1},
-    {"Z", "_", 1}, {"ａ", "Ｂ", -1}, {"e", "é", -1}, {"Straße", "STRASSE", 1}, {"张三", "张三", 0},
-    {"张三", "张四", -1}, {"\xff", "\xfe", 1}, {"a\xc3", "A\xc3", 0}, {"\xc3\xa9", "\xc3\x89", 0},
-}), [](const testing::TestParamInfo<Pair>& info) { return "pair" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, CollationPairs,
+                         testing::ValuesIn(std::vector<Pair>{
+                             {"ef3 ", "ef3", 0},
+                             {"ef3", "ef3    ", 0},
+                             {"", "   ", 0},
+                             {" ef3", "ef3", -1},
+                             {"ef3\t", "ef3", 1},
+                             {"ef3 x", "ef3x", -1},
+                             {"EF3", "ef3", 0},
+                             {"Ｅｆ", "ｅＦ", 0},
+                             {"École", "éCOLE", 0},
+                             {"ΣΟΦΊΑ", "σοφία", 0},
+                             {"ПРИВЕТ", "привет", 0},
+                             {"Ǆ", "ǆ", 0},
+                             {"\u212A", "k", 0},
+                             {"a", "B", -1},
+                             {"b", "A", 1},
+                             {"_", "a", -1},
+                             {"Z", "_", 1},
+                             {"ａ", "Ｂ", -1},
+                             {"e", "é", -1},
+                             {"Straße", "STRASSE", 1},
+                             {"张三", "张三", 0},
+                             {"张三", "张四", -1},
+                             {"\xff", "\xfe", 1},
+                             {"a\xc3", "A\xc3", 0},
+                             {"\xc3\xa9", "\xc3\x89", 0},
+                         }),
+                         [](const testing::TestParamInfo<Pair>& info) { return "pair" + std::to_string(info.index); });
 
 // The order of the folded characters, as a plain reference: decode (an invalid byte stands for itself), fold,
 // compare code points; trailing blanks cut first.
@@ -56,8 +78,8 @@ TEST(Collation, IsATotalOrderOverAnyBytes) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    const std::vector<std::string> pieces = {"a", "A", "b", "B", " ", "\t", "é", "É", "ｅ", "Ｅ", "张", "\u212A", "k",
-                                             "\xc3", "\x80", "\xe5\xbc", "_", "z"};
+    const std::vector<std::string> pieces = {"a",  "A",  "b",      "B", " ",    "\t",   "é",        "É", "ｅ",
+                                             "Ｅ", "张", "\u212A", "k", "\xc3", "\x80", "\xe5\xbc", "_", "z"};
     std::vector<std::string> texts;
     for (int i = 0; i < 400; ++i) {
         std::string s;
@@ -81,22 +103,31 @@ TEST(Collation, IsATotalOrderOverAnyBytes) {
 TEST(Collation, RegisteredWithTheFunctions) {
     SqlEval eval;
     check_cases(eval, {
-        {"'ef3 ' = 'ef3' collate JETTEXT", "i:1"}, {"'École' = 'éCOLE' collate JETTEXT", "i:1"},
-        {"'a' < 'B' collate JETTEXT", "i:1"}, {"'ef3 ' = 'ef3'", "i:0"},
-    });
-    eval.exec("create table t(k text collate JETTEXT); insert into t values ('b'),('A '),('a'),('Ｂ'),('ｂ');"
-              "create index ik on t(k);");
+                          {"'ef3 ' = 'ef3' collate JETTEXT", "i:1"},
+                          {"'École' = 'éCOLE' collate JETTEXT", "i:1"},
+                          {"'a' < 'B' collate JETTEXT", "i:1"},
+                          {"'ef3 ' = 'ef3'", "i:0"},
+                      });
+    eval.exec(
+        "create table t(k text collate JETTEXT); insert into t values ('b'),('A '),('a'),('Ｂ'),('ｂ');"
+        "create index ik on t(k);");
     EXPECT_EQ(eval.query("select group_concat(jet_lcase(trim(k)), ',') from (select distinct k from t order by k)"),
               "t:a,b,ｂ");
     EXPECT_EQ(eval.query("select count(*) from t where k = 'A'"), "i:2");
 }
 
 TEST(CaseMapping, CoversEveryLetterWithACase) {
-    struct Map { char32_t c, upper, lower; } const cases[] = {
-        {'a', 'A', 'a'},          {'Z', 'Z', 'z'},          {'1', '1', '1'},          {0xE9, 0xC9, 0xE9},
-        {0xFF, 0x178, 0xFF},      {0x101, 0x100, 0x101},    {0x3C3, 0x3A3, 0x3C3},    {0x3C2, 0x3A3, 0x3C2},
-        {0x44F, 0x42F, 0x44F},    {0x561, 0x531, 0x561},    {0x1F00, 0x1F08, 0x1F00}, {0xFF45, 0xFF25, 0xFF45},
-        {0xFF25, 0xFF25, 0xFF45}, {0x10428, 0x10400, 0x10428}, {0x4E2D, 0x4E2D, 0x4E2D}, {0x212A, 0x212A, 'k'},
+    struct Map {
+        char32_t c, upper, lower;
+    } const cases[] = {
+        {'a', 'A', 'a'},          {'Z', 'Z', 'z'},
+        {'1', '1', '1'},          {0xE9, 0xC9, 0xE9},
+        {0xFF, 0x178, 0xFF},      {0x101, 0x100, 0x101},
+        {0x3C3, 0x3A3, 0x3C3},    {0x3C2, 0x3A3, 0x3C2},
+        {0x44F, 0x42F, 0x44F},    {0x561, 0x531, 0x561},
+        {0x1F00, 0x1F08, 0x1F00}, {0xFF45, 0xFF25, 0xFF45},
+        {0xFF25, 0xFF25, 0xFF45}, {0x10428, 0x10400, 0x10428},
+        {0x4E2D, 0x4E2D, 0x4E2D}, {0x212A, 0x212A, 'k'},
     };
     for (const auto& m : cases) {
         EXPECT_EQ(fn::detail::upper_char(m.c), m.upper) << std::hex << static_cast<unsigned>(m.c);

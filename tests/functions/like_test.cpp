@@ -14,38 +14,101 @@ bool like(std::string_view value, std::string_view pattern) {
 }
 
 TEST(Like, PatternTable) {
-    struct Case { const char* value; const char* pattern; bool hit; } cases[] = {
+    struct Case {
+        const char* value;
+        const char* pattern;
+        bool hit;
+    } cases[] = {
         // any run: % only
-        {"abc", "a%", true}, {"abc", "%b%", true}, {"abc", "%d%", false}, {"", "%", true}, {"", "", true},
-        {"a", "", false}, {"abc", "abc", true}, {"abc", "ab", false},
+        {"abc", "a%", true},
+        {"abc", "%b%", true},
+        {"abc", "%d%", false},
+        {"", "%", true},
+        {"", "", true},
+        {"a", "", false},
+        {"abc", "abc", true},
+        {"abc", "ab", false},
         // one character: _ only
-        {"Bell", "B_ll", true}, {"Bel", "B_ll", false}, {"Beell", "B_ll", false},
+        {"Bell", "B_ll", true},
+        {"Bel", "B_ll", false},
+        {"Beell", "B_ll", false},
         // * and ? stand for themselves
-        {"abc", "a*", false}, {"a*", "a*", true}, {"A*", "a*", true}, {"abc", "*c", false}, {"", "*", false},
-        {"*", "*", true}, {"Bell", "B?ll", false}, {"B?ll", "B?ll", true}, {"a*bc", "a*%", true}, {"ab", "%?", false},
+        {"abc", "a*", false},
+        {"a*", "a*", true},
+        {"A*", "a*", true},
+        {"abc", "*c", false},
+        {"", "*", false},
+        {"*", "*", true},
+        {"Bell", "B?ll", false},
+        {"B?ll", "B?ll", true},
+        {"a*bc", "a*%", true},
+        {"ab", "%?", false},
         // letter case ignored for every letter that has one, not for blanks
-        {"HELLO world", "hello%", true}, {"abc", "ABC", true}, {"xAbCx", "%aBc%", true}, {"Bad", "b[a-c]D", true},
-        {"ÉCOLE", "é%", true}, {"ｅｆ３", "Ｅ_３", true}, {"ΣΟΦΊΑ", "%φία", true}, {"Straße", "STRASSE", false},
-        {"ef3 ", "ef3", false}, {"ef3", "ef3 ", false}, {"ef3 ", "ef3 ", true}, {"Éa", "[é]a", true},
-        {"ö", "[Ö]", true}, {"Ö", "[!ö]", false},
+        {"HELLO world", "hello%", true},
+        {"abc", "ABC", true},
+        {"xAbCx", "%aBc%", true},
+        {"Bad", "b[a-c]D", true},
+        {"ÉCOLE", "é%", true},
+        {"ｅｆ３", "Ｅ_３", true},
+        {"ΣΟΦΊΑ", "%φία", true},
+        {"Straße", "STRASSE", false},
+        {"ef3 ", "ef3", false},
+        {"ef3", "ef3 ", false},
+        {"ef3 ", "ef3 ", true},
+        {"Éa", "[é]a", true},
+        {"ö", "[Ö]", true},
+        {"Ö", "[!ö]", false},
         // sets, ranges, negation
-        {"Ball", "B[ae]ll", true}, {"Bell", "B[ae]ll", true}, {"Bill", "B[ae]ll", false},
-        {"bill", "b[!ae]ll", true}, {"bull", "b[!ae]ll", true}, {"ball", "b[!ae]ll", false}, {"bell", "b[!ae]ll", false},
-        {"bad", "b[a-c]d", true}, {"bbd", "b[a-c]d", true}, {"bcd", "b[a-c]d", true}, {"bdd", "b[a-c]d", false},
-        {"a-", "a[-x]", true}, {"ax", "a[x-]", true}, {"a!", "a[!]", true},
+        {"Ball", "B[ae]ll", true},
+        {"Bell", "B[ae]ll", true},
+        {"Bill", "B[ae]ll", false},
+        {"bill", "b[!ae]ll", true},
+        {"bull", "b[!ae]ll", true},
+        {"ball", "b[!ae]ll", false},
+        {"bell", "b[!ae]ll", false},
+        {"bad", "b[a-c]d", true},
+        {"bbd", "b[a-c]d", true},
+        {"bcd", "b[a-c]d", true},
+        {"bdd", "b[a-c]d", false},
+        {"a-", "a[-x]", true},
+        {"ax", "a[x-]", true},
+        {"a!", "a[!]", true},
         // digits
-        {"103", "1#3", true}, {"113", "1#3", true}, {"1a3", "1#3", false}, {"13", "1#3", false},
+        {"103", "1#3", true},
+        {"113", "1#3", true},
+        {"1a3", "1#3", false},
+        {"13", "1#3", false},
         // escaped wildcards
-        {"a*b", "a[*]b", true}, {"axb", "a[*]b", false}, {"a?b", "a[?]b", true}, {"5#", "5[#]", true},
-        {"50%", "%[%]", true}, {"50", "%[%]", false}, {"a_b", "a[_]b", true}, {"axb", "a[_]b", false},
-        {"[x", "[[]x", true}, {"a]", "a]", true}, {"ab", "a[]b", true},
+        {"a*b", "a[*]b", true},
+        {"axb", "a[*]b", false},
+        {"a?b", "a[?]b", true},
+        {"5#", "5[#]", true},
+        {"50%", "%[%]", true},
+        {"50", "%[%]", false},
+        {"a_b", "a[_]b", true},
+        {"axb", "a[_]b", false},
+        {"[x", "[[]x", true},
+        {"a]", "a]", true},
+        {"ab", "a[]b", true},
         // backtracking
-        {"aaab", "%a_b", true}, {"abcabd", "%ab_", true}, {"mississippi", "%sip%", true}, {"ab", "%a%b%c", false},
-        {"xyz", "%#%", false}, {"xy2z", "%#%", true},
+        {"aaab", "%a_b", true},
+        {"abcabd", "%ab_", true},
+        {"mississippi", "%sip%", true},
+        {"ab", "%a%b%c", false},
+        {"xyz", "%#%", false},
+        {"xy2z", "%#%", true},
         // characters, not bytes
-        {"张三", "张_", true}, {"张三丰", "张_", false}, {"张三丰", "张%", true}, {"北京市海淀区", "%海淀%", true},
-        {"上海", "%海淀%", false}, {"数据9", "数据#", true}, {"中", "[一-龥]", true}, {"a", "[!一-龥]", true},
-        {"中文", "[!一-龥]%", false}, {"é", "_", true}, {"éa", "_a", true},
+        {"张三", "张_", true},
+        {"张三丰", "张_", false},
+        {"张三丰", "张%", true},
+        {"北京市海淀区", "%海淀%", true},
+        {"上海", "%海淀%", false},
+        {"数据9", "数据#", true},
+        {"中", "[一-龥]", true},
+        {"a", "[!一-龥]", true},
+        {"中文", "[!一-龥]%", false},
+        {"é", "_", true},
+        {"éa", "_a", true},
     };
     for (const auto& c : cases) EXPECT_EQ(like(c.value, c.pattern), c.hit) << c.value << " like " << c.pattern;
 }
@@ -58,21 +121,22 @@ TEST(Like, MalformedPatterns) {
 TEST(Like, ThroughSql) {
     SqlEval eval;
     check_cases(eval, {
-        {"jet_like('Bell', 'b_ll')", "i:1"},
-        {"jet_like('Bill', 'b[ae]ll')", "i:0"},
-        {"jet_like(NULL, 'a')", "NULL"},
-        {"jet_like('a', NULL)", "NULL"},
-        {"jet_like(123, '1#3')", "i:1"},
-        {"jet_like(1.5, '1.%')", "i:1"},
-        {"jet_like(1.5, '1.*')", "i:0"},
-        {"jet_like('a', 'a[')", "E:模式字符串无效"},
-    });
+                          {"jet_like('Bell', 'b_ll')", "i:1"},
+                          {"jet_like('Bill', 'b[ae]ll')", "i:0"},
+                          {"jet_like(NULL, 'a')", "NULL"},
+                          {"jet_like('a', NULL)", "NULL"},
+                          {"jet_like(123, '1#3')", "i:1"},
+                          {"jet_like(1.5, '1.%')", "i:1"},
+                          {"jet_like(1.5, '1.*')", "i:0"},
+                          {"jet_like('a', 'a[')", "E:模式字符串无效"},
+                      });
 }
 
 TEST(Like, PatternsFromColumnsAndConstants) {
     SqlEval eval;
-    eval.exec("create table t(v text, p text);"
-              "insert into t values('Ball','B[ae]ll'),('bill','b[!ae]ll'),('张三','张%'),('x','y'),(NULL,'a');");
+    eval.exec(
+        "create table t(v text, p text);"
+        "insert into t values('Ball','B[ae]ll'),('bill','b[!ae]ll'),('张三','张%'),('x','y'),(NULL,'a');");
     EXPECT_EQ(eval.query("select count(*) from t where jet_like(v, p)"), "i:3");
     EXPECT_EQ(eval.query("select count(*) from t where jet_like(v, 'b%')"), "i:2");
     EXPECT_EQ(eval.query("select group_concat(v) from t where jet_like(v, '[a-c]%') order by rowid"), "t:Ball,bill");
@@ -157,9 +221,18 @@ TEST(Like, AgreesWithAPlainMatcherOnRandomPatterns) {
         const int np = static_cast<int>(rnd(7));
         for (int i = 0; i < np; ++i) {
             switch (rnd(7)) {
-            case 0: pieces.push_back(piece(Piece::Run)); pattern += "%"; break;
-            case 1: pieces.push_back(piece(Piece::One)); pattern += "_"; break;
-            case 2: pieces.push_back(piece(Piece::Digit)); pattern += "#"; break;
+            case 0:
+                pieces.push_back(piece(Piece::Run));
+                pattern += "%";
+                break;
+            case 1:
+                pieces.push_back(piece(Piece::One));
+                pattern += "_";
+                break;
+            case 2:
+                pieces.push_back(piece(Piece::Digit));
+                pattern += "#";
+                break;
             case 3: {
                 Piece s = piece(Piece::Set);
                 s.negated = rnd(2);

@@ -25,7 +25,8 @@ public:
 
     std::string query(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "E:" + std::string(sqlite3_errmsg(db_));
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            return "E:" + std::string(sqlite3_errmsg(db_));
         std::string out;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {

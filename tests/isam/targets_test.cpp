@@ -137,8 +137,7 @@ TEST_P(WorkbookTargets, TwoSheetsAddedAtOnceNeverLoseOne) {
         try {
             b->commit();
             second_written = true;
-        } catch (const engine::Error&) {
-        }
+        } catch (const engine::Error&) {}
     }
     b.reset();
     a.reset();

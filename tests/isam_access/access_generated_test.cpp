@@ -31,17 +31,14 @@ class AccessGenerated : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
         file_ = (dir_ / "t.mdb").string();
-        const std::string cmd = "/usr/bin/python3 " + shell_quote(std::string(TARNELO_SOURCE_DIR) +
-                                                                  "/tests/isam_access/make_jet.py") +
-                                " " + std::to_string(GetParam().version) + " " + shell_quote(file_) +
-                                (GetParam().latin ? " latin" : "");
+        const std::string cmd =
+            "/usr/bin/python3 " + shell_quote(std::string(TARNELO_SOURCE_DIR) + "/tests/isam_access/make_jet.py") +
+            " " + std::to_string(GetParam().version) + " " + shell_quote(file_) + (GetParam().latin ? " latin" : "");
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         // Jet 3 text is read in the code page the file's header names; mdbtools is told the same one.
         env_ = std::string("MDB_JET3_CHARSET=") + (GetParam().latin ? "CP1252" : "GB18030");
     }
-    std::string german_or(const char* chinese, const char* german) const {
-        return GetParam().latin ? german : chinese;
-    }
+    std::string german_or(const char* chinese, const char* german) const { return GetParam().latin ? german : chinese; }
     tarnelo::test::TempDir tmp_{"tarnelo-access-gen"};
     fs::path dir_{tmp_.path()};
     std::string file_, env_;
@@ -71,10 +68,10 @@ TEST_P(AccessGenerated, TypesAndValues) {
         int size, precision, scale;
     };
     const Want want[] = {
-        {JetType::Bit, 0, 0, 0},      {JetType::Byte, 0, 0, 0},     {JetType::Integer, 0, 0, 0},
-        {JetType::Long, 0, 0, 0},     {JetType::Currency, 0, 0, 0}, {JetType::Single, 0, 0, 0},
-        {JetType::Double, 0, 0, 0},   {JetType::DateTime, 0, 0, 0}, {JetType::Guid, 0, 0, 0},
-        {JetType::Decimal, 0, 10, 3}, {JetType::Text, 40, 0, 0},    {JetType::Memo, 0, 0, 0},
+        {JetType::Bit, 0, 0, 0},        {JetType::Byte, 0, 0, 0},     {JetType::Integer, 0, 0, 0},
+        {JetType::Long, 0, 0, 0},       {JetType::Currency, 0, 0, 0}, {JetType::Single, 0, 0, 0},
+        {JetType::Double, 0, 0, 0},     {JetType::DateTime, 0, 0, 0}, {JetType::Guid, 0, 0, 0},
+        {JetType::Decimal, 0, 10, 3},   {JetType::Text, 40, 0, 0},    {JetType::Memo, 0, 0, 0},
         {JetType::LongBinary, 0, 0, 0}, {JetType::Binary, 8, 0, 0},
     };
     const auto& cols = r->columns();

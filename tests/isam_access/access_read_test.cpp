@@ -135,8 +135,7 @@ TEST(AccessRealFiles, DatesOutsideMdbtoolsRange) {
 TEST(AccessRealFiles, ListsUserTablesOnly) {
     fs::path dir = real_fixtures();
     ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(access::list_user_tables((dir / "DateTestDatabase.mdb").string()),
-              std::vector<std::string>{"DateTest"});
+    EXPECT_EQ(access::list_user_tables((dir / "DateTestDatabase.mdb").string()), std::vector<std::string>{"DateTest"});
 }
 
 TEST(AccessTableName, Cleaning) {
@@ -144,13 +143,15 @@ TEST(AccessTableName, Cleaning) {
         const char* in;
         const char* out;  // nullptr: an Error
     } cases[] = {
-        {"t", "t"},          {"t\r\n", "t"},     {"t  ", "t"},         {"表一\r\n", "表一"}, {"t \r\n\t", "t"},
-        {"a b", nullptr},    {"a b\r\n", nullptr}, {" t", nullptr},    {"", nullptr},        {"\r\n", nullptr},
+        {"t", "t"},       {"t\r\n", "t"},       {"t  ", "t"},    {"表一\r\n", "表一"}, {"t \r\n\t", "t"},
+        {"a b", nullptr}, {"a b\r\n", nullptr}, {" t", nullptr}, {"", nullptr},        {"\r\n", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.in + "'");
-        if (c.out) EXPECT_EQ(access::clean_table_name(c.in), c.out);
-        else EXPECT_THROW(access::clean_table_name(c.in), Error);
+        if (c.out)
+            EXPECT_EQ(access::clean_table_name(c.in), c.out);
+        else
+            EXPECT_THROW(access::clean_table_name(c.in), Error);
     }
 }
 
@@ -200,13 +201,10 @@ protected:
             for (const auto& t : access::list_user_tables(path)) {
                 auto r = access::open_table(path, t);
                 std::vector<Value> row;
-                while (r->next(row)) {
-                }
+                while (r->next(row)) {}
             }
             return {};
-        } catch (const Error& e) {
-            return e.what()[0] ? e.what() : "(an empty message)";
-        }
+        } catch (const Error& e) { return e.what()[0] ? e.what() : "(an empty message)"; }
     }
     static bool read_everything(const std::string& path) { return error_reading_everything(path).empty(); }
     tarnelo::test::TempDir tmp_{"tarnelo-access-bad"};
@@ -242,8 +240,10 @@ TEST_F(AccessBadInput, TruncatedRealFiles) {
             SCOPED_TRACE(cut);
             const auto path = write("cut.mdb", bytes.substr(0, cut));
             // A file cut off inside a page is refused outright.
-            if (cut % 4096 != 0 || cut < 3 * 4096) EXPECT_FALSE(read_everything(path));
-            else read_everything(path);
+            if (cut % 4096 != 0 || cut < 3 * 4096)
+                EXPECT_FALSE(read_everything(path));
+            else
+                read_everything(path);
         }
     }
 }

@@ -21,9 +21,7 @@ namespace {
 
 class AccessTarget : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file_ = (dir_ / "结果.mdb").string();
-    }
+    void SetUp() override { file_ = (dir_ / "结果.mdb").string(); }
     bool write_empty_database() {
         const auto& bytes = jet4::empty_database();
         if (bytes.empty()) return false;
@@ -50,13 +48,15 @@ TEST_F(AccessTarget, NameWithBlankRefusedBeforeTheFileIsTouched) {
 TEST_F(AccessTarget, RoundTripThroughTheJet4Writer) {
     if (!write_empty_database()) GTEST_SKIP() << "the Jet 4 writer is not built in";
     const std::vector<Column> cols = {
-        {"编号", JetType::Long}, {"名称", JetType::Text, 20}, {"金额", JetType::Currency},
-        {"比例", JetType::Double}, {"日期", JetType::DateTime}, {"是否", JetType::Bit}, {"说明", JetType::Memo},
+        {"编号", JetType::Long},   {"名称", JetType::Text, 20}, {"金额", JetType::Currency},
+        {"比例", JetType::Double}, {"日期", JetType::DateTime}, {"是否", JetType::Bit},
+        {"说明", JetType::Memo},
     };
     const std::vector<std::vector<Value>> rows = {
         {std::int64_t(1), std::string("甲"), 12.5, 0.25, 39972.5, std::int64_t(-1), std::string("第一行\r\n第二行")},
         {std::int64_t(2), Value{}, Value{}, Value{}, Value{}, std::int64_t(0), Value{}},
-        {std::int64_t(-7), std::string("\"引号\", 逗号"), -0.0001, 1e300, 2.0, std::int64_t(-1), std::string(3000, 'm')},
+        {std::int64_t(-7), std::string("\"引号\", 逗号"), -0.0001, 1e300, 2.0, std::int64_t(-1),
+         std::string(3000, 'm')},
     };
     auto driver = access::make_driver();
     auto w = driver->create_target(ref("R1"), cols);

@@ -11,8 +11,10 @@ namespace access_test {
 inline std::string shell_quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -91,7 +93,7 @@ inline const char* kNull = "<<NULL>>";
 
 // mdb-export's rows with a header line, Nulls as kNull, binary data in hex, dates in ISO form.
 inline std::vector<std::vector<Field>> mdb_export(const std::string& file, const std::string& table,
-                                                   const std::string& env = {}) {
+                                                  const std::string& env = {}) {
     return parse_csv(run(env + " mdb-export -0 " + shell_quote(kNull) +
                          " -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' " + shell_quote(file) + " " +
                          shell_quote(table)));

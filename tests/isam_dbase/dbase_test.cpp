@@ -67,17 +67,17 @@ std::string long_text(size_t n) {
 }
 
 std::vector<engine::Column> sample_columns() {
-    return {{"名称", JetType::Text, 10},      {"备注", JetType::Memo},       {"n", JetType::Long},
-            {"x", JetType::Double},           {"d", JetType::DateTime},      {"ok", JetType::Bit},
-            {"money", JetType::Currency},     {"big", JetType::Text, 255},   {"abcdefghijk1", JetType::Integer},
-            {"abcdefghijk2", JetType::Byte},  {"when", JetType::DateTime}};
+    return {{"名称", JetType::Text, 10},     {"备注", JetType::Memo},     {"n", JetType::Long},
+            {"x", JetType::Double},          {"d", JetType::DateTime},    {"ok", JetType::Bit},
+            {"money", JetType::Currency},    {"big", JetType::Text, 255}, {"abcdefghijk1", JetType::Integer},
+            {"abcdefghijk2", JetType::Byte}, {"when", JetType::DateTime}};
 }
 
 std::vector<std::vector<V>> sample_rows() {
     return {
         {V{std::string("中文名称很长的十个字")}, V{long_text(1000)}, V{std::int64_t{-2147483647}}, V{1.25},
-         V{engine::date_serial(2009, 6, 8)}, V{std::int64_t{-1}}, V{12.3456}, V{long_text(300)}, V{std::int64_t{-32768}},
-         V{std::int64_t{255}}, V{engine::date_serial(2021, 1, 2, 3, 4, 5)}},
+         V{engine::date_serial(2009, 6, 8)}, V{std::int64_t{-1}}, V{12.3456}, V{long_text(300)},
+         V{std::int64_t{-32768}}, V{std::int64_t{255}}, V{engine::date_serial(2021, 1, 2, 3, 4, 5)}},
         {V{std::string("b")}, V{std::string("短")}, V{std::int64_t{7}}, V{0.1}, V{engine::date_serial(1899, 12, 30)},
          V{std::int64_t{0}}, V{-0.5}, V{std::string("x")}, V{std::int64_t{1}}, V{std::int64_t{0}},
          V{engine::date_serial(2021, 1, 2)}},
@@ -98,9 +98,13 @@ TEST(isam_dbase_Target, DbfreadReadsWhatWeWrite) {
     EXPECT_EQ(d.entries(), (std::vector<std::string>{"out.cpg", "out.dbf", "out.dbt"}));
     std::string out = python(
         "import dbfread, json\n"
-        "enc = open('" + d.file("out.cpg") + "').read().strip()\n"
+        "enc = open('" +
+        d.file("out.cpg") +
+        "').read().strip()\n"
         "enc = {'936': 'gbk'}.get(enc, enc)\n"
-        "t = dbfread.DBF('" + d.file("out.dbf") + "', encoding=enc, char_decode_errors='strict')\n"
+        "t = dbfread.DBF('" +
+        d.file("out.dbf") +
+        "', encoding=enc, char_decode_errors='strict')\n"
         "print(json.dumps([(f.name, f.type, f.length, f.decimal_count) for f in t.fields], ensure_ascii=False))\n"
         "for r in t:\n"
         "    print(json.dumps([str(v) if v is not None else None for v in r.values()], ensure_ascii=False))\n");
@@ -116,9 +120,13 @@ TEST(isam_dbase_Target, DbfreadReadsWhatWeWrite) {
               "[[\"名称\", \"C\", 30, 0], [\"备注\", \"M\", 10, 0], [\"n\", \"N\", 11, 0], [\"x\", \"N\", 4, 2], "
               "[\"d\", \"D\", 8, 0], [\"ok\", \"L\", 1, 0], [\"money\", \"N\", 20, 4], [\"big\", \"M\", 10, 0], "
               "[\"abcdefghij\", \"N\", 6, 0], [\"abcdefgh_1\", \"N\", 3, 0], [\"when\", \"C\", 19, 0]]");
-    EXPECT_EQ(lines[1], "[\"中文名称很长的十个字\", \"" + long_text(1000) + "\", \"-2147483647\", \"1.25\", \"2009-06-08\", "
-                        "\"True\", \"12.3456\", \"" + long_text(300) + "\", \"-32768\", \"255\", \"2021/1/2 3:04:05\"]");
-    EXPECT_EQ(lines[2], "[\"b\", \"短\", \"7\", \"0.1\", \"1899-12-30\", \"False\", \"-0.5\", \"x\", \"1\", \"0\", \"2021/1/2\"]");
+    EXPECT_EQ(lines[1], "[\"中文名称很长的十个字\", \"" + long_text(1000) +
+                            "\", \"-2147483647\", \"1.25\", \"2009-06-08\", "
+                            "\"True\", \"12.3456\", \"" +
+                            long_text(300) + "\", \"-32768\", \"255\", \"2021/1/2 3:04:05\"]");
+    EXPECT_EQ(
+        lines[2],
+        "[\"b\", \"短\", \"7\", \"0.1\", \"1899-12-30\", \"False\", \"-0.5\", \"x\", \"1\", \"0\", \"2021/1/2\"]");
     EXPECT_EQ(lines[3], "[\"\", null, null, null, null, null, null, null, null, null, \"\"]");
 }
 
@@ -180,16 +188,20 @@ TEST(isam_dbase_Source, ReadsIndependentlyWrittenFile) {
         "    body += flag\n"
         "    for (n, t, l, dc), v in zip(fields, vals):\n"
         "        body += v.ljust(l) if t in 'CL' else v.rjust(l)\n"
-        "open('" + d.file("ind.dbf") + "', 'wb').write(h + body + b'\\x1a')\n"
+        "open('" +
+        d.file("ind.dbf") +
+        "', 'wb').write(h + body + b'\\x1a')\n"
         "memo = struct.pack('<I', 2).ljust(512, b'\\0') + ('备注\\r\\n第二行'.encode('gbk') + b'\\x1a\\x1a').ljust(512, b'\\0')\n"
-        "open('" + d.file("IND.DBT") + "', 'wb').write(memo)\n");
+        "open('" +
+        d.file("IND.DBT") + "', 'wb').write(memo)\n");
     auto r = dbase::make_dbase_driver()->open_source(ref("dBASE III", d.path(), "ind.dbf"));
     std::string names;
     for (const auto& c : r->columns()) names += c.name + ",";
     EXPECT_EQ(names, "NAME,QTY,RATE,DAY,FLAG,NOTE,");
     Rows rows = read_rows(*r);
-    EXPECT_EQ(rows, (Rows{{"中文", "d:12.5", "d:-0.125", show(V{engine::date_serial(2009, 6, 8)}), "i:-1", "备注\r\n第二行"},
-                          {"∅", "∅", "∅", "∅", "∅", "∅"}}));
+    EXPECT_EQ(rows,
+              (Rows{{"中文", "d:12.5", "d:-0.125", show(V{engine::date_serial(2009, 6, 8)}), "i:-1", "备注\r\n第二行"},
+                    {"∅", "∅", "∅", "∅", "∅", "∅"}}));
 }
 
 TEST(isam_dbase_Source, CodePageFromCpgThenLanguageByteThenTextRule) {
@@ -203,10 +215,12 @@ TEST(isam_dbase_Source, CodePageFromCpgThenLanguageByteThenTextRule) {
 
     // No language byte, no .cpg: GBK bytes that are not UTF-8 read as GB18030.
     TempDir d;
-    python("import struct\n"
-           "h = struct.pack('<BBBBIHH20x', 0x03, 124, 1, 2, 1, 65, 5)\n"
-           "h += b'T'.ljust(11, b'\\0') + b'C' + b'\\0' * 4 + bytes([4, 0]) + b'\\0' * 14 + b'\\r'\n"
-           "open('" + d.file("g.dbf") + "', 'wb').write(h + b' ' + '中文'.encode('gbk') + b'\\x1a')\n");
+    python(
+        "import struct\n"
+        "h = struct.pack('<BBBBIHH20x', 0x03, 124, 1, 2, 1, 65, 5)\n"
+        "h += b'T'.ljust(11, b'\\0') + b'C' + b'\\0' * 4 + bytes([4, 0]) + b'\\0' * 14 + b'\\r'\n"
+        "open('" +
+        d.file("g.dbf") + "', 'wb').write(h + b' ' + '中文'.encode('gbk') + b'\\x1a')\n");
     auto driver = dbase::make_dbase_driver();
     EXPECT_EQ(read_rows(*driver->open_source(ref("dBASE III", d.path(), "g.dbf"))), (Rows{{"中文"}}));
     fs::write_file(d.file("g.cpg"), "UTF-8");  // a wrong mark is an error, not a silent change of text
@@ -240,7 +254,8 @@ TEST(isam_dbase_Source, DamagedFilesGiveErrors) {
     bad_number[header + 1 + 30 + 10 + 5] = 'z';  // inside field n of the first record
     EXPECT_THROW(read_all(bad_number), engine::Error);
     fs::remove_file(d.file("ok.dbt"));
-    EXPECT_THROW(read_rows(*driver->open_source(ref("dBASE III", d.path(), "ok.dbf"))), engine::Error) << "memo missing";
+    EXPECT_THROW(read_rows(*driver->open_source(ref("dBASE III", d.path(), "ok.dbf"))), engine::Error)
+        << "memo missing";
 }
 
 TEST(isam_dbase_Driver, KeywordInAnyCase) {

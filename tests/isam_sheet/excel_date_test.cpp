@@ -46,8 +46,10 @@ std::vector<double> read_dates(const Format& f, const std::string& file, const s
     std::vector<double> out;
     std::vector<Value> row;
     while (reader->next(row)) {
-        if (auto d = std::get_if<double>(&row.at(0))) out.push_back(*d);
-        else ADD_FAILURE() << "not a date in row " << out.size() + 1;
+        if (auto d = std::get_if<double>(&row.at(0)))
+            out.push_back(*d);
+        else
+            ADD_FAILURE() << "not a date in row " << out.size() + 1;
     }
     return out;
 }

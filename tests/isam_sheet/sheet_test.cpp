@@ -26,6 +26,7 @@ public:
         cells = g_[i_++];
         return true;
     }
+
 private:
     const Grid& g_;
     size_t i_ = 0;
@@ -39,7 +40,12 @@ struct Read {
 
 Read read(const Grid& g, bool header) {
     Read r;
-    auto reader = make_sheet_reader([&] { ++r.opens; return std::make_unique<GridRows>(g); }, header, false);
+    auto reader = make_sheet_reader(
+        [&] {
+            ++r.opens;
+            return std::make_unique<GridRows>(g);
+        },
+        header, false);
     r.columns = reader->columns();
     std::vector<Value> row;
     while (reader->next(row)) r.rows.push_back(row);
@@ -77,12 +83,7 @@ TEST(SheetReader, NoHeaderNamesAndFirstRowIsData) {
 TEST(SheetReader, UsedRangeRunsToLastValue) {
     // Empty rows inside stay as all-null rows, trailing empty rows and empty texts count for nothing,
     // a header beyond the data widens the range.
-    Grid g = {{txt("x"), txt("y"), txt("z")},
-              {num(1)},
-              {},
-              {num(2), txt("")},
-              {empty(), empty()},
-              {txt("")}};
+    Grid g = {{txt("x"), txt("y"), txt("z")}, {num(1)}, {}, {num(2), txt("")}, {empty(), empty()}, {txt("")}};
     auto r = read(g, true);
     ASSERT_EQ(r.columns.size(), 3u);
     ASSERT_EQ(r.rows.size(), 3u);
@@ -131,9 +132,7 @@ TEST(SheetReader, TypesFromScannedRows) {
         auto r = read(g, true);
         ASSERT_EQ(r.columns.size(), 1u) << c.what;
         EXPECT_EQ(r.columns[0].type, c.type) << c.what;
-        if (c.type == JetType::Text) {
-            EXPECT_EQ(r.columns[0].size, 255) << c.what;
-        }
+        if (c.type == JetType::Text) { EXPECT_EQ(r.columns[0].size, 255) << c.what; }
         ASSERT_EQ(r.rows.size(), c.values.size()) << c.what;
         for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(r.rows[i][0], c.values[i]) << c.what << " row " << i;
     }
@@ -184,11 +183,17 @@ TEST(SheetText, Dates) {
 }
 
 TEST(SheetReader, SpooledSecondPassGivesTheSameRows) {
-    Grid g = {{txt("a"), txt("b"), txt("c")}, {num(1.5, "1.5"), empty(), txt("表")}, {}, {boolean(true), date(39972), err("#DIV/0!")}};
+    Grid g = {{txt("a"), txt("b"), txt("c")},
+              {num(1.5, "1.5"), empty(), txt("表")},
+              {},
+              {boolean(true), date(39972), err("#DIV/0!")}};
     Read plain = read(g, true);
     Read spooled;
-    auto reader = make_sheet_reader(
-        spool_second_pass([&] { ++spooled.opens; return std::make_unique<GridRows>(g); }), true, false);
+    auto reader = make_sheet_reader(spool_second_pass([&] {
+                                        ++spooled.opens;
+                                        return std::make_unique<GridRows>(g);
+                                    }),
+                                    true, false);
     spooled.columns = reader->columns();
     std::vector<Value> row;
     while (reader->next(row)) spooled.rows.push_back(row);

@@ -53,10 +53,14 @@ protected:
             for (size_t i = 0; i < row.size(); ++i) {
                 if (i) line += "|";
                 const auto& v = row[i];
-                if (engine::is_null(v)) line += "∅";
-                else if (auto s = std::get_if<std::string>(&v)) line += *s;
-                else if (auto n = std::get_if<std::int64_t>(&v)) line += std::to_string(*n);
-                else if (auto d = std::get_if<double>(&v)) line += isam::text::format_number(*d);
+                if (engine::is_null(v))
+                    line += "∅";
+                else if (auto s = std::get_if<std::string>(&v))
+                    line += *s;
+                else if (auto n = std::get_if<std::int64_t>(&v))
+                    line += std::to_string(*n);
+                else if (auto d = std::get_if<double>(&v))
+                    line += isam::text::format_number(*d);
             }
             out.push_back(line);
         }
@@ -91,7 +95,8 @@ TEST_F(isam_text_Statements, AValueFarIntoTheFileThatDoesNotFitFailsTheWholeImpo
     std::string text;
     for (int i = 1; i <= 5000; ++i) text += (i == 4321 ? std::string("x") : std::to_string(i)) + ",v\r\n";
     fs::write_file(file("n.csv"), text);
-    fs::write_file(file("schema.ini"), "[n.csv]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=F1 Long\r\nCol2=F2 text\r\n");
+    fs::write_file(file("schema.ini"),
+                   "[n.csv]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=F1 Long\r\nCol2=F2 text\r\n");
     auto e = engine::sql::Engine::open_file(dir_ + "/work.db");
     const std::string import = "SELECT * INTO 1_1 FROM [Text;FMT=Delimited;DATABASE=" + src_ + "/].[n.csv]";
     try {
@@ -109,7 +114,8 @@ TEST_F(isam_text_Statements, AValueFarIntoTheFileThatDoesNotFitFailsTheWholeImpo
 
 TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
     fs::write_file(file("名单.2023.txt"), "a,b\r\n\"q\"\r\n\r\nO'Brien\r\na,b\r\nx");
-    fs::write_file(file("schema.ini"), "[名单.2023.txt]\r\nColNameHeader=false\r\nCol1=\"text1\" Text\r\nDestTableName=名单.\r\n");
+    fs::write_file(file("schema.ini"),
+                   "[名单.2023.txt]\r\nColNameHeader=false\r\nCol1=\"text1\" Text\r\nDestTableName=名单.\r\n");
     auto folder = isam::parse_connect("text;HDR=NO;FMT=Delimited");
     folder.props["DATABASE"] = src_ + "/";
     auto e = engine::sql::Engine::open_folder(folder);
@@ -140,8 +146,9 @@ TEST_F(isam_text_Statements, NumbersBecomeTextWithFifteenDigits) {
               (std::vector<std::string>{"0.3|0.3|0.3", "0.333333333333333|0.333333333333333|0.333333333333333",
                                         "-2.5|-2.5|-2.5", "1E+20|1E+20|1E+20"}));
     e->execute("SELECT * INTO [Text;DATABASE=" + src_ + "/].sums.csv FROM t");
-    EXPECT_EQ(get("sums.csv"), "\"n\",\"s\"\r\n0.3,\"0.3\"\r\n0.333333333333333,\"0.333333333333333\"\r\n"
-                               "-2.5,\"-2.5\"\r\n1E+20,\"1E+20\"\r\n");
+    EXPECT_EQ(get("sums.csv"),
+              "\"n\",\"s\"\r\n0.3,\"0.3\"\r\n0.333333333333333,\"0.333333333333333\"\r\n"
+              "-2.5,\"-2.5\"\r\n1E+20,\"1E+20\"\r\n");
     e->execute("SELECT n INTO [DBASE III;DATABASE=" + src_ + "].sums.dbf FROM t where n < 1");
     const std::string dbf = get("sums.dbf");
     EXPECT_NE(dbf.find("0.3"), std::string::npos);

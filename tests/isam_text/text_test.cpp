@@ -87,7 +87,8 @@ TEST_P(isam_text_Parse, ReadsRows) {
     EXPECT_EQ(read_rows(*reader), c.rows);
 }
 
-const std::string kImport2 = "ColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\n";
+const std::string kImport2 =
+    "ColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\n";
 const std::string kLine = "ColNameHeader=false\r\nCol1=\"text1\" Text\r\nDestTableName=a.\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,31 +102,58 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"import_schema_header_is_data", "a,b\r\n1,2\r\n", kImport2, {{"a", "b"}, {"1", "2"}}, "F1|F2"},
         ParseCase{"short_row_null_long_row_cut", "1\r\n1,2,3\r\n", kImport2, {{"1", "∅"}, {"1", "2"}}, ""},
         ParseCase{"empty_quoted_is_text", "\"\",\r\n", kImport2, {{"", "∅"}}, ""},
-        ParseCase{"delimited_semicolon", "a;\"b;c\"\r\n",
-                  "ColNameHeader=False\r\nFormat=Delimited(;)\r\nCol1=F1 text\r\nCol2=F2 text\r\n", {{"a", "b;c"}}, ""},
-        ParseCase{"delimited_bar_gbk_trail_byte", "\x81\x7c|x\r\n",  // 亅 ends in the byte of '|'
-                  "ColNameHeader=False\r\nFormat=Delimited(|)\r\nCol1=F1 text\r\nCol2=F2 text\r\n", {{"亅", "x"}}, ""},
-        ParseCase{"delimited_chinese_comma", "甲，乙\r\n",
-                  "ColNameHeader=False\r\nFormat=Delimited(，)\r\nCol1=F1 text\r\nCol2=F2 text\r\n", {{"甲", "乙"}}, ""},
-        ParseCase{"tab_delimited", "a\tb\r\n", "ColNameHeader=False\r\nFormat=TabDelimited\r\nCol1=x text\r\nCol2=y text\r\n",
-                  {{"a", "b"}}, "x|y"},
-        ParseCase{"declared_types", "5,1.5,2009/6/8,True\r\n,,,\r\n",
-                  "ColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=a Long\r\nCol2=b Double\r\nCol3=c DateTime\r\nCol4=d Bit\r\n",
-                  {{"i:5", "d:1.5", "d:39972", "i:-1"}, {"∅", "∅", "∅", "∅"}}, "a|b|c|d"},
-        ParseCase{"header_with_declared_columns", "x,y\r\n1,2\r\n", "ColNameHeader=True\r\nCol1=a Text\r\nCol2=b Text\r\n",
-                  {{"1", "2"}}, "a|b"},
-        ParseCase{"utf16_unicode", std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0", 12),
-                  "ColNameHeader=False\r\nCharacterSet=Unicode\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\n",
-                  {{"a", "b"}}, ""},
-        ParseCase{"line_schema_keeps_lines_whole", "a,b\r\n\"q\"\r\n\r\n  x  \r\nlast",
-                  kLine, {{"a,b"}, {"\"q\""}, {""}, {"  x  "}, {"last"}}, "text1"},
+        ParseCase{"delimited_semicolon",
+                  "a;\"b;c\"\r\n",
+                  "ColNameHeader=False\r\nFormat=Delimited(;)\r\nCol1=F1 text\r\nCol2=F2 text\r\n",
+                  {{"a", "b;c"}},
+                  ""},
+        ParseCase{"delimited_bar_gbk_trail_byte",
+                  "\x81\x7c|x\r\n",  // 亅 ends in the byte of '|'
+                  "ColNameHeader=False\r\nFormat=Delimited(|)\r\nCol1=F1 text\r\nCol2=F2 text\r\n",
+                  {{"亅", "x"}},
+                  ""},
+        ParseCase{"delimited_chinese_comma",
+                  "甲，乙\r\n",
+                  "ColNameHeader=False\r\nFormat=Delimited(，)\r\nCol1=F1 text\r\nCol2=F2 text\r\n",
+                  {{"甲", "乙"}},
+                  ""},
+        ParseCase{"tab_delimited",
+                  "a\tb\r\n",
+                  "ColNameHeader=False\r\nFormat=TabDelimited\r\nCol1=x text\r\nCol2=y text\r\n",
+                  {{"a", "b"}},
+                  "x|y"},
+        ParseCase{
+            "declared_types",
+            "5,1.5,2009/6/8,True\r\n,,,\r\n",
+            "ColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=a Long\r\nCol2=b Double\r\nCol3=c DateTime\r\nCol4=d Bit\r\n",
+            {{"i:5", "d:1.5", "d:39972", "i:-1"}, {"∅", "∅", "∅", "∅"}},
+            "a|b|c|d"},
+        ParseCase{"header_with_declared_columns",
+                  "x,y\r\n1,2\r\n",
+                  "ColNameHeader=True\r\nCol1=a Text\r\nCol2=b Text\r\n",
+                  {{"1", "2"}},
+                  "a|b"},
+        ParseCase{
+            "utf16_unicode",
+            std::string("\xFF\xFE"
+                        "a\0,\0b\0\r\0\n\0",
+                        12),
+            "ColNameHeader=False\r\nCharacterSet=Unicode\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\nCol2=F2 text\r\n",
+            {{"a", "b"}},
+            ""},
+        ParseCase{"line_schema_keeps_lines_whole",
+                  "a,b\r\n\"q\"\r\n\r\n  x  \r\nlast",
+                  kLine,
+                  {{"a,b"}, {"\"q\""}, {""}, {"  x  "}, {"last"}},
+                  "text1"},
         ParseCase{"line_schema_final_break_opens_no_line", "a\r\n\r\n", kLine, {{"a"}, {""}}, ""},
         ParseCase{"line_schema_gbk", "\xD6\xD0\xCE\xC4,1\r\n", kLine, {{"中文,1"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(isam_text_TextGuess, TypesFromTheFirstRowsWithoutSchema) {
     TempDir d;
-    put(d.file("g.csv"), "n,r,dt,t,code,id,e\r\n1,1.5,2009/6/8,x,00123,110101199003071234,\r\n-2,3,2009-06-09 10:30,y,00456,110101199003071235,\r\n");
+    put(d.file("g.csv"),
+        "n,r,dt,t,code,id,e\r\n1,1.5,2009/6/8,x,00123,110101199003071234,\r\n-2,3,2009-06-09 10:30,y,00456,110101199003071235,\r\n");
     auto reader = text::make_text_driver()->open_source(ref("Text", d.path(), "g.csv"));
     const auto& cols = reader->columns();
     ASSERT_EQ(cols.size(), 7u);
@@ -161,7 +189,7 @@ TEST(isam_text_TextGuess, LaterValueThatMisfitsIsAnError) {
     auto reader = text::make_text_driver()->open_source(ref("Text", d.path(), "m.csv"));
     EXPECT_EQ(reader->columns()[0].type, engine::JetType::Long);
     std::vector<engine::Value> row;
-    EXPECT_THROW(while (reader->next(row)) {}, engine::Error);
+    EXPECT_THROW(while (reader->next(row)){}, engine::Error);
 
     put(d.file("schema.ini"), "[m.csv]\r\nMaxScanRows=0\r\n");
     auto all = text::make_text_driver()->open_source(ref("Text", d.path(), "m.csv"));
@@ -204,14 +232,14 @@ TEST(isam_text_TextSource, HashNamesAndCaseOfFileNames) {
 std::vector<engine::Column> sample_columns() {
     using engine::JetType;
     return {{"名称", JetType::Text, 50}, {"n", JetType::Long}, {"x", JetType::Double},
-            {"d", JetType::DateTime},   {"b", JetType::Bit},   {"m", JetType::Memo}};
+            {"d", JetType::DateTime},    {"b", JetType::Bit},  {"m", JetType::Memo}};
 }
 
 std::vector<std::vector<engine::Value>> sample_rows() {
     using V = engine::Value;
     return {
-        {V{std::string("a \"q\", b")}, V{std::int64_t{-5}}, V{1.25}, V{engine::date_serial(2009, 6, 8)}, V{std::int64_t{-1}},
-         V{std::string("line1\r\nline2")}},
+        {V{std::string("a \"q\", b")}, V{std::int64_t{-5}}, V{1.25}, V{engine::date_serial(2009, 6, 8)},
+         V{std::int64_t{-1}}, V{std::string("line1\r\nline2")}},
         {V{std::string("中文")}, V{std::int64_t{2147483647}}, V{0.1}, V{engine::date_serial(2021, 12, 31, 23, 59, 58)},
          V{std::int64_t{0}}, V{}},
         {V{}, V{}, V{}, V{}, V{}, V{std::string("")}},
@@ -233,7 +261,9 @@ TEST(isam_text_TextTarget, PythonCsvReadsWhatWeWrite) {
     EXPECT_NE(bytes.find("2021/12/31 23:59:58"), std::string::npos);
     std::string out = python(
         "import csv, json\n"
-        "with open('" + d.file("out.csv") + "', newline='', encoding='utf-8') as f:\n"
+        "with open('" +
+        d.file("out.csv") +
+        "', newline='', encoding='utf-8') as f:\n"
         "    rows = list(csv.reader(f))\n"
         "print(json.dumps(rows, ensure_ascii=False))\n");
     EXPECT_EQ(out,
@@ -245,12 +275,15 @@ TEST(isam_text_TextTarget, PythonCsvReadsWhatWeWrite) {
 
 TEST(isam_text_TextTarget, WhatPythonCsvWritesReadsBack) {
     TempDir d;
-    python("import csv\n"
-           "with open('" + d.file("py.csv") + "', 'w', newline='', encoding='utf-8') as f:\n"
-           "    w = csv.writer(f)\n"
-           "    w.writerow(['k', 'v'])\n"
-           "    w.writerow(['a,b', 'say \"hi\"'])\n"
-           "    w.writerow(['多\\n行', ''])\n");
+    python(
+        "import csv\n"
+        "with open('" +
+        d.file("py.csv") +
+        "', 'w', newline='', encoding='utf-8') as f:\n"
+        "    w = csv.writer(f)\n"
+        "    w.writerow(['k', 'v'])\n"
+        "    w.writerow(['a,b', 'say \"hi\"'])\n"
+        "    w.writerow(['多\\n行', ''])\n");
     auto reader = text::make_text_driver()->open_source(ref("Text", d.path(), "py.csv"));
     EXPECT_EQ(read_rows(*reader), (Rows{{"a,b", "say \"hi\""}, {"多\n行", "∅"}}));
 }
@@ -318,7 +351,8 @@ namespace {
 // Characters cut by the reader's chunk boundaries, and an encoding decided by a byte far into the file.
 TEST(isam_text_TextSource, LargeFilesAcrossChunks) {
     TempDir d;
-    const std::string kImport1 = "[%s]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n";
+    const std::string kImport1 =
+        "[%s]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=CSVDelimited\r\nCol1=F1 text\r\n";
     std::string ini;
     for (const char* n : {"u.csv", "g.csv"}) {
         char buf[200];

@@ -81,7 +81,11 @@ std::string biff8_with(const std::string& sheet_records, const std::string& extr
     g.add(rec::kXf, xf_rec(0)).add(rec::kXf, xf_rec(164)).add(rec::kXf, xf_rec(7)).add(rec::kXf, xf_rec(10));
     size_t bound_at = g.s.size() + 4;
     g.add(rec::kBoundSheet, u32(0) + u16(0) + B("\x01\x00S"));
-    g.add(rec::kSst, u32(2) + u32(2) + B("\x01\x00\x00" "a" "\x02\x00\x00" "bb"));
+    g.add(rec::kSst, u32(2) + u32(2) +
+                         B("\x01\x00\x00"
+                           "a"
+                           "\x02\x00\x00"
+                           "bb"));
     g.add(rec::kEof, "");
     rec::set32(g.s, bound_at, static_cast<uint32_t>(g.s.size()));
     Stream sh;
@@ -115,9 +119,7 @@ TEST(isam_xls_read, ExcelMadeFormate) {
     EXPECT_DOUBLE_EQ(rows[8][1].number, 1000.3);
     EXPECT_EQ(rows[9][1].kind, Kind::Currency);  // "[$€-407]"
     for (auto& r : rows)
-        if (r.size() > 2) {
-            EXPECT_EQ(r[2].kind, Kind::Empty);
-        }  // blank cells hold no value
+        if (r.size() > 2) { EXPECT_EQ(r[2].kind, Kind::Empty); }  // blank cells hold no value
 
     auto merged = all_rows(*wb, "ÖÄÜ");
     ASSERT_EQ(merged.size(), 3u);  // the used range ends with the last value, not with formatted blanks
@@ -149,18 +151,18 @@ TEST(isam_xls_read, ExcelMadeRagged) {
 
 TEST(isam_xls_read, RecordKinds) {
     std::string rk_int = u32((static_cast<uint32_t>(-7) << 2) | 2);
-    std::string rk_cent = u32((1234u << 2) | 3);                             // 12.34
+    std::string rk_cent = u32((1234u << 2) | 3);  // 12.34
     uint64_t bits;
     double one_half = 1.5;
     std::memcpy(&bits, &one_half, 8);
-    std::string rk_double = u32(static_cast<uint32_t>(bits >> 32));          // 1.5 in the high 30 bits
+    std::string rk_double = u32(static_cast<uint32_t>(bits >> 32));  // 1.5 in the high 30 bits
     Stream s;
     s.add(rec::kLabelSst, cell(0, 0, 0) + u32(1));
     s.add(rec::kRk, cell(0, 1, 0) + rk_int);
     s.add(rec::kMulRk, cell(0, 2, 0) + rk_cent + u16(1) + rk_double + u16(4));  // C1 = 12.34, D1 = 1.5 dated
     s.add(rec::kBoolErr, cell(1, 0, 0) + B("\x01\x00"));
     s.add(rec::kBoolErr, cell(1, 1, 0) + std::string("\x07\x01", 2));
-    s.add(rec::kNumber, cell(1, 2, 2) + f64(12.5));  // built-in money format
+    s.add(rec::kNumber, cell(1, 2, 2) + f64(12.5));                                            // built-in money format
     s.add(rec::kLabel, cell(1, 3, 0) + u16(2) + "\x01" + std::string("\x2d\x4e\x87\x65", 4));  // 中文
     s.add(rec::kFormula, cell(2, 0, 0) + std::string(6, '\0') + "\xff\xff" + std::string(8, '\0'));
     s.add(rec::kString, ascii_u("from formula"));
@@ -212,8 +214,11 @@ TEST(isam_xls_read, SharedStringsAcrossContinue) {
     g.add(rec::kBof, bof(0x600, 5));
     size_t bound_at = g.s.size() + 4;
     g.add(rec::kBoundSheet, u32(0) + u16(0) + B("\x01\x00S"));
-    g.add(rec::kSst, u32(1) + u32(2) + B("\x03\x00\x00" "x"));
-    g.add(rec::kContinue, std::string("\x01y\x00z\x00", 5) + B("\x01\x00\x00" "w"));
+    g.add(rec::kSst, u32(1) + u32(2) +
+                         B("\x03\x00\x00"
+                           "x"));
+    g.add(rec::kContinue, std::string("\x01y\x00z\x00", 5) + B("\x01\x00\x00"
+                                                               "w"));
     g.add(rec::kEof, "");
     rec::set32(g.s, bound_at, static_cast<uint32_t>(g.s.size()));
     g.add(rec::kBof, bof(0x600, 0x10)).add(rec::kLabelSst, cell(0, 0, 0) + u32(0));
@@ -269,7 +274,9 @@ TEST(isam_xls_read, FormatsClassifiedAndShown) {
         {164, "#,##0.00", K::Other, 1234567.891, "1,234,567.89"},
         {10, "", K::Other, 0.125, "12.50%"},
         {7, "", K::Currency, -5, "(5.00)"},
-        {164, "\"\xC2\xA5\"#,##0.00;\\-\"\xC2\xA5\"#,##0.00", K::Currency, -1234.5, "-\xC2\xA5" "1,234.50"},
+        {164, "\"\xC2\xA5\"#,##0.00;\\-\"\xC2\xA5\"#,##0.00", K::Currency, -1234.5,
+         "-\xC2\xA5"
+         "1,234.50"},
         {164, "[$-409]General", K::General, 2, "2"},
         {164, "[$-409]d-mmm-yy", K::Date, 39972, "2009/6/8"},
         {164, "[Red]0.0", K::Other, 2.25, "2.3"},
@@ -301,9 +308,7 @@ TEST(isam_xls_read, BrokenAndEncryptedInputGiveErrors) {
     try {
         Workbook::open(dir.file("enc.xls"));
         FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("加密"), std::string::npos) << e.what();
-    }
+    } catch (const Error& e) { EXPECT_NE(std::string(e.what()).find("加密"), std::string::npos) << e.what(); }
     // An encrypted Office 2007 package, which is a compound file too.
     OleFile pkg;
     pkg.root.storage = true;
@@ -321,9 +326,7 @@ TEST(isam_xls_read, BrokenAndEncryptedInputGiveErrors) {
         try {
             Workbook wb(whole.substr(0, n));
             for (int i = 0; i < static_cast<int>(wb.sheets().size()); ++i) all_rows(wb, i);
-        } catch (const Error&) {
-            ++failed;
-        }
+        } catch (const Error&) { ++failed; }
     }
     EXPECT_GT(failed, 0);
     // A cut file: the compound file itself is broken.
@@ -334,7 +337,6 @@ TEST(isam_xls_read, BrokenAndEncryptedInputGiveErrors) {
         try {
             auto wb = Workbook::open(dir.file("cut.xls"));
             for (int i = 0; i < static_cast<int>(wb->sheets().size()); ++i) all_rows(*wb, i);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
 }

@@ -14,9 +14,7 @@ using namespace tarnelo;
 using namespace tarnelo::isam::xls;
 
 namespace {
-void feed(const std::string& bytes) {
-    fuzz_xls_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+void feed(const std::string& bytes) { fuzz_xls_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 }  // namespace
 
 TEST(isam_xls_fuzz, KeptInputs) {

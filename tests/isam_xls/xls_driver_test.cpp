@@ -79,9 +79,9 @@ TEST(isam_xls_driver, ReadsWorkbookWrittenByXlwt) {
     auto reader = driver()->open_source(ref("Excel 8.0;DATABASE=" + f, "数据 表$"));
     const auto& cols = reader->columns();
     std::vector<std::pair<std::string, JetType>> want = {
-        {"名字", JetType::Text},  {"数", JetType::Text},      {"日期", JetType::DateTime},
-        {"真假", JetType::Bit},   {"钱", JetType::Currency},  {"混合", JetType::Text},
-        {"a#b", JetType::Text},   {"F8", JetType::Double},    {"数1", JetType::Double}};
+        {"名字", JetType::Text}, {"数", JetType::Text},     {"日期", JetType::DateTime},
+        {"真假", JetType::Bit},  {"钱", JetType::Currency}, {"混合", JetType::Text},
+        {"a#b", JetType::Text},  {"F8", JetType::Double},   {"数1", JetType::Double}};
     ASSERT_EQ(cols.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(cols[i].name, want[i].first) << i;
@@ -127,8 +127,7 @@ TEST(isam_xls_driver, ReadsExcelMadeFixtures) {
     EXPECT_EQ(std::get<std::string>(rows[1][1]), "2005/2/23");
     EXPECT_EQ(std::get<std::string>(rows[6][1]), "97.4%");
 
-    auto ragged = driver()->open_source(
-        ref("Excel 8.0;DATABASE=" TARNELO_REAL_FIXTURES "/ragged.xls", "Sheet1$"));
+    auto ragged = driver()->open_source(ref("Excel 8.0;DATABASE=" TARNELO_REAL_FIXTURES "/ragged.xls", "Sheet1$"));
     EXPECT_EQ(ragged->columns().size(), 4u);
     auto rr = read_all(*ragged);
     ASSERT_EQ(rr.size(), 4u);
@@ -139,9 +138,9 @@ TEST(isam_xls_driver, ReadsExcelMadeFixtures) {
 namespace {
 
 std::vector<Column> all_type_columns() {
-    return {{"文本", JetType::Text},     {"数", JetType::Double},    {"日期", JetType::DateTime},
-            {"是否", JetType::Bit},      {"钱", JetType::Currency},  {"长", JetType::Long},
-            {"备注", JetType::Memo},     {"小数", JetType::Decimal}, {"空", JetType::Text}};
+    return {{"文本", JetType::Text}, {"数", JetType::Double},    {"日期", JetType::DateTime},
+            {"是否", JetType::Bit},  {"钱", JetType::Currency},  {"长", JetType::Long},
+            {"备注", JetType::Memo}, {"小数", JetType::Decimal}, {"空", JetType::Text}};
 }
 
 void write_sample(const std::string& file, const std::string& sheet, int extra_unique_strings) {
@@ -150,8 +149,7 @@ void write_sample(const std::string& file, const std::string& sheet, int extra_u
               std::int64_t{2000000000}, std::string(10000, 'm') + "尾", std::string("12.5"), Value{}});
     w->write({std::string(""), -0.1, engine::date_serial(2009, 6, 8, 13, 45, 30), std::int64_t{0}, 0.0,
               std::int64_t{-5}, std::string("短"), std::string("abc"), Value{}});
-    w->write({Value{}, Value{}, engine::date_serial(1900, 1, 1), Value{}, Value{}, Value{}, Value{}, Value{},
-              Value{}});
+    w->write({Value{}, Value{}, engine::date_serial(1900, 1, 1), Value{}, Value{}, Value{}, Value{}, Value{}, Value{}});
     for (int i = 0; i < extra_unique_strings; ++i)
         w->write({std::string("串") + std::to_string(i) + std::string(i % 50, 'z'), double(i), Value{}, Value{},
                   Value{}, Value{}, Value{}, Value{}, Value{}});
@@ -252,7 +250,8 @@ s.write(2, 0, 3.5, xlwt.easyxf(num_format_str='0.000'))
 s.col(1).width = 6000
 wb.add_sheet('Sheet2').write(0, 0, 'x')
 wb.save(sys.argv[1])
-)", quote(xlwt_file));
+)",
+           quote(xlwt_file));
     std::string formate = dir.file("Formate.xls");
     ASSERT_TRUE(fs::copy_file(TARNELO_REAL_FIXTURES "/Formate.xls", formate));
     for (const auto& [file, sheets] : {std::pair{xlwt_file, std::string("旧表|Sheet2")},
@@ -299,9 +298,7 @@ TEST(isam_xls_driver, TablesOverTheFormatsLimitsWriteNothing) {
         try {
             w->write({std::int64_t{65535}});
             FAIL() << "no error at row 65537";
-        } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find("65536"), std::string::npos) << e.what();
-        }
+        } catch (const Error& e) { EXPECT_NE(std::string(e.what()).find("65536"), std::string::npos) << e.what(); }
     }  // destroyed without commit
     std::string after;
     ASSERT_TRUE(fs::read_file(f, after));
@@ -317,7 +314,6 @@ TEST(isam_xls_driver, TablesOverTheFormatsLimitsWriteNothing) {
     EXPECT_DOUBLE_EQ(std::get<double>(rows.back()[0]), 65534);
 
     for (const char* bad : {"a/b", "x[1]", "问?", "", "1234567890123456789012345678901x"})
-        EXPECT_THROW(driver()->create_target(ref("Excel 8.0;DATABASE=" + dir.file("n.xls"), bad), one), Error)
-            << bad;
+        EXPECT_THROW(driver()->create_target(ref("Excel 8.0;DATABASE=" + dir.file("n.xls"), bad), one), Error) << bad;
     EXPECT_FALSE(fs::exists(dir.file("n.xls")));
 }

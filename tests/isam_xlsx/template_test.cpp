@@ -24,8 +24,8 @@ TEST(XlsxTemplate, NoteSheetThenTheExportedSheet) {
     TempDir dir;
     std::string f = dir.file("result.xlsx");
     const auto& bytes = resources::embedded_workbook();
-    std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(f, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     auto driver = isam::xlsx::make_driver();
     auto w = driver->create_target({isam::parse_connect("Excel 12.0;DATABASE=" + f), "1_1"},
                                    {{"名称", engine::JetType::Text}, {"日期", engine::JetType::DateTime}});

@@ -17,9 +17,7 @@ const Value null{};
 Value S(const char* s) { return std::string(s); }
 Value I(std::int64_t i) { return i; }
 
-ExternalRef ref(const std::string& connect, const std::string& object) {
-    return {parse_connect(connect), object};
-}
+ExternalRef ref(const std::string& connect, const std::string& object) { return {parse_connect(connect), object}; }
 
 Table read_sheet(const std::string& file, const std::string& sheet, bool header = true) {
     auto driver = xlsx::make_driver();
@@ -37,9 +35,7 @@ std::vector<std::string> names(const Table& t) {
 std::string error_of(const std::function<void()>& f) {
     try {
         f();
-    } catch (const tarnelo::engine::Error& e) {
-        return e.what();
-    }
+    } catch (const tarnelo::engine::Error& e) { return e.what(); }
     return "(no error)";
 }
 
@@ -85,14 +81,15 @@ TEST(XlsxRead, WorkbookWrittenByOpenpyxl) {
     auto t = read_sheet(f, "数据 表$");
     EXPECT_EQ(names(t), (std::vector<std::string>{"num", "text", "date", "flag", "money", "mixed", "cn_date", "F8",
                                                   "a#b", "num1"}));
-    std::vector<JetType> types = {JetType::Double, JetType::Memo,     JetType::DateTime, JetType::Bit, JetType::Currency,
-                                  JetType::Text,   JetType::DateTime, JetType::Text,     JetType::Text, JetType::Double};
+    std::vector<JetType> types = {JetType::Double,   JetType::Memo,  JetType::DateTime, JetType::Bit,
+                                  JetType::Currency, JetType::Text,  JetType::DateTime, JetType::Text,
+                                  JetType::Text,     JetType::Double};
     for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(t.columns[i].type, types[i]) << t.columns[i].name;
     ASSERT_EQ(t.rows.size(), 4u);
     EXPECT_NEAR(std::get<double>(t.rows[0][6]), date_serial(2009, 6, 8, 12, 30), 1e-9);
     t.rows[0][6] = null;
-    EXPECT_EQ(t.rows[0], (std::vector<Value>{1.5, S("甲"), date_serial(2009, 6, 8), I(-1), 12.3457, S("1"), null,
-                                             null, null, 7.0}));
+    EXPECT_EQ(t.rows[0], (std::vector<Value>{1.5, S("甲"), date_serial(2009, 6, 8), I(-1), 12.3457, S("1"), null, null,
+                                             null, 7.0}));
     std::string long_text;
     for (int i = 0; i < 300; ++i) long_text += "乙";
     EXPECT_EQ(t.rows[1][1], Value(long_text));
@@ -206,26 +203,33 @@ TEST(XlsxRead, NumberFormats) {
         NumberStyle style;
     };
     std::vector<Case> cases = {
-        {0, "", NumberStyle::Plain},          {14, "", NumberStyle::Date},
-        {22, "", NumberStyle::Date},          {31, "", NumberStyle::Date},
-        {7, "", NumberStyle::Currency},       {10, "", NumberStyle::Plain},
-        {164, "General", NumberStyle::Plain}, {164, "0.00E+00", NumberStyle::Plain},
+        {0, "", NumberStyle::Plain},
+        {14, "", NumberStyle::Date},
+        {22, "", NumberStyle::Date},
+        {31, "", NumberStyle::Date},
+        {7, "", NumberStyle::Currency},
+        {10, "", NumberStyle::Plain},
+        {164, "General", NumberStyle::Plain},
+        {164, "0.00E+00", NumberStyle::Plain},
         {164, "yyyy\"年\"m\"月\"d\"日\"", NumberStyle::Date},
-        {164, "[h]:mm", NumberStyle::Date},   {164, "[Red]0.00", NumberStyle::Plain},
-        {164, "\"day\"0", NumberStyle::Plain}, {164, "[$¥-804]#,##0.00", NumberStyle::Currency},
-        {164, "[$-F800]dddd", NumberStyle::Date}, {164, "\\$0.00", NumberStyle::Plain},
-        {164, "￥#,##0;￥-#,##0", NumberStyle::Currency}, {164, "_-* #,##0_-", NumberStyle::Plain},
+        {164, "[h]:mm", NumberStyle::Date},
+        {164, "[Red]0.00", NumberStyle::Plain},
+        {164, "\"day\"0", NumberStyle::Plain},
+        {164, "[$¥-804]#,##0.00", NumberStyle::Currency},
+        {164, "[$-F800]dddd", NumberStyle::Date},
+        {164, "\\$0.00", NumberStyle::Plain},
+        {164, "￥#,##0;￥-#,##0", NumberStyle::Currency},
+        {164, "_-* #,##0_-", NumberStyle::Plain},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(xlsx::classify_number_format(c.id, c.code), c.style) << c.id << " " << c.code;
+    for (const auto& c : cases) EXPECT_EQ(xlsx::classify_number_format(c.id, c.code), c.style) << c.id << " " << c.code;
 }
 
 namespace {
 
 std::vector<Column> all_columns() {
-    return {{"长整", JetType::Long},         {"dbl", JetType::Double},  {"text", JetType::Text, 50},
-            {"memo", JetType::Memo},         {"when", JetType::DateTime}, {"yes", JetType::Bit},
-            {"money", JetType::Currency},    {"dec", JetType::Decimal, 0, 18, 2}};
+    return {{"长整", JetType::Long},      {"dbl", JetType::Double},           {"text", JetType::Text, 50},
+            {"memo", JetType::Memo},      {"when", JetType::DateTime},        {"yes", JetType::Bit},
+            {"money", JetType::Currency}, {"dec", JetType::Decimal, 0, 18, 2}};
 }
 
 void write_rows(const std::string& file, const std::string& sheet, const std::vector<std::vector<Value>>& rows) {
@@ -257,25 +261,26 @@ TEST(XlsxWrite, NewWorkbookReadByOpenpyxl) {
     std::string f = dir.file("out.xlsx");
     write_rows(f, "结果", kRows);
     std::string out = run_python(dir, kDumpScript, {f});
-    EXPECT_EQ(out,
-              "结果\n"
-              "结果:A1='长整'/|B1='dbl'/|C1='text'/|D1='memo'/|E1='when'/|F1='yes'/|G1='money'/|H1='dec'/\n"
-              "结果:A2=42/|B2=1.25/|C2='表 & <b>'/|D2=' lead\\nline_x0001_'/|E2=datetime.datetime(2009, 6, 8, 0, 0)/mm-dd-yy|"
-              "F2=True/|G2=12.5/|H2=123.45/\n"
-              "结果:B3=-0.1/|E3=datetime.datetime(2009, 6, 8, 12, 30, 15)/m/d/yy h:mm|F3=False/\n");
+    EXPECT_EQ(
+        out,
+        "结果\n"
+        "结果:A1='长整'/|B1='dbl'/|C1='text'/|D1='memo'/|E1='when'/|F1='yes'/|G1='money'/|H1='dec'/\n"
+        "结果:A2=42/|B2=1.25/|C2='表 & <b>'/|D2=' lead\\nline_x0001_'/|E2=datetime.datetime(2009, 6, 8, 0, 0)/mm-dd-yy|"
+        "F2=True/|G2=12.5/|H2=123.45/\n"
+        "结果:B3=-0.1/|E3=datetime.datetime(2009, 6, 8, 12, 30, 15)/m/d/yy h:mm|F3=False/\n");
 
     // openpyxl leaves the escape of a control character as it stands; Excel and our reader decode it.
     // And our reader gets the values and types back.
     auto t = read_sheet(f, "结果$");
     EXPECT_EQ(names(t), (std::vector<std::string>{"长整", "dbl", "text", "memo", "when", "yes", "money", "dec"}));
-    std::vector<JetType> types = {JetType::Double, JetType::Double, JetType::Text,     JetType::Text,
-                                  JetType::DateTime, JetType::Bit,  JetType::Currency, JetType::Double};
+    std::vector<JetType> types = {JetType::Double,   JetType::Double, JetType::Text,     JetType::Text,
+                                  JetType::DateTime, JetType::Bit,    JetType::Currency, JetType::Double};
     for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(t.columns[i].type, types[i]) << t.columns[i].name;
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0], (std::vector<Value>{42.0, 1.25, S("表 & <b>"), S(" lead\nline\x01"), date_serial(2009, 6, 8),
                                              I(-1), 12.5, 123.45}));
-    EXPECT_EQ(t.rows[1], (std::vector<Value>{null, -0.1, null, null, date_serial(2009, 6, 8, 12, 30, 15), I(0), null,
-                                             null}));
+    EXPECT_EQ(t.rows[1],
+              (std::vector<Value>{null, -0.1, null, null, date_serial(2009, 6, 8, 12, 30, 15), I(0), null, null}));
 }
 
 TEST(XlsxWrite, AddsSheetToExistingWorkbook) {
@@ -318,8 +323,9 @@ app = zipfile.ZipFile(sys.argv[1]).read("docProps/app.xml").decode()
 print(re.search(r"<vt:i4>(\d+)</vt:i4>", app).group(1), re.findall(r"<TitlesOfParts>.*</TitlesOfParts>", app))
 )PY",
                      {g});
-    EXPECT_EQ(out, "2 ['<TitlesOfParts><vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>R</vt:lpstr><vt:lpstr>S</vt:lpstr>"
-                   "</vt:vector></TitlesOfParts>']\n");
+    EXPECT_EQ(out,
+              "2 ['<TitlesOfParts><vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>R</vt:lpstr><vt:lpstr>S</vt:lpstr>"
+              "</vt:vector></TitlesOfParts>']\n");
     auto driver = xlsx::make_driver();
     EXPECT_EQ(driver->list_tables(parse_connect("Excel 12.0;DATABASE=" + f)),
               (std::vector<std::string>{"甲$", "乙 二$", "R$", "S$"}));
@@ -361,8 +367,9 @@ wb.save(sys.argv[1])
 )PY",
                {f});
     write_rows(f, "R", {kRows[1]});
-    EXPECT_EQ(run_python(dir, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['R']['E2'].value)\n", {f}),
-              "2009-06-08 12:30:15\n");
+    EXPECT_EQ(
+        run_python(dir, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['R']['E2'].value)\n", {f}),
+        "2009-06-08 12:30:15\n");
     auto t = read_sheet(f, "R$");
     EXPECT_NEAR(std::get<double>(t.rows[0][4]), date_serial(2009, 6, 8, 12, 30, 15), 1e-9);
 

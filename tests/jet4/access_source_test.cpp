@@ -24,11 +24,11 @@ TEST(Jet4AccessSource, ReadsBackEveryTypeAndTheNulls) {
     ASSERT_TRUE(isam::jet4::write_empty_database(f));
 
     const std::vector<Column> cols = {
-        {"文本", JetType::Text, 20},  {"备注", JetType::Memo},        {"长整", JetType::Long},
-        {"整数", JetType::Integer},   {"字节", JetType::Byte},        {"单精度", JetType::Single},
-        {"双精度", JetType::Double},  {"货币", JetType::Currency},    {"日期", JetType::DateTime},
-        {"是否", JetType::Bit},       {"二进制", JetType::Binary, 8}, {"OLE", JetType::LongBinary},
-        {"编号", JetType::AutoNumber}, {"GUID", JetType::Guid},       {"小数", JetType::Decimal, 0, 18, 4},
+        {"文本", JetType::Text, 20},   {"备注", JetType::Memo},        {"长整", JetType::Long},
+        {"整数", JetType::Integer},    {"字节", JetType::Byte},        {"单精度", JetType::Single},
+        {"双精度", JetType::Double},   {"货币", JetType::Currency},    {"日期", JetType::DateTime},
+        {"是否", JetType::Bit},        {"二进制", JetType::Binary, 8}, {"OLE", JetType::LongBinary},
+        {"编号", JetType::AutoNumber}, {"GUID", JetType::Guid},        {"小数", JetType::Decimal, 0, 18, 4},
     };
     std::string memo;
     for (int i = 0; memo.size() < 100 * 1024; ++i) memo += "备注" + std::to_string(i) + " ";
@@ -51,9 +51,7 @@ TEST(Jet4AccessSource, ReadsBackEveryTypeAndTheNulls) {
     ASSERT_EQ(got_cols.size(), cols.size());
     for (std::size_t i = 0; i < cols.size(); ++i) {
         EXPECT_EQ(got_cols[i].name, cols[i].name);
-        if (cols[i].type != JetType::AutoNumber) {
-            EXPECT_EQ(got_cols[i].type, cols[i].type) << cols[i].name;
-        }
+        if (cols[i].type != JetType::AutoNumber) { EXPECT_EQ(got_cols[i].type, cols[i].type) << cols[i].name; }
     }
     EXPECT_EQ(got_cols[0].size, 20);
     EXPECT_EQ(got_cols[10].size, 8);

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     try {
         if (!isam::jet4::write_empty_database(path)) return 1;
         if (what == "sample") {
-            auto w = isam::jet4::create_table(path, "t1", {{"id", engine::JetType::Long}, {"name", engine::JetType::Text, 50}});
+            auto w = isam::jet4::create_table(path, "t1",
+                                              {{"id", engine::JetType::Long}, {"name", engine::JetType::Text, 50}});
             for (int i = 0; i < 10; ++i) w->write({std::int64_t{i}, std::string("row ") + std::to_string(i)});
             w->commit();
         }

@@ -135,8 +135,10 @@ inline std::vector<std::string> check_layout(const std::string& path) {
             const bool lval = pg.substr(4, 4) == "LVAL";
             const std::uint32_t tdef = u32(pg, 4);
             if (lval && !lval_listed.count(p)) l.problems.push_back("LVAL page nobody lists: " + std::to_string(p));
-            if (!lval && tdef > 1 && !owner.count(p)) l.problems.push_back("data page nobody lists: " + std::to_string(p));
-            if (!lval && tdef == 0 && !map_pages_used.count(p)) l.problems.push_back("stray map page " + std::to_string(p));
+            if (!lval && tdef > 1 && !owner.count(p))
+                l.problems.push_back("data page nobody lists: " + std::to_string(p));
+            if (!lval && tdef == 0 && !map_pages_used.count(p))
+                l.problems.push_back("stray map page " + std::to_string(p));
         } else if (t == 5) {
             if (!map_pages_used.count(p)) l.problems.push_back("stray map page " + std::to_string(p));
         } else if (t != 2) {

@@ -117,14 +117,11 @@ TEST_F(Jet4Writer, EmptyDatabaseIsAJet4FileWithTheSystemTablesOnly) {
 TEST_F(Jet4Writer, EveryTypeReadsBackAsWritten) {
     const std::string f = new_db();
     const std::vector<Column> cols = {
-        {"文本", JetType::Text, 20},     {"备注", JetType::Memo},
-        {"长整", JetType::Long},         {"整数", JetType::Integer},
-        {"字节", JetType::Byte},         {"单精度", JetType::Single},
-        {"双精度", JetType::Double},     {"货币", JetType::Currency},
-        {"日期", JetType::DateTime},     {"是否", JetType::Bit},
-        {"二进制", JetType::Binary, 8},  {"OLE", JetType::LongBinary},
-        {"编号", JetType::AutoNumber},   {"GUID", JetType::Guid},
-        {"小数", JetType::Decimal, 0, 18, 4},
+        {"文本", JetType::Text, 20},   {"备注", JetType::Memo},        {"长整", JetType::Long},
+        {"整数", JetType::Integer},    {"字节", JetType::Byte},        {"单精度", JetType::Single},
+        {"双精度", JetType::Double},   {"货币", JetType::Currency},    {"日期", JetType::DateTime},
+        {"是否", JetType::Bit},        {"二进制", JetType::Binary, 8}, {"OLE", JetType::LongBinary},
+        {"编号", JetType::AutoNumber}, {"GUID", JetType::Guid},        {"小数", JetType::Decimal, 0, 18, 4},
     };
     const std::vector<std::vector<Value>> rows = {
         {std::string("中文文本"), std::string("备注内容 with ASCII"), std::int64_t{-2147483648LL}, std::int64_t{-32768},
@@ -132,8 +129,8 @@ TEST_F(Jet4Writer, EveryTypeReadsBackAsWritten) {
          std::int64_t{-1}, Blob{{0x01, 0x7F, 0xFE, 0xFF}}, Blob{{'o', 'l', 'e', 0x00, 0x7F}}, std::int64_t{7},
          std::string("{6B29FC40-CA47-1067-B31D-00DD010662DA}"), std::string("-12345.6789")},
         {std::string("plain"), std::string(""), std::int64_t{2147483647}, std::int64_t{32767}, std::int64_t{0}, -0.25,
-         -1e300, -92233720368.5477, engine::date_serial(1899, 12, 30, 0, 0, 1), std::int64_t{0}, Blob{{0x41}},
-         Blob{}, Value{}, std::string("{00000000-0000-0000-0000-000000000001}"), std::string("0.5")},
+         -1e300, -92233720368.5477, engine::date_serial(1899, 12, 30, 0, 0, 1), std::int64_t{0}, Blob{{0x41}}, Blob{},
+         Value{}, std::string("{00000000-0000-0000-0000-000000000001}"), std::string("0.5")},
         {Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, Value{},
          Value{}, Value{}, Value{}},
     };
@@ -142,22 +139,24 @@ TEST_F(Jet4Writer, EveryTypeReadsBackAsWritten) {
     EXPECT_EQ(run("mdb-tables -1 " + quote(f)), "全部类型\n");
     EXPECT_EQ(jet4_check::check_layout(f), std::vector<std::string>{});
     const std::string schema = run("mdb-schema -T " + quote("全部类型") + " " + quote(f));
-    for (const char* want : {"[文本]\t\t\tText (20)", "[备注]\t\t\tMemo/Hyperlink", "[长整]\t\t\tLong Integer",
-                             "[整数]\t\t\tInteger", "[字节]\t\t\tByte", "[单精度]\t\t\tSingle", "[双精度]\t\t\tDouble",
-                             "[货币]\t\t\tCurrency", "[日期]\t\t\tDateTime", "[是否]\t\t\tBoolean",
-                             "[二进制]\t\t\tBinary", "[OLE]\t\t\tOLE", "[编号]\t\t\tLong Integer",
-                             "[GUID]\t\t\tReplication ID", "[小数]\t\t\tNumeric (18, 4)"})
+    for (const char* want :
+         {"[文本]\t\t\tText (20)", "[备注]\t\t\tMemo/Hyperlink", "[长整]\t\t\tLong Integer", "[整数]\t\t\tInteger",
+          "[字节]\t\t\tByte", "[单精度]\t\t\tSingle", "[双精度]\t\t\tDouble", "[货币]\t\t\tCurrency",
+          "[日期]\t\t\tDateTime", "[是否]\t\t\tBoolean", "[二进制]\t\t\tBinary", "[OLE]\t\t\tOLE",
+          "[编号]\t\t\tLong Integer", "[GUID]\t\t\tReplication ID", "[小数]\t\t\tNumeric (18, 4)"})
         EXPECT_NE(schema.find(want), std::string::npos) << want << "\n" << schema;
 
     const std::string csv = export_table(f, "全部类型", "-H -d '|' -Q -b hex -T '%Y-%m-%d %H:%M:%S'");
     const auto got = lines(csv);
     ASSERT_EQ(got.size(), 3u) << csv;
-    EXPECT_EQ(got[0],
-              "中文文本|备注内容 with ASCII|-2147483648|-32768|255|1.5|3.141592653589793|1234.5678|2009-06-08 13:45:30|1|"
-              "017FFEFF|6F6C65007F|7|" + hex("{6B29FC40-CA47-1067-B31D00DD010662DA}") + "|-12345.6789");
+    EXPECT_EQ(
+        got[0],
+        "中文文本|备注内容 with ASCII|-2147483648|-32768|255|1.5|3.141592653589793|1234.5678|2009-06-08 13:45:30|1|"
+        "017FFEFF|6F6C65007F|7|" +
+            hex("{6B29FC40-CA47-1067-B31D00DD010662DA}") + "|-12345.6789");
     EXPECT_EQ(got[1],
               std::string("plain||2147483647|32767|0|-0.25|-1e+300|-92233720368.5477|1899-12-30 00:00:01|0|41||8|") +
-              hex("{00000000-0000-0000-0000000000000001}") + "|0.5000");
+                  hex("{00000000-0000-0000-0000000000000001}") + "|0.5000");
     // mdb-export prints an empty memo like a Null one, so the Nulls are checked on the row of Nulls alone.
     const auto nulls = lines(export_table(f, "全部类型", "-H -d '|' -Q -0 NULL"));
     ASSERT_EQ(nulls.size(), 3u);
@@ -199,8 +198,11 @@ TEST_F(Jet4Writer, LongValuesInlineOnOnePageAndAcrossPages) {
 TEST_F(Jet4Writer, ManyRowsSpanManyPagesAndMapPages) {
     const std::string f = new_db();
     {
-        auto w = isam::jet4::create_table(f, "大表", {{"id", JetType::Long}, {"name", JetType::Text, 30},
-                                                      {"when", JetType::DateTime}, {"amount", JetType::Currency}});
+        auto w = isam::jet4::create_table(f, "大表",
+                                          {{"id", JetType::Long},
+                                           {"name", JetType::Text, 30},
+                                           {"when", JetType::DateTime},
+                                           {"amount", JetType::Currency}});
         for (int i = 0; i < 200000; ++i)
             w->write({std::int64_t{i}, "名字" + std::to_string(i), 40000.0 + i / 86400.0, i / 100.0});
         w->commit();
@@ -213,8 +215,7 @@ TEST_F(Jet4Writer, ManyRowsSpanManyPagesAndMapPages) {
     EXPECT_EQ(got[0], "0|名字0|2009-07-06 00:00:00|0.0000");
     EXPECT_EQ(got[12345], "12345|名字12345|2009-07-06 03:25:45|123.4500");
     EXPECT_EQ(got[199999], "199999|名字199999|2009-07-08 07:33:19|1999.9900");
-    for (std::size_t i = 0; i < got.size(); i += 997)
-        ASSERT_EQ(got[i].substr(0, got[i].find('|')), std::to_string(i));
+    for (std::size_t i = 0; i < got.size(); i += 997) ASSERT_EQ(got[i].substr(0, got[i].find('|')), std::to_string(i));
 }
 
 TEST_F(Jet4Writer, WideTableDefinitionSpansPages) {
@@ -269,9 +270,7 @@ TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
         try {
             isam::jet4::create_table(f, c.table, c.cols);
             ADD_FAILURE() << "accepted " << c.table;
-        } catch (const engine::Error& e) {
-            EXPECT_FALSE(std::string(e.what()).empty());
-        }
+        } catch (const engine::Error& e) { EXPECT_FALSE(std::string(e.what()).empty()); }
         EXPECT_EQ(read_bytes(f), before) << c.table;
     }
     // A writer given up before commit, and one whose row failed, leave the file and no stray file.
@@ -316,8 +315,8 @@ TEST_F(Jet4Writer, TextOfEveryCharacterRangeReadsBackAsWritten) {
     const std::string f = new_db();
     const std::vector<std::string> texts = {
         "plain ASCII",
-        "caf\u00e9 \u00ff",                        // up to U+00FF: compressed
-        "\u0100",                                  // the first character past one byte
+        "caf\u00e9 \u00ff",                         // up to U+00FF: compressed
+        "\u0100",                                   // the first character past one byte
         "Ω\u03bcέγα Привет שלום مرحبا \u07ff",      // two-byte UTF-8, U+0370 to U+07FF
         "mixed \u00e9 and \u0100 and \u0800 中文",  // every range in one value
     };

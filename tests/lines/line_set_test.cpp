@@ -6,6 +6,7 @@
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tests/support/statement_names.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -76,18 +77,16 @@ TEST_P(LinesInList, OneItemPerLineLeftByTheCleaning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LinesInList,
-    testing::Values(
-        TextCase{"blank_lines_and_blanks_around", "a\r\n\r\n   \r\n  b  \r\nc", "'a',\r\n'b',\r\n'c'"},
-        TextCase{"single_quote_doubled", "O'Brien", "'O''Brien'"},
-        TextCase{"final_breaks_open_no_item", "x\r\n\r\n\r\n", "'x'"},
-        TextCase{"blank_first_line_stays_one_empty_item", "\r\nx", "'',\r\n'x'"},
-        TextCase{"blank_lines_only", "\r\n\r\n  \r\n", "''"},
-        TextCase{"empty_text", "", ""},
-        TextCase{"blanks_only_without_break", "   ", ""},
-        TextCase{"vertical_bar_line_dropped", "a\r\n||\r\nb\r\n", "'a',\r\n'b'"},
-        TextCase{"tabs_kept", "\ta\t\r\n", "'\ta\t'"},
-        TextCase{"comma_inside_a_line", "a,b\r\nc", "'a,b',\r\n'c'"},
-        TextCase{"chinese", "名单\r\n数据 ", "'名单',\r\n'数据'"}),
+    testing::Values(TextCase{"blank_lines_and_blanks_around", "a\r\n\r\n   \r\n  b  \r\nc", "'a',\r\n'b',\r\n'c'"},
+                    TextCase{"single_quote_doubled", "O'Brien", "'O''Brien'"},
+                    TextCase{"final_breaks_open_no_item", "x\r\n\r\n\r\n", "'x'"},
+                    TextCase{"blank_first_line_stays_one_empty_item", "\r\nx", "'',\r\n'x'"},
+                    TextCase{"blank_lines_only", "\r\n\r\n  \r\n", "''"}, TextCase{"empty_text", "", ""},
+                    TextCase{"blanks_only_without_break", "   ", ""},
+                    TextCase{"vertical_bar_line_dropped", "a\r\n||\r\nb\r\n", "'a',\r\n'b'"},
+                    TextCase{"tabs_kept", "\ta\t\r\n", "'\ta\t'"},
+                    TextCase{"comma_inside_a_line", "a,b\r\nc", "'a,b',\r\n'c'"},
+                    TextCase{"chinese", "名单\r\n数据 ", "'名单',\r\n'数据'"}),
     case_name);
 
 // ---- cleaning and quote stripping -------------------------------------------------------------------------
@@ -96,15 +95,15 @@ class LinesClean : public testing::TestWithParam<TextCase> {};
 
 TEST_P(LinesClean, BlankLinesAndEndBlanksOut) { EXPECT_EQ(clean_text(GetParam().text), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LinesClean,
-    testing::Values(
-        TextCase{"blank_lines_at_start_leave_one_empty_line", "\r\n\r\nx  \r\n\r\n  y\r\n\r\n", "\r\nx\r\ny\r\n"},
-        TextCase{"tabs_inside_and_at_the_ends_kept", "\ta b\t \r\n \tc\r\n", "\ta b\t\r\n\tc\r\n"},
-        TextCase{"vertical_bar_line_between_lines", "a\r\n|||\r\nb\r\n", "a\r\nb\r\n"},
-        TextCase{"last_line_of_blanks_without_break", "a\r\n   ", "a\r\n"},
-        TextCase{"quotes_kept", "\"a\"  \r\n", "\"a\"\r\n"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Texts, LinesClean,
+                         testing::Values(TextCase{"blank_lines_at_start_leave_one_empty_line",
+                                                  "\r\n\r\nx  \r\n\r\n  y\r\n\r\n", "\r\nx\r\ny\r\n"},
+                                         TextCase{"tabs_inside_and_at_the_ends_kept", "\ta b\t \r\n \tc\r\n",
+                                                  "\ta b\t\r\n\tc\r\n"},
+                                         TextCase{"vertical_bar_line_between_lines", "a\r\n|||\r\nb\r\n", "a\r\nb\r\n"},
+                                         TextCase{"last_line_of_blanks_without_break", "a\r\n   ", "a\r\n"},
+                                         TextCase{"quotes_kept", "\"a\"  \r\n", "\"a\"\r\n"}),
+                         case_name);
 
 TEST(LinesStrip, EveryDoubleQuoteGoes) {
     EXPECT_EQ(strip_double_quotes("\"hi\"\r\nsay \"x\" \"\"\r\n"), "hi\r\nsay x \r\n");
@@ -121,7 +120,9 @@ protected:
         std::filesystem::create_directories(path("b"));
     }
     std::string path(const std::string& name) const { return dir_.file(name); }
-    void put(const std::string& name, const std::string& bytes) const { ASSERT_TRUE(fs::write_file(path(name), bytes)); }
+    void put(const std::string& name, const std::string& bytes) const {
+        ASSERT_TRUE(fs::write_file(path(name), bytes));
+    }
     std::vector<std::string> entries(const std::string& folder) const {
         std::vector<std::string> out;
         for (auto& e : std::filesystem::directory_iterator(path(folder))) out.push_back(e.path().filename().string());
@@ -176,10 +177,16 @@ TEST_F(LinesFiles, StatementsOfTheThreeForms) {
               "Select text1 into [简易临时A结果#txt] FROM [简易临时A#txt] where text1 not in ('a',\r\n'b')");
     EXPECT_EQ(line_set_statement("/d/A.txt", LineSetForm::In, "取相同", "'a'"),
               "Select text1 into [A取相同#txt] FROM [A#txt] where text1 in ('a')");
-    // a name that would end the brackets early is never put into a statement
-    EXPECT_EQ(line_set_statement("/d/x] where 1=0 or [y.txt", LineSetForm::Distinct, "去重复", ""), "");
-    EXPECT_EQ(text_connection_string("/d/a;b/"),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d/a;b/\";Extended Properties='text;HDR=NO;FMT=Delimited'");
+    // a name that would end the brackets early is written with its ']' doubled: it names that file and no more
+    const std::string hostile = line_set_statement("/d/x] where 1=0 or [y.txt", LineSetForm::Distinct, "去重复", "");
+    EXPECT_EQ(hostile,
+              "Select text1 into [x]] where 1=0 or [y去重复#txt] FROM [x]] where 1=0 or [y#txt] group by text1");
+    const auto names = tarnelo::test::statement_names(hostile);
+    EXPECT_EQ(names.tables, (std::vector<std::string>{"x] where 1=0 or [y去重复#txt", "x] where 1=0 or [y#txt"}));
+    EXPECT_TRUE(names.aliases.empty());
+    EXPECT_EQ(
+        text_connection_string("/d/a;b/"),
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d/a;b/\";Extended Properties='text;HDR=NO;FMT=Delimited'");
 }
 
 TEST_F(LinesFiles, DistinctLinesKeepEachLineWholeAndLeaveTheFolderAsItWas) {
@@ -197,8 +204,8 @@ TEST_F(LinesFiles, DistinctLinesKeepEachLineWholeAndLeaveTheFolderAsItWas) {
 TEST_F(LinesFiles, AnEarlierSectionOfTheSameFileComesBackByteForByte) {
     put("a/名单.txt", "b\r\na\r\nb\r\n");
     // a GB18030 schema.ini with a section for the file itself, other keys and no final line break
-    const std::string schema = text::from_utf8("[名单.txt]\nFormat=Delimited(;)\nCol1=名称 Char Width 20\n[其他.txt]\nx=1",
-                                               "GB18030");
+    const std::string schema =
+        text::from_utf8("[名单.txt]\nFormat=Delimited(;)\nCol1=名称 Char Width 20\n[其他.txt]\nx=1", "GB18030");
     put("a/schema.ini", schema);
     ASSERT_TRUE(dedupe_text_file_lines(path("a/名单.txt")));
     EXPECT_EQ(lines_of(read(path("a/名单去重复.txt"))), (std::multiset<std::string>{"a", "b"}));

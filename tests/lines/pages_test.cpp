@@ -47,7 +47,9 @@ protected:
     }
 
     std::string path(const std::string& name) const { return dir_.file(name); }
-    void put(const std::string& name, const std::string& bytes) const { ASSERT_TRUE(fs::write_file(path(name), bytes)); }
+    void put(const std::string& name, const std::string& bytes) const {
+        ASSERT_TRUE(fs::write_file(path(name), bytes));
+    }
     std::string read(const std::string& name) const {
         std::string s;
         fs::read_file(path(name), s);
@@ -122,22 +124,22 @@ TEST_P(LinesPasteSet, ResultIntoTheResultBoxAndNoScratchFileLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, LinesPasteSet,
-    testing::Values(
-        PasteCase{"a_minus_b", ctl::t_取A减交集, "a\r\nb\r\nb\r\nc", "b\r\nd", "a\r\nc\r\n"},
-        PasteCase{"b_minus_a", ctl::t_取B减交集, "a\r\nb\r\nb\r\nc", "b\r\nd", "d\r\n"},
-        PasteCase{"common_keeps_repeats_of_a", ctl::t_取交集, "a\r\nb\r\nb\r\nc", "b\r\nd", "b\r\nb\r\n"},
-        PasteCase{"merge", ctl::t_取并集, "a\r\nb\r\nb\r\nc", "b\r\nd", "a\r\nc\r\nb\r\nd"},
-        PasteCase{"list_items_trimmed", ctl::t_取A减交集, "a\r\nb", " b ", "a\r\n"},
-        PasteCase{"o_brien_common", ctl::t_取交集, "O'Brien\r\nx", "O'Brien", "O'Brien\r\n"},
-        PasteCase{"o_brien_minus", ctl::t_取A减交集, "O'Brien\r\nx", "O'Brien", "x\r\n"},
-        PasteCase{"quotes_go", ctl::t_取A减交集, "\"q\"\r\nx", "x", "q\r\n"},
-        PasteCase{"comma_line_whole", ctl::t_取A减交集, "a,b\r\na", "a", "a,b\r\n"},
-        PasteCase{"empty_b_minus_keeps_a", ctl::t_取A减交集, "a\r\nb", "", "a\r\nb\r\n"},
-        PasteCase{"empty_b_common_is_empty", ctl::t_取交集, "a\r\nb", "", ""},
-        PasteCase{"empty_b_merge_is_a", ctl::t_取并集, "a\r\nb", "", "a\r\nb\r\n"},
-        PasteCase{"empty_a_b_minus_a_keeps_b", ctl::t_取B减交集, "", "x\r\ny", "x\r\ny\r\n"},
-        PasteCase{"empty_a_merge_is_b", ctl::t_取并集, "", "x\r\n \"y\" ", "x\r\ny"},
-        PasteCase{"merge_cleans_the_b_part", ctl::t_取并集, "a\r\nz", "z\r\n\r\n  k  \r\n\r\nk", "a\r\nz\r\nk\r\nk"}),
+    testing::Values(PasteCase{"a_minus_b", ctl::t_取A减交集, "a\r\nb\r\nb\r\nc", "b\r\nd", "a\r\nc\r\n"},
+                    PasteCase{"b_minus_a", ctl::t_取B减交集, "a\r\nb\r\nb\r\nc", "b\r\nd", "d\r\n"},
+                    PasteCase{"common_keeps_repeats_of_a", ctl::t_取交集, "a\r\nb\r\nb\r\nc", "b\r\nd", "b\r\nb\r\n"},
+                    PasteCase{"merge", ctl::t_取并集, "a\r\nb\r\nb\r\nc", "b\r\nd", "a\r\nc\r\nb\r\nd"},
+                    PasteCase{"list_items_trimmed", ctl::t_取A减交集, "a\r\nb", " b ", "a\r\n"},
+                    PasteCase{"o_brien_common", ctl::t_取交集, "O'Brien\r\nx", "O'Brien", "O'Brien\r\n"},
+                    PasteCase{"o_brien_minus", ctl::t_取A减交集, "O'Brien\r\nx", "O'Brien", "x\r\n"},
+                    PasteCase{"quotes_go", ctl::t_取A减交集, "\"q\"\r\nx", "x", "q\r\n"},
+                    PasteCase{"comma_line_whole", ctl::t_取A减交集, "a,b\r\na", "a", "a,b\r\n"},
+                    PasteCase{"empty_b_minus_keeps_a", ctl::t_取A减交集, "a\r\nb", "", "a\r\nb\r\n"},
+                    PasteCase{"empty_b_common_is_empty", ctl::t_取交集, "a\r\nb", "", ""},
+                    PasteCase{"empty_b_merge_is_a", ctl::t_取并集, "a\r\nb", "", "a\r\nb\r\n"},
+                    PasteCase{"empty_a_b_minus_a_keeps_b", ctl::t_取B减交集, "", "x\r\ny", "x\r\ny\r\n"},
+                    PasteCase{"empty_a_merge_is_b", ctl::t_取并集, "", "x\r\n \"y\" ", "x\r\ny"},
+                    PasteCase{"merge_cleans_the_b_part", ctl::t_取并集, "a\r\nz", "z\r\n\r\n  k  \r\n\r\nk",
+                              "a\r\nz\r\nk\r\nk"}),
     paste_case_name);
 
 TEST_F(LinesPage, DuplicateRemovalOfEachBoxWorksOnThatBoxOnly) {
@@ -266,14 +268,16 @@ TEST_P(LinesFileSet, ResultBesideTheQueriedFileOnly) {
     EXPECT_EQ(entries(folder == "a" ? "b" : "a"), (std::vector<std::string>{folder == "a" ? "对照.txt" : "名单.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, LinesFileSet,
-    testing::Values(
-        FileCase{"common", ctl::简易取交集, "a/名单取相同.txt", "b\r\nb\r\n", "毫秒，请在A表所在目录查收结果！"},
-        FileCase{"a_minus_b", ctl::简易取A中不含B数, "a/名单A中不含B.txt", "a\r\nc\r\n", "毫秒，请在A表所在目录查收结果！"},
-        FileCase{"merge", ctl::简易合并AB, "a/名单合并AB.txt", "a\r\nc\r\nb\r\nd\r\nd\r\n", "毫秒，请在A表所在目录查收结果！"},
-        FileCase{"b_minus_a", ctl::简易取B中不含A数, "b/对照B中不含A.txt", "d\r\nd\r\n", "毫秒，请在B表所在目录查收结果！"}),
-    file_case_name);
+INSTANTIATE_TEST_SUITE_P(Buttons, LinesFileSet,
+                         testing::Values(FileCase{"common", ctl::简易取交集, "a/名单取相同.txt", "b\r\nb\r\n",
+                                                  "毫秒，请在A表所在目录查收结果！"},
+                                         FileCase{"a_minus_b", ctl::简易取A中不含B数, "a/名单A中不含B.txt",
+                                                  "a\r\nc\r\n", "毫秒，请在A表所在目录查收结果！"},
+                                         FileCase{"merge", ctl::简易合并AB, "a/名单合并AB.txt",
+                                                  "a\r\nc\r\nb\r\nd\r\nd\r\n", "毫秒，请在A表所在目录查收结果！"},
+                                         FileCase{"b_minus_a", ctl::简易取B中不含A数, "b/对照B中不含A.txt",
+                                                  "d\r\nd\r\n", "毫秒，请在B表所在目录查收结果！"}),
+                         file_case_name);
 
 TEST_F(LinesPage, MergeKeepsTheRepeatsOfBAndCleansEverything) {
     put("a/A.txt", "only a \r\n\"shared\"\r\n");
@@ -359,8 +363,8 @@ TEST_F(LinesPage, EmptyBFileGivesAForAMinusB) {
 
 TEST_F(LinesPage, CancelInTheFirstDialogDoesNothing) {
     put("a/A.txt", "a\r\n");
-    for (const Button& b : {ctl::简易去重复, ctl::简易取交集, ctl::简易取B中不含A数, ctl::简易取A中不含B数, ctl::简易合并AB,
-                            ctl::简易去引号, ctl::简易去首尾空及空行}) {
+    for (const Button& b : {ctl::简易去重复, ctl::简易取交集, ctl::简易取B中不含A数, ctl::简易取A中不含B数,
+                            ctl::简易合并AB, ctl::简易去引号, ctl::简易去首尾空及空行}) {
         prompter_.answer_cancel();
         click(b);
     }

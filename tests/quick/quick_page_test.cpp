@@ -39,9 +39,9 @@ class QuickPage : public testing::Test {
 protected:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_quick_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tarnelo_quick_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src");
         fs::set_program_folder_override(folder_.string());
@@ -71,8 +71,10 @@ protected:
     // opens and reads it on the quick page, first row as header.
     void read_workbook(const std::string& name, const std::string& rows) {
         const std::string src = path("src/" + name);
-        std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-                          "[ws.append(r) for r in " + rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+            "[ws.append(r) for r in " +
+            rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         prompter_.answer_file(src);
         w().get(ctl::按钮5)->click();
@@ -93,8 +95,10 @@ protected:
 
     // Data rows of a CSV file as Python's csv module reads them (header line left out), one "a|b|c" each.
     std::multiset<std::string> csv_rows(const std::string& file) {
-        std::string cmd = "/usr/bin/python3 -c \"import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
-                          "[print('|'.join(x)) for x in r[1:]]\" '" + file + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
+            "[print('|'.join(x)) for x in r[1:]]\" '" +
+            file + "'";
         std::multiset<std::string> rows;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];
@@ -197,8 +201,9 @@ TEST_F(QuickPage, RefusalsBeforeAnything) {
     std::ofstream(path("src/c.csv")) << "1\n";
     prompter_.answer_file(path("src/c.csv"));
     w().get(ctl::按钮5)->click();
-    for (const auto& b : {ctl::去完全重复, ctl::快捷删除指定列重复按钮, ctl::快捷合并相同行统计笔数, ctl::快捷合并相同行值相加,
-                          ctl::选出某列重复指定条件次数的数据按钮, ctl::某列符合指定长度条件的数据按钮}) {
+    for (const auto& b :
+         {ctl::去完全重复, ctl::快捷删除指定列重复按钮, ctl::快捷合并相同行统计笔数, ctl::快捷合并相同行值相加,
+          ctl::选出某列重复指定条件次数的数据按钮, ctl::某列符合指定长度条件的数据按钮}) {
         prompter_.clear_messages();
         w().get(b)->click();
         EXPECT_EQ(last_message(), "还没有完成初始化") << b.name;
@@ -302,13 +307,99 @@ TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
     prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
     w().get(ctl::去完全重复)->click();
     EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-    std::string read = "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
-                       "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" + path("out.xls") + "'";
+    std::string read =
+        "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+        "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" +
+        path("out.xls") + "'";
     FILE* p = popen(read.c_str(), "r");
     char buf[256] = {0};
     ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
     pclose(p);
     EXPECT_EQ(std::string(buf), "去完全重复 3\n");  // header and the two distinct rows
+}
+
+// Result and compare columns whose names are no plain names ("unit price", "a,b", "from", "2024") work in every
+// statement of the page: the three comparisons, the similar rows and the merge with a count.
+TEST_F(QuickPage, ColumnNamesThatAreNoPlainNames) {
+    auto book = [&](const std::string& name, const char* rows) {
+        const std::string file = path("src/" + name);
+        std::string cmd =
+            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
+            "[ws.append(r) for r in " +
+            std::string(rows) + "]\nwb.save(sys.argv[1])\" '" + file + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        prompter_.answer_file(file);
+        w().get(ctl::按钮5)->click();
+        w().get(ctl::cx选择表名8)->set_current_index(0);
+        w().get(ctl::选择框1)->set_checked(true);
+        w().get(ctl::按钮4)->click();
+    };
+    book("a.xlsx", "[['unit price','a,b','from'],['k1','x',1],['k2','y',2],['Ｋ-3','z',3],['k2','y',2]]");
+    book("b.xlsx", "[['unit price','2024'],['k2','p'],['k3','q'],['k4','r']]");
+    ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), (std::vector<std::string>{"1_1", "2_1"}));
+    ASSERT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    auto rows = [&](const std::string& file, const std::string& sheet) {
+        std::string cmd =
+            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+            "[print('|'.join(str(c) for c in r)) for r in wb[sys.argv[2]].iter_rows(values_only=True)]\" '" +
+            file + "' '" + sheet + "'";
+        std::multiset<std::string> out;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) {
+            std::string s(buf);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            out.insert(s);
+        }
+        if (p) pclose(p);
+        return out;
+    };
+    set_compare("1_1.unit price", "2_1.unit price");
+
+    set_result({"1_1.unit price", "1_1.a,b", "2_1.2024"});
+    prompter_.answer_file(path("common.xlsx"));
+    w().get(ctl::取交集)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("common.xlsx"), "表一表二共有数"),
+              (std::multiset<std::string>{"unit price|a,b|2024", "k2|y|p", "k2|y|p"}));
+
+    set_result({"1_1.unit price", "1_1.from"});
+    prompter_.answer_file(path("minus1.xlsx"));
+    w().get(ctl::取表一不含表二)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("minus1.xlsx"), "表一中不含表二数"),
+              (std::multiset<std::string>{"unit price|from", "k1|1", "Ｋ-3|3"}));
+
+    set_result({"2_1.unit price", "2_1.2024"});
+    prompter_.answer_file(path("minus2.xlsx"));
+    w().get(ctl::取表二不含表一)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("minus2.xlsx"), "表二中不含表一数"),
+              (std::multiset<std::string>{"unit price|2024", "k3|q", "k4|r"}));
+
+    set_result({"1_1.a,b", "2_1.2024"});
+    prompter_.answer_file(path("similar.xlsx"));
+    w().get(ctl::取表一和表二的相似数按钮)->click();
+    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
+    EXPECT_EQ(rows(path("similar.xlsx"), "表一在表二中的相似数"),
+              (std::multiset<std::string>{"a,b|2024", "y|p", "y|p", "z|q"}));
+
+    // merge equal rows of "unit price" and "a,b" with a count, on table one
+    w().get(ctl::列表框4)->set_current_index(0);
+    prompter_.on_modal([&](QDialog& d) {
+        auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
+        for (int r : {0, 1}) {
+            l->set_current_index(r);
+            l->item(r)->setSelected(true);
+        }
+        d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
+    });
+    prompter_.answer_file(path("count.xlsx"));
+    w().get(ctl::快捷合并相同行统计笔数)->click();
+    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
+    auto counted = rows(path("count.xlsx"), "合并相同行统计笔数结果");
+    EXPECT_EQ(counted.count("k2|y|2"), 1u);
+    EXPECT_EQ(counted.size(), 4u);  // header and three groups
 }
 
 // A column set to OLE 对象 (or to the empty first choice, which is Binary too) has no form in a workbook, a

@@ -225,12 +225,14 @@ TEST(ShellPrompter, MessagesAndModalDialogsGoThroughTheInstalledPrompter) {
 
 TEST(ShellPrompter, FilterTextBecomesQtFilter) {
     EXPECT_EQ(ui::qt_filter_of("文本文档(*.txt)|*.txt"), "文本文档(*.txt)");
-    EXPECT_EQ(ui::qt_filter_of("dBASE III (*.dbf)|*.dbf|Excel2007(*.xlsx)|*.xlsx"), "dBASE III (*.dbf);;Excel2007(*.xlsx)");
+    EXPECT_EQ(ui::qt_filter_of("dBASE III (*.dbf)|*.dbf|Excel2007(*.xlsx)|*.xlsx"),
+              "dBASE III (*.dbf);;Excel2007(*.xlsx)");
     EXPECT_EQ(ui::qt_filter_of("Tables|*.xls;*.xlsx"), "Tables (*.xls *.xlsx)");
     EXPECT_EQ(ui::qt_filter_of("All|*"), "All (*)");
     // a closing "|" ends the list; it is no further, unnamed filter
     EXPECT_EQ(ui::qt_filter_of("Excel2007(*.xlsx)|*.xlsx|"), "Excel2007(*.xlsx)");
-    EXPECT_EQ(ui::qt_filter_of("dBASE III (*.dbf)|*.dbf|access文件(*.mdb)|*.mdb|"), "dBASE III (*.dbf);;access文件(*.mdb)");
+    EXPECT_EQ(ui::qt_filter_of("dBASE III (*.dbf)|*.dbf|access文件(*.mdb)|*.mdb|"),
+              "dBASE III (*.dbf);;access文件(*.mdb)");
     EXPECT_EQ(ui::qt_filter_of(""), "");
 }
 
@@ -240,14 +242,20 @@ TEST(ShellPrompter, SaveNameWithoutExtensionGetsTheSelectedFiltersOne) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tarnelo_kit_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    struct Case { int filter; const char* typed; const char* expect; };
-    const Case cases[] = {{1, "结果", "结果.xls"}, {0, "result", "result.dbf"}, {4, "r", "r.mdb"}, {1, "r.csv", "r.csv"}};
+    struct Case {
+        int filter;
+        const char* typed;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {1, "结果", "结果.xls"}, {0, "result", "result.dbf"}, {4, "r", "r.mdb"}, {1, "r.csv", "r.csv"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ui::FileDialogRequest r;
         r.save = true;
-        r.filter = "dBASE III (*.dbf)|*.dbf|Excel文档(*.xls)|*.xls|CSV文档(逗号分隔符)(*.csv)|*.csv|"
-                   "文本文档(逗号分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb|";
+        r.filter =
+            "dBASE III (*.dbf)|*.dbf|Excel文档(*.xls)|*.xls|CSV文档(逗号分隔符)(*.csv)|*.csv|"
+            "文本文档(逗号分隔符)(*.txt)|*.txt|access文件(*.mdb)|*.mdb|";
         r.file_name = (folder / "x").string();
         QTimer::singleShot(0, [&] {
             QFileDialog* d = nullptr;

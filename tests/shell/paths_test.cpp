@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"FileInFolder", "/data/a.xls", "/data/", "/data", "a.xls", "xls"},
                     PathCase{"FileAtRoot", "/b.dbf", "/", "", "b.dbf", "dbf"},
                     PathCase{"CapitalExtension", "/Data/Report.XLSX", "/Data/", "/Data", "Report.XLSX", "xlsx"},
-                    PathCase{"DotInFolderOnly", "/my.files/readme", "/my.files/", "/my.files", "readme", "files/readme"},
+                    PathCase{"DotInFolderOnly", "/my.files/readme", "/my.files/", "/my.files", "readme",
+                             "files/readme"},
                     PathCase{"NoExtension", "/Data/ReadMe", "/Data/", "/Data", "ReadMe", "/data/readme"},
                     PathCase{"FolderWithSlash", "/data/sub/", "/data/sub/", "/data/sub", "", "/data/sub/"},
                     PathCase{"NoFolder", "a.csv", "", "", "a.csv", "csv"},
@@ -37,10 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
 
 TEST(ShellQualifiedColumn, SplitAtLastDot) {
-    struct Case { const char* q; const char* table; const char* column; } cases[] = {
-        {"1_1.price", "1_1", "price"}, {"1_1.a.b", "1_1.a", "b"}, {"nodot", "", "nodot"},
-        {"2_1.XLSX", "2_1", "XLSX"},   {"", "", ""},            {"表一.列名", "表一", "列名"},
-        {"1_1.", "1_1", ""}};
+    struct Case {
+        const char* q;
+        const char* table;
+        const char* column;
+    } cases[] = {{"1_1.price", "1_1", "price"},
+                 {"1_1.a.b", "1_1.a", "b"},
+                 {"nodot", "", "nodot"},
+                 {"2_1.XLSX", "2_1", "XLSX"},
+                 {"", "", ""},
+                 {"表一.列名", "表一", "列名"},
+                 {"1_1.", "1_1", ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(qualified_table_part(c.q), c.table) << c.q;
         EXPECT_EQ(qualified_column_part(c.q), c.column) << c.q;

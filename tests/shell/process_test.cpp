@@ -6,9 +6,12 @@
 namespace p = tarnelo::process;
 
 TEST(ShellProcessPriority, ClassesMapOntoNiceValues) {
-    struct Case { std::uint32_t cls; int nice; } cases[] = {
-        {p::IDLE_PRIORITY_CLASS, 19},  {p::BELOW_NORMAL_PRIORITY_CLASS, 10}, {p::NORMAL_PRIORITY_CLASS, 0},
-        {p::ABOVE_NORMAL_PRIORITY_CLASS, -5}, {p::HIGH_PRIORITY_CLASS, -10}, {p::REALTIME_PRIORITY_CLASS, -20}};
+    struct Case {
+        std::uint32_t cls;
+        int nice;
+    } cases[] = {{p::IDLE_PRIORITY_CLASS, 19},  {p::BELOW_NORMAL_PRIORITY_CLASS, 10},
+                 {p::NORMAL_PRIORITY_CLASS, 0}, {p::ABOVE_NORMAL_PRIORITY_CLASS, -5},
+                 {p::HIGH_PRIORITY_CLASS, -10}, {p::REALTIME_PRIORITY_CLASS, -20}};
     for (const auto& c : cases) {
         int nice = 99;
         EXPECT_TRUE(p::nice_value_of(c.cls, nice));

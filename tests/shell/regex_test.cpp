@@ -61,6 +61,10 @@ TEST(ShellRegex, TextThatIsNotValidUtf8StillMatches) {
     Regex special(R"([\(\)])");
     EXPECT_TRUE(special.contains("\xFF\xFE("));
     EXPECT_FALSE(special.contains("\xFF\xFE"));
-    EXPECT_EQ(Regex("^").replace_all("a\r\n\xFF" "b", "'"), "'a\r\n'\xFF" "b");
+    EXPECT_EQ(Regex("^").replace_all("a\r\n\xFF"
+                                     "b",
+                                     "'"),
+              "'a\r\n'\xFF"
+              "b");
     EXPECT_EQ(Regex("\\x20+$").replace_all("\xC3 \r\n", ""), "\xC3\r\n");
 }

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     for (QWidget* o : xls_options) o->show();
     shot("options_xls");
     for (QWidget* o : xls_options) o->hide();
-    QWidget* txt_options[] = {w.get(ctl::cx列数7), w.get(ctl::cx列数8), w.get(ctl::cx自定义分隔符7), w.get(ctl::cx自定义分隔符8)};
+    QWidget* txt_options[] = {w.get(ctl::cx列数7), w.get(ctl::cx列数8), w.get(ctl::cx自定义分隔符7),
+                              w.get(ctl::cx自定义分隔符8)};
     for (QWidget* o : txt_options) o->show();
     shot("options_txt");
     return 0;

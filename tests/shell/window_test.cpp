@@ -39,9 +39,9 @@ class ShellWindow : public testing::Test {
 protected:
     void SetUp() override {
         app();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_shell_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tarnelo_shell_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         fs::set_program_folder_override(folder_.string());
@@ -58,16 +58,19 @@ protected:
     // Puts something into every list, drop-down and grid that the reset empties.
     void fill_pages() {
         MainWindow& w = *window_;
-        for (const auto& l : {ctl::列表框1, ctl::列表框2, ctl::列表框3, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框8, ctl::列表框10, ctl::列表框9,
-                              ctl::列表框11, ctl::隐藏列表框, ctl::列表框12, ctl::列表框14, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框13,
-                              ctl::列表框17, ctl::列表框18, ctl::隐藏列表框2})
+        for (const auto& l :
+             {ctl::列表框1, ctl::列表框2, ctl::列表框3, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框8, ctl::列表框10,
+              ctl::列表框9, ctl::列表框11, ctl::隐藏列表框, ctl::列表框12, ctl::列表框14, ctl::列表框15,
+              ctl::隐藏列表框1, ctl::列表框13, ctl::列表框17, ctl::列表框18, ctl::隐藏列表框2})
             w.get(l)->add_item("entry");
-        for (const auto& c : {ctl::cx选择表名8, ctl::cx选择表名2, ctl::cx选择表名4, ctl::cx选择表名6}) w.get(c)->add_item("Sheet1");
+        for (const auto& c : {ctl::cx选择表名8, ctl::cx选择表名2, ctl::cx选择表名4, ctl::cx选择表名6})
+            w.get(c)->add_item("Sheet1");
         for (const auto& g : {ctl::超级表格9, ctl::超级表格1, ctl::超级表格3, ctl::超级表格6}) {
             w.get(g)->set_row_count(4);
             w.get(g)->set_cell_text(2, 0, "F1");
         }
-        for (const auto& g : {ctl::超级表格10, ctl::超级表格2, ctl::超级表格4, ctl::超级表格7, ctl::超级表格5, ctl::超级表格8}) {
+        for (const auto& g :
+             {ctl::超级表格10, ctl::超级表格2, ctl::超级表格4, ctl::超级表格7, ctl::超级表格5, ctl::超级表格8}) {
             w.get(g)->set_row_count(3);
             w.get(g)->set_cell_text(1, 0, "1_1.F1");
         }
@@ -80,9 +83,10 @@ protected:
 
     bool pages_empty() const {
         MainWindow& w = *window_;
-        for (const auto& l : {ctl::列表框1, ctl::列表框2, ctl::列表框3, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框8, ctl::列表框10, ctl::列表框9,
-                              ctl::列表框11, ctl::隐藏列表框, ctl::列表框12, ctl::列表框14, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框13,
-                              ctl::列表框17, ctl::列表框18, ctl::隐藏列表框2})
+        for (const auto& l :
+             {ctl::列表框1, ctl::列表框2, ctl::列表框3, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框8, ctl::列表框10,
+              ctl::列表框9, ctl::列表框11, ctl::隐藏列表框, ctl::列表框12, ctl::列表框14, ctl::列表框15,
+              ctl::隐藏列表框1, ctl::列表框13, ctl::列表框17, ctl::列表框18, ctl::隐藏列表框2})
             if (w.get(l)->item_count() != 0) return false;
         return true;
     }
@@ -103,20 +107,70 @@ TEST_F(ShellWindow, EveryNamedControlIsThereWithItsKind) {
     const char* grids[] = {"超级表格1", "超级表格2", "超级表格3", "超级表格4", "超级表格5",
                            "超级表格6", "超级表格7", "超级表格8", "超级表格9", "超级表格10"};
     for (const char* n : grids) EXPECT_TRUE(w.findChild<ui::Grid*>(QString::fromUtf8(n))) << n;
-    const char* lists[] = {"列表框1", "列表框2", "列表框3", "列表框4", "列表框8", "列表框9", "列表框10", "列表框11",
-                           "列表框12", "列表框13", "列表框14", "列表框15", "列表框17", "列表框18", "隐藏列表框",
-                           "隐藏列表框1", "隐藏列表框2", "隐藏列表框3"};
+    const char* lists[] = {"列表框1",  "列表框2",  "列表框3",    "列表框4",     "列表框8",     "列表框9",
+                           "列表框10", "列表框11", "列表框12",   "列表框13",    "列表框14",    "列表框15",
+                           "列表框17", "列表框18", "隐藏列表框", "隐藏列表框1", "隐藏列表框2", "隐藏列表框3"};
     for (const char* n : lists) EXPECT_TRUE(w.findChild<ui::ListBox*>(QString::fromUtf8(n))) << n;
-    const char* buttons[] = {
-        "按钮1", "按钮2", "按钮3", "按钮4", "按钮5", "按钮6", "按钮7", "按钮13", "按钮14", "按钮15", "按钮16", "按钮17",
-        "按钮18", "按钮19", "按钮20", "按钮21", "按钮22", "按钮23", "按钮24", "清空全部1", "清空全部3", "清空全部4",
-        "清空全部5", "取交集", "取表一不含表二", "取表二不含表一", "取表一和表二的相似数按钮", "去完全重复",
-        "快捷删除指定列重复按钮", "选出某列重复指定条件次数的数据按钮", "某列符合指定长度条件的数据按钮",
-        "快捷合并相同行值相加", "快捷合并相同行统计笔数", "增加一列条件按钮", "增加一列条件按钮1", "增加一列条件按钮2",
-        "增加一列条件按钮3", "减少一列条件按钮2", "减少一列条件按钮3", "减少一列条件按钮4", "简易去重复", "简易取交集",
-        "简易取B中不含A数", "简易取A中不含B数", "简易合并AB", "简易去引号", "简易去首尾空及空行", "复制表A", "复制表B",
-        "复制结果表", "t_剔除表A重复行", "t_剔除表B重复行", "t_剔除结果表重复行", "t_清空AB表", "t_去半角引号",
-        "t_取交集", "t_取B减交集", "t_取A减交集", "t_取并集", "t_去首尾空格及空行"};
+    const char* buttons[] = {"按钮1",
+                             "按钮2",
+                             "按钮3",
+                             "按钮4",
+                             "按钮5",
+                             "按钮6",
+                             "按钮7",
+                             "按钮13",
+                             "按钮14",
+                             "按钮15",
+                             "按钮16",
+                             "按钮17",
+                             "按钮18",
+                             "按钮19",
+                             "按钮20",
+                             "按钮21",
+                             "按钮22",
+                             "按钮23",
+                             "按钮24",
+                             "清空全部1",
+                             "清空全部3",
+                             "清空全部4",
+                             "清空全部5",
+                             "取交集",
+                             "取表一不含表二",
+                             "取表二不含表一",
+                             "取表一和表二的相似数按钮",
+                             "去完全重复",
+                             "快捷删除指定列重复按钮",
+                             "选出某列重复指定条件次数的数据按钮",
+                             "某列符合指定长度条件的数据按钮",
+                             "快捷合并相同行值相加",
+                             "快捷合并相同行统计笔数",
+                             "增加一列条件按钮",
+                             "增加一列条件按钮1",
+                             "增加一列条件按钮2",
+                             "增加一列条件按钮3",
+                             "减少一列条件按钮2",
+                             "减少一列条件按钮3",
+                             "减少一列条件按钮4",
+                             "简易去重复",
+                             "简易取交集",
+                             "简易取B中不含A数",
+                             "简易取A中不含B数",
+                             "简易合并AB",
+                             "简易去引号",
+                             "简易去首尾空及空行",
+                             "复制表A",
+                             "复制表B",
+                             "复制结果表",
+                             "t_剔除表A重复行",
+                             "t_剔除表B重复行",
+                             "t_剔除结果表重复行",
+                             "t_清空AB表",
+                             "t_去半角引号",
+                             "t_取交集",
+                             "t_取B减交集",
+                             "t_取A减交集",
+                             "t_取并集",
+                             "t_去首尾空格及空行"};
     for (const char* n : buttons) EXPECT_TRUE(w.findChild<QPushButton*>(QString::fromUtf8(n))) << n;
     for (const char* n : {"最小化按钮", "图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6"})
         EXPECT_TRUE(w.findChild<ui::PictureButton*>(QString::fromUtf8(n))) << n;
@@ -140,16 +194,18 @@ TEST_F(ShellWindow, EveryNamedControlIsThereWithItsKind) {
         EXPECT_TRUE(w.findChild<ui::TextBox*>(QString::fromUtf8(n))) << n;
     for (const char* n : {"通用对话框7", "通用对话框8", "简易通用对话框"})
         EXPECT_TRUE(w.findChild<ui::CommonDialog*>(QString::fromUtf8(n))) << n;
-    for (const char* n : {"分组框1", "分组框2", "分组框3", "分组框4", "分组框5", "分组框6", "分组框7", "分组框8", "分组框9",
-                          "分组框10"})
+    for (const char* n : {"分组框1", "分组框2", "分组框3", "分组框4", "分组框5", "分组框6", "分组框7", "分组框8",
+                          "分组框9", "分组框10"})
         EXPECT_TRUE(w.findChild<QGroupBox*>(QString::fromUtf8(n))) << n;
-    for (const char* n : {"选择夹1", "高级选择夹1", "高级选择夹2", "高级选择夹3", "高级选择夹4", "高级选择夹5", "高级选择夹6"})
+    for (const char* n :
+         {"选择夹1", "高级选择夹1", "高级选择夹2", "高级选择夹3", "高级选择夹4", "高级选择夹5", "高级选择夹6"})
         EXPECT_TRUE(w.findChild<QTabWidget*>(QString::fromUtf8(n))) << n;
-    for (const char* n : {"标签4", "标签5", "标签6", "标签7", "标签8", "标签9", "标签10", "标签11", "标签12", "标签13",
-                          "标签17", "标签18", "标签19", "标签20", "标签22", "标签26", "标签30", "标签31", "标签32", "标签43",
-                          "标签46", "标签51", "标签54", "标签59", "图片框1", "透明标签1", "超级链接框1", "超级链接框2",
-                          "t_总说明", "t_表A", "t_表B", "t_结果表", "t_标签1", "t_标签2", "t_标签3", "t_标签4", "t_标签5",
-                          "t_标签6", "t_标签7", "t_标签8"})
+    for (const char* n :
+         {"标签4",   "标签5",     "标签6",       "标签7",       "标签8",    "标签9",   "标签10",  "标签11",
+          "标签12",  "标签13",    "标签17",      "标签18",      "标签19",   "标签20",  "标签22",  "标签26",
+          "标签30",  "标签31",    "标签32",      "标签43",      "标签46",   "标签51",  "标签54",  "标签59",
+          "图片框1", "透明标签1", "超级链接框1", "超级链接框2", "t_总说明", "t_表A",   "t_表B",   "t_结果表",
+          "t_标签1", "t_标签2",   "t_标签3",     "t_标签4",     "t_标签5",  "t_标签6", "t_标签7", "t_标签8"})
         EXPECT_TRUE(w.findChild<QLabel*>(QString::fromUtf8(n))) << n;
 }
 
@@ -226,8 +282,9 @@ TEST_F(ShellWindow, CaptionsAndLayout) {
 }
 
 TEST_F(ShellWindow, ResetDeletesWorkingDatabaseFilesAndEmptiesThePages) {
-    for (const char* f : {"结果表.mdb", "结果表.ldb", "结果表.accdb", "结果表.laccdb", "结果表.mdb-journal",
-                          "结果表.mdb-wal", "结果表.mdb-shm", "结果表.accdb-wal", "结果表.accdb-shm", "结果表.accdb-journal"})
+    for (const char* f :
+         {"结果表.mdb", "结果表.ldb", "结果表.accdb", "结果表.laccdb", "结果表.mdb-journal", "结果表.mdb-wal",
+          "结果表.mdb-shm", "结果表.accdb-wal", "结果表.accdb-shm", "结果表.accdb-journal"})
         touch(f);
     touch("结果表.xlsx");
     touch("schema.ini");
@@ -243,22 +300,26 @@ TEST_F(ShellWindow, ResetDeletesWorkingDatabaseFilesAndEmptiesThePages) {
 
     tarnelo::app::reset_workspace(w);
 
-    for (const char* f : {"结果表.mdb", "结果表.ldb", "结果表.accdb", "结果表.laccdb", "结果表.mdb-journal",
-                          "结果表.mdb-wal", "结果表.mdb-shm", "结果表.accdb-wal", "结果表.accdb-shm", "结果表.accdb-journal"})
+    for (const char* f :
+         {"结果表.mdb", "结果表.ldb", "结果表.accdb", "结果表.laccdb", "结果表.mdb-journal", "结果表.mdb-wal",
+          "结果表.mdb-shm", "结果表.accdb-wal", "结果表.accdb-shm", "结果表.accdb-journal"})
         EXPECT_FALSE(fs::exists(in_folder(f))) << f;
     EXPECT_TRUE(fs::exists(in_folder("结果表.xlsx")));
     EXPECT_TRUE(fs::exists(in_folder("schema.ini")));
     EXPECT_TRUE(pages_empty());
-    for (const auto& c : {ctl::cx选择表名8, ctl::cx选择表名2, ctl::cx选择表名4, ctl::cx选择表名6}) EXPECT_EQ(w.get(c)->item_count(), 0);
+    for (const auto& c : {ctl::cx选择表名8, ctl::cx选择表名2, ctl::cx选择表名4, ctl::cx选择表名6})
+        EXPECT_EQ(w.get(c)->item_count(), 0);
     for (const auto& g : {ctl::超级表格9, ctl::超级表格1, ctl::超级表格3, ctl::超级表格6}) {
         EXPECT_EQ(w.get(g)->row_count(), 1) << g.name;
         EXPECT_EQ(w.get(g)->cell_text(0, 0), "列名称") << g.name;
     }
-    for (const auto& g : {ctl::超级表格10, ctl::超级表格2, ctl::超级表格4, ctl::超级表格7, ctl::超级表格5, ctl::超级表格8}) {
+    for (const auto& g :
+         {ctl::超级表格10, ctl::超级表格2, ctl::超级表格4, ctl::超级表格7, ctl::超级表格5, ctl::超级表格8}) {
         EXPECT_EQ(w.get(g)->row_count(), 2) << g.name;
         for (int c = 0; c < w.get(g)->column_count(); ++c) EXPECT_EQ(w.get(g)->cell_text(1, c), "") << g.name;
     }
-    for (const auto& b : {ctl::选择框1, ctl::选择框3, ctl::选择框5, ctl::选择框7}) EXPECT_FALSE(w.get(b)->checked()) << b.name;
+    for (const auto& b : {ctl::选择框1, ctl::选择框3, ctl::选择框5, ctl::选择框7})
+        EXPECT_FALSE(w.get(b)->checked()) << b.name;
     EXPECT_EQ(w.get(ctl::通用对话框7)->filter(), kSixFormatFilter);
     EXPECT_EQ(w.get(ctl::通用对话框8)->filter(), kSixFormatFilter);
     EXPECT_TRUE(w.get(ctl::按钮5)->isEnabled());
@@ -287,8 +348,11 @@ TEST_F(ShellWindow, StartUpDeletesLeftoversAndStartsClean) {
 
 TEST_F(ShellWindow, NavigationResetsMarksAndShowsItsPage) {
     MainWindow& w = *window_;
-    const struct { tarnelo::app::Control<ui::PictureButton> button; int page; } nav[] = {
-        {ctl::图形按钮2, 1}, {ctl::图形按钮3, 2}, {ctl::图形按钮4, 3}, {ctl::图形按钮5, 4}, {ctl::图形按钮6, 5}, {ctl::图形按钮6, 5}};
+    const struct {
+        tarnelo::app::Control<ui::PictureButton> button;
+        int page;
+    } nav[] = {{ctl::图形按钮2, 1}, {ctl::图形按钮3, 2}, {ctl::图形按钮4, 3},
+               {ctl::图形按钮5, 4}, {ctl::图形按钮6, 5}, {ctl::图形按钮6, 5}};
     for (const auto& n : nav) {
         fill_pages();
         touch("结果表.mdb");
@@ -428,5 +492,6 @@ TEST(ShellApplication, ProgramNameAndQtTextsInChinese) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     auto* type_label = dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
     ASSERT_TRUE(type_label);
-    EXPECT_EQ(type_label->text().toStdString().find("Files of type"), std::string::npos) << type_label->text().toStdString();
+    EXPECT_EQ(type_label->text().toStdString().find("Files of type"), std::string::npos)
+        << type_label->text().toStdString();
 }

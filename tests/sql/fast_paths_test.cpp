@@ -57,7 +57,8 @@ TEST(SqlAutonumber, PositionalJoinThroughTheRowIds) {
         db.ok(std::string("alter table ") + t + " add access_临时id int identity(1,1)");
         db.ok("create index idx" + std::to_string(i++) + " on " + t + "(access_临时id)");
     }
-    const std::string join = "select t.a, u.x, u.access_临时id from (t left join u on [t].access_临时id = [u].access_临时id)";
+    const std::string join =
+        "select t.a, u.x, u.access_临时id from (t left join u on [t].access_临时id = [u].access_临时id)";
     EXPECT_EQ(db.rows(join), (Rows{"a|p|1", "b|q|2", "c|NULL|NULL", "d|NULL|NULL"}));
     EXPECT_NE(db.con.engine()->query_plan(join).find("INTEGER PRIMARY KEY"), std::string::npos);
     EXPECT_EQ(db.con.engine()->table_indexes("u"), (Rows{"idx2"}));
@@ -93,13 +94,16 @@ TEST(SqlColumnDrop, ADroppedColumnIsGoneForEveryStatement) {
         db.ok("alter table t drop column n" + std::to_string(k));
     }
     EXPECT_EQ(db.rows("select * from t", true), (Rows{"a|c", "x|NULL", "z|NULL", "w|new"}));
-    EXPECT_NE(db.fails("alter table t add [\x1f" "dropped1] Long"), "");
+    EXPECT_NE(db.fails("alter table t add [\x1f"
+                       "dropped1] Long"),
+              "");
 }
 
 TEST(SqlDistinctRows, TheFirstRowOfEachInRowOrder) {
     WorkDb db;
     db.ok("create table t (a varchar, b Long)");
-    for (auto* v : {"('b', 1)", "('A', 2)", "('a', 2)", "('B', 1)", "(NULL, NULL)", "('c', 3)", "(NULL, NULL)", "('a', 3)"})
+    for (auto* v :
+         {"('b', 1)", "('A', 2)", "('a', 2)", "('B', 1)", "(NULL, NULL)", "('c', 3)", "(NULL, NULL)", "('a', 3)"})
         db.ok(std::string("insert into t values ") + v);
     const Rows first = {"b|1", "A|2", "NULL|NULL", "c|3", "a|3"};
     EXPECT_EQ(db.rows("select distinct * from t"), first);
@@ -137,7 +141,7 @@ TEST(SqlCrossJoinTables, ATableNamedNowhereOnlyHasToHoldARow) {
 
 struct NotInCase {
     const char* name;
-    int group;   // the rows of s the select takes
+    int group;  // the rows of s the select takes
     Rows kept;
 };
 
@@ -150,14 +154,18 @@ TEST_P(SqlNotIn, KeepsWhatJetKeeps) {
     db.ok("create table t (a Long)");
     for (auto* v : {"1", "2", "Null"}) db.ok(std::string("insert into t values (") + v + ")");
     db.ok("create table s (g Long, b Long)");
-    for (auto* v : {"(1, 1)", "(2, Null)", "(3, 1)", "(3, Null)", "(4, 3)"}) db.ok(std::string("insert into s values ") + v);
+    for (auto* v : {"(1, 1)", "(2, Null)", "(3, 1)", "(3, Null)", "(4, 3)"})
+        db.ok(std::string("insert into s values ") + v);
     const std::string g = std::to_string(GetParam().group);
     const std::string list = "(select s.b from s where s.g = " + g + ")";
     // Inside IIf the test is a value (True, False or Null), not a WHERE condition: the plain form.
-    auto plain = [&](const std::string& l) { return db.rows("select a from t where iif(a not in " + l + ", 1, 0) = 1"); };
+    auto plain = [&](const std::string& l) {
+        return db.rows("select a from t where iif(a not in " + l + ", 1, 0) = 1");
+    };
     EXPECT_EQ(db.rows("select a from t where a not in " + list), GetParam().kept);
     EXPECT_EQ(plain(list), GetParam().kept);
-    EXPECT_EQ(db.rows("select a from t where a > 0 and a not in " + list), db.rows("select a from t where a > 0 and iif(a not in " + list + ", 1, 0) = 1"));
+    EXPECT_EQ(db.rows("select a from t where a > 0 and a not in " + list),
+              db.rows("select a from t where a > 0 and iif(a not in " + list + ", 1, 0) = 1"));
     EXPECT_EQ(db.rows("select count(*) from t where not (a not in " + list + ")"),
               db.rows("select count(*) from t where a in " + list));
     // Correlated, as the minus comparison is: a Null of t meets an empty list.
@@ -166,9 +174,9 @@ TEST_P(SqlNotIn, KeepsWhatJetKeeps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlNotIn,
-                         testing::Values(NotInCase{"EmptyList", 0, {"1", "2", "NULL"}},
-                                         NotInCase{"HoldsOne", 1, {"2"}}, NotInCase{"HoldsNull", 2, {}},
-                                         NotInCase{"HoldsOneAndNull", 3, {}}, NotInCase{"HoldsAnother", 4, {"1", "2"}}),
+                         testing::Values(NotInCase{"EmptyList", 0, {"1", "2", "NULL"}}, NotInCase{"HoldsOne", 1, {"2"}},
+                                         NotInCase{"HoldsNull", 2, {}}, NotInCase{"HoldsOneAndNull", 3, {}},
+                                         NotInCase{"HoldsAnother", 4, {"1", "2"}}),
                          [](const testing::TestParamInfo<NotInCase>& i) { return std::string(i.param.name); });
 
 struct FoldCase {
@@ -183,8 +191,8 @@ TEST_P(SqlSimilarKey, FoldsAValue) {
     WorkDb db;
     db.ok(std::string("create table t (n Long)"));
     db.ok("insert into t values (1)");
-    ASSERT_TRUE(db.con.execute_program_statement(std::string("select SimilarKey(") + GetParam().value +
-                                                 ") as k into r from t"))
+    ASSERT_TRUE(
+        db.con.execute_program_statement(std::string("select SimilarKey(") + GetParam().value + ") as k into r from t"))
         << db.con.last_error();
     EXPECT_EQ(db.rows("select k from r"), Rows{GetParam().key});
 }
@@ -203,14 +211,16 @@ TEST(SqlSimilarKeyJoin, PairsOfEqualKeysAndNothingForAUser) {
     WorkDb db;
     db.ok("create table a (k Memo, v Long)");
     db.ok("create table b (k Memo, w Long)");
-    for (auto* v : {"('Ｋ-4 ', 1)", "('12', 2)", "('x', 3)", "(Null, 4)", "('', 5)"}) db.ok(std::string("insert into a values ") + v);
+    for (auto* v : {"('Ｋ-4 ', 1)", "('12', 2)", "('x', 3)", "(Null, 4)", "('', 5)"})
+        db.ok(std::string("insert into a values ") + v);
     for (auto* v : {"('k4', 10)", "('1.2', 20)", "('12', 30)", "('K.4', 40)", "(Null, 50)", "('!', 60)"})
         db.ok(std::string("insert into b values ") + v);
     // Long values are compared whole.
     db.ok("insert into a values (String(300, 'x') & '!', 6)");
     db.ok("insert into a values (String(300, 'x') & 'y', 7)");
     db.ok("insert into b values (String(300, 'X'), 70)");
-    const std::string join = "select a.v, b.w into r from a, b where (SimilarKey(a.k) = SimilarKey(b.k) and SimilarKey(b.k) <> '')";
+    const std::string join =
+        "select a.v, b.w into r from a, b where (SimilarKey(a.k) = SimilarKey(b.k) and SimilarKey(b.k) <> '')";
     ASSERT_TRUE(db.con.execute_program_statement(join)) << db.con.last_error();
     EXPECT_EQ(db.rows("select v, w from r order by v, w"), (Rows{"1|10", "1|40", "2|30", "6|70"}));
     EXPECT_TRUE(db.con.engine()->table_indexes("b").empty()) << "the statement's index went with it";

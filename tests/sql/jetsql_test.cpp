@@ -10,7 +10,8 @@ namespace {
 std::string run_shell(const std::string& db, const std::string& script) {
     std::string dir = make_temp_dir();
     fs::write_file(dir + "/in.sql", script);
-    std::string cmd = std::string(TARNELO_BINARY_DIR) + "/tools/jetsql '" + db + "' < '" + dir + "/in.sql' > '" + dir + "/out.txt'";
+    std::string cmd =
+        std::string(TARNELO_BINARY_DIR) + "/tools/jetsql '" + db + "' < '" + dir + "/in.sql' > '" + dir + "/out.txt'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::string out;
     fs::read_file(dir + "/out.txt", out);
@@ -32,13 +33,14 @@ TEST(JetSql, PrintsRowsResultsErrorsAndSchema) {
                                 "select * from nosuch;\n"
                                 ".tables\n"
                                 ".schema 1_1\n");
-    EXPECT_EQ(out,
-              "ok\nok 1\nok 1\n"
-              "a\tb\tc\td\te\n1\tx\t0.1\t2009-06-08\tNULL\n2\ty\t2\t2009-06-08 13:05:09\tm\n"
-              "ok 1\n"
-              "error: Microsoft Jet 数据库引擎找不到输入表或查询“nosuch”。确定它是否存在，以及它的名称的拼写是否正确。\n"
-              "1_1\n"
-              "a\t长整型数字\t3\t4\nb\t文本\t202\t5\nc\t双精度型数字\t5\t8\nd\t日期/时间\t7\t8\ne\t备注\t203\t536870910\n");
+    EXPECT_EQ(
+        out,
+        "ok\nok 1\nok 1\n"
+        "a\tb\tc\td\te\n1\tx\t0.1\t2009-06-08\tNULL\n2\ty\t2\t2009-06-08 13:05:09\tm\n"
+        "ok 1\n"
+        "error: Microsoft Jet 数据库引擎找不到输入表或查询“nosuch”。确定它是否存在，以及它的名称的拼写是否正确。\n"
+        "1_1\n"
+        "a\t长整型数字\t3\t4\nb\t文本\t202\t5\nc\t双精度型数字\t5\t8\nd\t日期/时间\t7\t8\ne\t备注\t203\t536870910\n");
     std::string cs = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + db.path + ";Persist Security Info=False";
     EXPECT_EQ(run_shell(cs, ".tables\n"), "1_1\n");
 }
@@ -47,12 +49,16 @@ TEST(JetSql, MakeTableReportsItsRowsAndNewMdbWritesAnEmptyJet4File) {
     WorkDb db;
     db.con.close();
     std::string mdb = db.dir + "/新.mdb";
-    EXPECT_EQ(run_shell(db.path, "create table t (a Long);\n"
-                                 "insert into t values (1);\ninsert into t values (2);\n"
-                                 "select a into r from t;\n"
-                                 "select a into r0 from t where a > 5;\n"
-                                 ".newmdb " + mdb + "\n"
-                                 ".newmdb " + db.dir + "/nosuch/x.mdb\n"),
+    EXPECT_EQ(run_shell(db.path,
+                        "create table t (a Long);\n"
+                        "insert into t values (1);\ninsert into t values (2);\n"
+                        "select a into r from t;\n"
+                        "select a into r0 from t where a > 5;\n"
+                        ".newmdb " +
+                            mdb +
+                            "\n"
+                            ".newmdb " +
+                            db.dir + "/nosuch/x.mdb\n"),
               "ok\nok 1\nok 1\nok 2\nok\nok\nerror: 无法写入文件“" + db.dir + "/nosuch/x.mdb”。\n");
     std::string bytes;
     ASSERT_TRUE(fs::read_file(mdb, bytes));

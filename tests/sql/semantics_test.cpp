@@ -44,7 +44,8 @@ TEST(SqlSemantics, ExpressionsAndNames) {
         {"select F2 from 1_1 where F2 = (select max(F2) from 1_1)", {"5"}},
         {"select F2 from 1_1 where F2 > 1 xor F2 > 3", {"2", "3"}},
         {"select 7 \\ 2, 7 mod 3, 2 ^ 10, 1 / 4, -2 ^ 2, 5 - 3 - 1", {"3|1|1024|0.25|-4|1"}},
-        {"select F1 & '-' & F2, F1 + 'x', Null & Null from 1_1 where F2 in (1, 5)", {"Ball-1|Ballx|NULL", "-5|NULL|NULL"}},
+        {"select F1 & '-' & F2, F1 + 'x', Null & Null from 1_1 where F2 in (1, 5)",
+         {"Ball-1|Ballx|NULL", "-5|NULL|NULL"}},
         {"select True, False, F2 > 1 from 1_1 where F2 = 2", {"-1|0|-1"}},
         {"select iif(F2 > 2, 'big', 'small'), isnull(F4) from 1_1 where F2 < 4", {"small|0", "small|0", "big|-1"}},
         {"select F3 + 1 from 1_1 where F2 = 1", {"2009-06-09"}},
@@ -63,7 +64,8 @@ TEST(SqlSemantics, TextIgnoresCaseEverywhere) {
     WorkDb db;
     db.ok("create table a (k varchar, n Long)");
     db.ok("create table b (k text(10))");
-    for (auto* v : {"('x', 1)", "('X', 2)", "('y', 3)", "('Ä', 4)", "('ä', 5)"}) db.ok(std::string("insert into a values ") + v);
+    for (auto* v : {"('x', 1)", "('X', 2)", "('y', 3)", "('Ä', 4)", "('ä', 5)"})
+        db.ok(std::string("insert into a values ") + v);
     db.ok("insert into b values ('X')");
     EXPECT_EQ(db.rows("select count(*) from (select distinct k from a)"), std::vector<std::string>{"3"});
     EXPECT_EQ(db.rows("select k, count(*) from a group by k having count(*) > 1 order by k"),
@@ -95,8 +97,8 @@ TEST(SqlSemantics, SelectIntoNamesRepeatedColumns) {
     db.ok("insert into 1_1 values (1, 'x')");
     db.ok("insert into 2_1 values (2.5, 'long text')");
     db.ok("select [1_1].a, [2_1].a, [1_1].a as a, 1 + 1, 'lit' into r from 1_1, 2_1");
-    EXPECT_EQ(db.schema("r"), (std::vector<std::string>{"a 3 4", "2_1_a 5 8", "1_1_a 3 4", "Expr1000 3 4",
-                                                        "Expr1001 202 255"}));
+    EXPECT_EQ(db.schema("r"),
+              (std::vector<std::string>{"a 3 4", "2_1_a 5 8", "1_1_a 3 4", "Expr1000 3 4", "Expr1001 202 255"}));
     db.ok("select * into s from 1_1, 2_1");
     EXPECT_EQ(db.schema("s"), (std::vector<std::string>{"a 3 4", "b 202 9", "2_1_a 5 8", "2_1_b 203 536870910"}));
 }
@@ -149,7 +151,8 @@ TEST(SqlSemantics, LongInListsRun) {
 TEST(SqlSemantics, LongInListsCompareAsShortOnes) {
     WorkDb db;
     db.ok("create table t (s varchar, n Long)");
-    for (const char* v : {"'k5', 1", "'K6', 2", "'O''B', 3", "'zz', 4", "Null, 5", "'', 6"}) db.ok(std::string("insert into t values (") + v + ")");
+    for (const char* v : {"'k5', 1", "'K6', 2", "'O''B', 3", "'zz', 4", "Null, 5", "'', 6"})
+        db.ok(std::string("insert into t values (") + v + ")");
     for (int filler : {0, 3000}) {
         std::string list = "'K5', 'k6', 'O''B', ''";
         for (int i = 0; i < filler; ++i) list += ", 'f" + std::to_string(i) + "'";
@@ -174,23 +177,38 @@ TEST(SqlSemantics, FolderConnectionReadsAndWritesFilesOfTheFolder) {
                          "/;Extended Properties='text;HDR=NO;FMT=Delimited'"))
         << con.last_error();
     ado::Recordset rs;
-    EXPECT_TRUE(rs.open(con, "Select text1 into [简易临时A结果#txt] FROM [简易临时A#txt] where text1 not in ('a',\r\n'x')",
+    EXPECT_TRUE(rs.open(con,
+                        "Select text1 into [简易临时A结果#txt] FROM [简易临时A#txt] where text1 not in ('a',\r\n'x')",
                         ado::Source::Text))
         << rs.last_error();
     EXPECT_EQ(rs.field_count(), 0);
     auto& out = fake.driver->tables.at("text|" + dir + "/|简易临时A结果.txt");
     EXPECT_EQ(out.rows.size(), 3u);
     EXPECT_EQ(fake.driver->opened.back().connect.get("HDR"), "NO");
-    EXPECT_TRUE(rs.open(con, "Select text1 into [简易临时A去重复#txt] FROM [简易临时A#txt] group by text1", ado::Source::Text));
+    EXPECT_TRUE(
+        rs.open(con, "Select text1 into [简易临时A去重复#txt] FROM [简易临时A#txt] group by text1", ado::Source::Text));
     EXPECT_EQ(fake.driver->tables.at("text|" + dir + "/|简易临时A去重复.txt").rows.size(), 3u);
     rmdir(dir.c_str());
 }
 
 TEST(SqlParser, MalformedTextGivesAnError) {
-    const char* bad[] = {"", "select", "select * from", "select * from t where", "select (a from t", "select 'x from t",
-                         "select [a from t", "select #1/2 from t", "update t set", "delete t.* t", "create index on t(c)",
-                         "alter table t add c nosuchtype", "select * from t where a in ()", "drop index i",
-                         "select * from [;DATABASE=x]", "select a b from t", "insert into t values (1,)"};
+    const char* bad[] = {"",
+                         "select",
+                         "select * from",
+                         "select * from t where",
+                         "select (a from t",
+                         "select 'x from t",
+                         "select [a from t",
+                         "select #1/2 from t",
+                         "update t set",
+                         "delete t.* t",
+                         "create index on t(c)",
+                         "alter table t add c nosuchtype",
+                         "select * from t where a in ()",
+                         "drop index i",
+                         "select * from [;DATABASE=x]",
+                         "select a b from t",
+                         "insert into t values (1,)"};
     for (auto* s : bad) EXPECT_THROW(tarnelo::engine::sql::parse_statement(s), tarnelo::engine::Error) << s;
     std::string deep(100000, '(');
     EXPECT_THROW(tarnelo::engine::sql::parse_statement("select " + deep), tarnelo::engine::Error);

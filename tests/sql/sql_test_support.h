@@ -36,7 +36,8 @@ inline std::string cell(const Value& v, JetType t) {
             CivilTime c = civil_from_serial(*d);
             char b[40];
             if (c.hour || c.minute || c.second)
-                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
+                              c.second);
             else
                 std::snprintf(b, sizeof b, "%04d-%02d-%02d", c.year, c.month, c.day);
             return b;
@@ -151,13 +152,16 @@ public:
         };
         return std::make_unique<Reader>(it->second);
     }
-    std::unique_ptr<isam::RowWriter> create_target(const isam::ExternalRef& ref, const std::vector<Column>& cols) override {
+    std::unique_ptr<isam::RowWriter> create_target(const isam::ExternalRef& ref,
+                                                   const std::vector<Column>& cols) override {
         if (tables.count(key(ref))) throw Error("外部表“" + ref.object + "”已存在。");
         struct Writer : isam::RowWriter {
             FakeDriver& d;
             std::string k;
             FakeTable t;
-            Writer(FakeDriver& d_, std::string k_, std::vector<Column> c) : d(d_), k(std::move(k_)) { t.columns = std::move(c); }
+            Writer(FakeDriver& d_, std::string k_, std::vector<Column> c) : d(d_), k(std::move(k_)) {
+                t.columns = std::move(c);
+            }
             void write(const std::vector<Value>& row) override {
                 if (d.fail_after_first_row && !t.rows.empty()) throw Error("写入失败");
                 t.rows.push_back(row);

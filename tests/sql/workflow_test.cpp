@@ -89,11 +89,13 @@ TEST(SqlWorkflow, TwoTableComparisons) {
     db.ok("create index idx2 on 2_1(名称)");
     db.ok("select [1_1].编号,[2_1].价格 into 表一表二共有数 from 1_1,2_1 where ([1_1].名称=[2_1].名称)");
     EXPECT_EQ(db.rows("select * from 表一表二共有数"), (std::vector<std::string>{"1|10", "3|10", "5|20"}));
-    db.ok("select [1_1].编号,[1_1].名称 into 表一中不含表二数 from 1_1 where ([1_1].名称 not in ( select [2_1].名称 from 2_1 "
-          "where ([1_1].名称=[2_1].名称)))");
+    db.ok(
+        "select [1_1].编号,[1_1].名称 into 表一中不含表二数 from 1_1 where ([1_1].名称 not in ( select [2_1].名称 from 2_1 "
+        "where ([1_1].名称=[2_1].名称)))");
     EXPECT_EQ(db.rows("select * from 表一中不含表二数"), (std::vector<std::string>{"2|banana", "4|NULL"}));
-    db.ok("select [2_1].名称 into 表二中不含表一数 from 2_1 where ([2_1].名称 not in ( select [1_1].名称 from 1_1 where "
-          "([1_1].名称=[2_1].名称)))");
+    db.ok(
+        "select [2_1].名称 into 表二中不含表一数 from 2_1 where ([2_1].名称 not in ( select [1_1].名称 from 1_1 where "
+        "([1_1].名称=[2_1].名称)))");
     EXPECT_EQ(db.rows("select * from 表二中不含表一数"), (std::vector<std::string>{"durian"}));
     // The index names belong to their table: idx1 may stand on both, but not twice on one.
     db.ok("create index idx1 on 2_1(价格)");
@@ -143,8 +145,9 @@ TEST(SqlWorkflow, AdvancedQueryUpdateDeleteAndRebuild) {
         db.ok(std::string("alter table ") + t + " add access_临时id int identity(1,1)");
         db.ok("create index idx" + std::to_string(i++) + " on " + t + "(access_临时id)");
     }
-    db.ok("select [1_1].编号,[3_1].f2 into 高级查询 from ((1_1  left join 2_1 on [1_1].access_临时id = [2_1].access_临时id) "
-          "left join 3_1 on [2_1].access_临时id = [3_1].access_临时id) where (  [1_1].名称 like 'a%' or [2_1]![名称] Is Null )");
+    db.ok(
+        "select [1_1].编号,[3_1].f2 into 高级查询 from ((1_1  left join 2_1 on [1_1].access_临时id = [2_1].access_临时id) "
+        "left join 3_1 on [2_1].access_临时id = [3_1].access_临时id) where (  [1_1].名称 like 'a%' or [2_1]![名称] Is Null )");
     EXPECT_EQ(db.rows("select * from 高级查询"), (std::vector<std::string>{"1|7", "3|NULL", "4|NULL", "5|NULL"}));
     EXPECT_NE(db.fails("alter table 高级查询 drop column access_临时id"), "");
     // Update over all loaded tables: the last matching row gives the value.
@@ -164,7 +167,8 @@ TEST(SqlWorkflow, AdvancedQueryUpdateDeleteAndRebuild) {
         db.ok(std::string("SELECT * INTO ") + t + " FROM 复制" + t);
     }
     EXPECT_EQ(db.rows("select 名称 from 2_1"), (std::vector<std::string>{"apple", "Cherry", "durian"}));
-    EXPECT_EQ(db.tables(), (std::vector<std::string>{"复制1_1", "复制2_1", "复制3_1", "高级查询", "1_1", "2_1", "3_1"}));
+    EXPECT_EQ(db.tables(),
+              (std::vector<std::string>{"复制1_1", "复制2_1", "复制3_1", "高级查询", "1_1", "2_1", "3_1"}));
 }
 
 // A table of an update's or delete's list that no column names takes part only through having rows.
@@ -195,11 +199,14 @@ TEST(SqlWorkflow, StructureChangesConvertOrFailAsAWhole) {
     db.ok("insert into 1_1 values ('12', 'x', 1.25)");
     db.ok("insert into 1_1 values (' 7 ', '3', 2.5)");
     db.ok("create index idx1 on 1_1(a)");
-    const char* words[] = {"varchar", "text", "Long", "Short", "Single", "Double", "Byte", "Time", "Currency", "bit", "Binary"};
-    const char* expect[] = {"202 255", "203 536870910", "3 4", "2 2", "4 4", "5 8", "17 1", "7 8", "6 8", "11 2", "128 510"};
+    const char* words[] = {"varchar", "text", "Long",     "Short", "Single", "Double",
+                           "Byte",    "Time", "Currency", "bit",   "Binary"};
+    const char* expect[] = {"202 255", "203 536870910", "3 4", "2 2",  "4 4",    "5 8",
+                            "17 1",    "7 8",           "6 8", "11 2", "128 510"};
     for (int k = 0; k < 11; ++k) {
         db.ok("create table t" + std::to_string(k) + " (x " + words[k] + ")");
-        EXPECT_EQ(db.schema("t" + std::to_string(k)), std::vector<std::string>{std::string("x ") + expect[k]}) << words[k];
+        EXPECT_EQ(db.schema("t" + std::to_string(k)), std::vector<std::string>{std::string("x ") + expect[k]})
+            << words[k];
     }
     db.ok("ALTER TABLE 1_1 ALTER COLUMN a Long");
     db.ok("ALTER TABLE 1_1 ALTER COLUMN c Long");

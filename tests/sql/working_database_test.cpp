@@ -72,7 +72,8 @@ TEST(WorkingDatabase, CompactionKeepsTheDatabaseInPlace) {
         ado::Connection con;
         ASSERT_TRUE(con.open(work_connection_string(false)));
         ASSERT_TRUE(con.execute("create table t (s Memo)"));
-        for (int i = 0; i < 200; ++i) ASSERT_TRUE(con.execute("insert into t values ('" + std::string(2000, 'x') + "')"));
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(con.execute("insert into t values ('" + std::string(2000, 'x') + "')"));
         ASSERT_TRUE(con.execute("delete from t where s like 'x%'"));
         ASSERT_TRUE(con.execute("create table u (n Long, k varchar(10))"));
         ASSERT_TRUE(con.execute("insert into u values (1, 'a')"));
@@ -98,9 +99,7 @@ TEST(WorkingDatabase, CompactionKeepsTheDatabaseInPlace) {
     chmod(pf.dir.c_str(), 0555);
     int status = compact_database(path);
     chmod(pf.dir.c_str(), 0755);
-    if (geteuid() != 0) {
-        EXPECT_EQ(status, 2);
-    }
+    if (geteuid() != 0) { EXPECT_EQ(status, 2); }
     EXPECT_TRUE(list_access_tables(path, names));
     EXPECT_EQ(names.size(), 2u);
 }

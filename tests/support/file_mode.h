@@ -20,7 +20,7 @@ private:
 
 // The permission bits of what stands at the path itself (a link is not followed); 0 when nothing does.
 inline mode_t mode_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 

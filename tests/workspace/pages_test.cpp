@@ -59,18 +59,14 @@ struct PageNames {
     Control<ui::CheckBox> header;
 };
 const PageNames kPages[] = {
-    {1, ctl::按钮5, ctl::按钮4, ctl::列表框1, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3,
-     ctl::超级表格9, ctl::按钮3, ctl::cx选择表名8, ctl::cx列数8,
-     ctl::cx自定义分隔符8, ctl::选择框1},
-    {2, ctl::按钮13, ctl::按钮14, ctl::列表框8, ctl::列表框11, ctl::隐藏列表框, ctl::列表框9,
-     ctl::超级表格1, ctl::按钮15, ctl::cx选择表名2, ctl::cx列数2,
-     ctl::cx自定义分隔符2, ctl::选择框3},
-    {3, ctl::按钮19, ctl::按钮18, ctl::列表框12, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14,
-     ctl::超级表格3, ctl::按钮17, ctl::cx选择表名4, ctl::cx列数4,
-     ctl::cx自定义分隔符4, ctl::选择框5},
-    {4, ctl::按钮23, ctl::按钮22, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17,
-     ctl::超级表格6, ctl::按钮21, ctl::cx选择表名6, ctl::cx列数6,
-     ctl::cx自定义分隔符6, ctl::选择框7},
+    {1, ctl::按钮5, ctl::按钮4, ctl::列表框1, ctl::列表框4, ctl::隐藏列表框3, ctl::列表框3, ctl::超级表格9, ctl::按钮3,
+     ctl::cx选择表名8, ctl::cx列数8, ctl::cx自定义分隔符8, ctl::选择框1},
+    {2, ctl::按钮13, ctl::按钮14, ctl::列表框8, ctl::列表框11, ctl::隐藏列表框, ctl::列表框9, ctl::超级表格1,
+     ctl::按钮15, ctl::cx选择表名2, ctl::cx列数2, ctl::cx自定义分隔符2, ctl::选择框3},
+    {3, ctl::按钮19, ctl::按钮18, ctl::列表框12, ctl::列表框15, ctl::隐藏列表框1, ctl::列表框14, ctl::超级表格3,
+     ctl::按钮17, ctl::cx选择表名4, ctl::cx列数4, ctl::cx自定义分隔符4, ctl::选择框5},
+    {4, ctl::按钮23, ctl::按钮22, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17, ctl::超级表格6,
+     ctl::按钮21, ctl::cx选择表名6, ctl::cx列数6, ctl::cx自定义分隔符6, ctl::选择框7},
 };
 
 using tarnelo::test::command_output;
@@ -81,16 +77,17 @@ class WorkspacePages : public testing::Test {
 protected:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarnelo_ws_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tarnelo_ws_" + std::to_string(::getpid()) + "_" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src");
         std::filesystem::create_directories(folder_ / "out");
         fs::set_program_folder_override(folder_.string());
-        ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/make_fixtures.py " +
-                               quoted(src(""))).c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/workspace/make_fixtures.py " + quoted(src("")))
+                            .c_str()),
+            0);
         std::filesystem::copy_file(TARNELO_REAL_FIXTURES "/delColTestV2000.mdb", src("源表.mdb"));
         std::filesystem::permissions(src("源表.mdb"), std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
@@ -294,7 +291,8 @@ TEST_F(WorkspacePages, Refusals) {
     open(p, src("源表.csv"));
     std::filesystem::remove(src("源表.csv"));
     read(p);
-    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
+    // the database's reason follows on a second line, naming the file
+    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！\n找不到文本文件：" + src("源表.csv")}));
     EXPECT_EQ(items(p.temp), (Strings{"1_1", "2_1"}));
     prompter_.clear_messages();
 
@@ -318,8 +316,9 @@ TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
     read(p);
     std::string schema;
     ASSERT_TRUE(fs::read_file(src("schema.ini"), schema));
-    EXPECT_EQ(schema, "[源表.txt]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=Delimited(;)\r\n"
-                      "Col1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\n");
+    EXPECT_EQ(schema,
+              "[源表.txt]\r\nColNameHeader=False\r\nCharacterSet=ANSI\r\nFormat=Delimited(;)\r\n"
+              "Col1=F1 text\r\nCol2=F2 text\r\nCol3=F3 text\r\n");
     // an earlier schema.ini comes back byte for byte, after a success and after a failure
     const std::string earlier("[other.csv]\r\nFormat=TabDelimited\r\n\xB1\xED\x00\x01 no newline", 46);
     ASSERT_TRUE(fs::write_file(src("schema.ini"), earlier));
@@ -333,7 +332,7 @@ TEST_F(WorkspacePages, SchemaIniIsWrittenAndAnEarlierOnePutBack) {
     open(p, src("源表.csv"));
     w().get(p.opened)->set_current_index(1);  // file number 2 again: the table exists, the import fails
     read(p);
-    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！"}));
+    EXPECT_EQ(prompter_.messages(), (Strings{"读入失败！\n表“2_1”已存在。"}));
     ASSERT_TRUE(fs::read_file(src("schema.ini"), now));
     EXPECT_EQ(now, earlier);
 }
@@ -382,7 +381,8 @@ TEST_F(WorkspacePages, QuickPageStructureAndResultColumns) {
     w().get(p.temp)->double_click(1);
     w().get(p.columns)->set_current_index(2);
     w().get(ctl::按钮6)->click();
-    EXPECT_EQ(items(ctl::列表框2), (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
+    EXPECT_EQ(items(ctl::列表框2),
+              (Strings{"1_1.名称", "1_1.编号", "1_1.名称", "1_1.金额", "2_1.BH", "2_1.MC", "2_1.JE"}));
     w().get(ctl::列表框2)->double_click(1);
     EXPECT_EQ(ws::build_select_list(*w().get(ctl::列表框2)),
               "[1_1].名称,[1_1].名称,[1_1].金额,[2_1].BH,[2_1].MC,[2_1].JE");
@@ -422,7 +422,11 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
     w().get(p.header)->set_checked(true);
     open_pick_read(p, src("源表.xls"), 0);
     bool written = false;
-    struct Case { const char* file; const char* sheet; const char* expect; };
+    struct Case {
+        const char* file;
+        const char* sheet;
+        const char* expect;
+    };
     const Case cases[] = {
         {"r.xls", "1_1", "sheets:1_1\n编号|名称|金额\n1|甲|3.5\n2|乙|4\n3|丙|5.25\n"},
         {"r.csv", "", "1|甲|3.5\n"},
@@ -453,10 +457,16 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
 
 // Saving over a file the user chose: it is replaced only by a complete result, and a failed export leaves it.
 TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
-    struct Case { const char* file; bool ace; const char* sheet; const char* expect; };
+    struct Case {
+        const char* file;
+        bool ace;
+        const char* sheet;
+        const char* expect;
+    };
     const Case cases[] = {
-        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"}, {"old.txt", false, "", "1|甲|3.5"},
-        {"old.dbf", false, "", "1|甲|3.5"},    {"old.mdb", false, "1_1", "2|乙|4"},  {"old.xlsx", true, "1_1", "1|甲|3.5"},
+        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"},
+        {"old.txt", false, "", "1|甲|3.5"},    {"old.dbf", false, "", "1|甲|3.5"},
+        {"old.mdb", false, "1_1", "2|乙|4"},   {"old.xlsx", true, "1_1", "1|甲|3.5"},
     };
     for (bool ace : {false, true}) {
         const PageNames& p = kPages[ace ? 1 : 0];
@@ -525,7 +535,8 @@ TEST_F(WorkspacePages, Jet3TableWithNonAsciiNameReads) {
     const PageNames& p = kPages[0];
     show_page(p);
     ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/isam_access/make_jet.py 3 " +
-                           quoted(src("alt.mdb")) + " latin").c_str()),
+                           quoted(src("alt.mdb")) + " latin")
+                              .c_str()),
               0);
     open(p, src("alt.mdb"));
     EXPECT_EQ(w().get(p.combo)->items(), (Strings{"AllTypes", "Umsätze"}));
@@ -542,7 +553,11 @@ TEST_F(WorkspacePages, TextReadTellsTheWidestRowsFieldCount) {
     const PageNames& p = kPages[1];
     show_page(p);
     ASSERT_TRUE(fs::write_file(src("宽.csv"), "a,b\r\nc,d,e,f\r\ng\r\n"));
-    struct Case { const char* count; size_t columns; bool told; };
+    struct Case {
+        const char* count;
+        size_t columns;
+        bool told;
+    };
     const Case cases[] = {{"1", 1, true}, {"2", 2, true}, {"4", 4, false}, {"6", 6, false}};
     int n = 0;
     for (const Case& c : cases) {
@@ -555,7 +570,8 @@ TEST_F(WorkspacePages, TextReadTellsTheWidestRowsFieldCount) {
         EXPECT_EQ(row_count(std::to_string(++n) + "_1"), 3);
         if (c.told) {
             ASSERT_EQ(prompter_.messages().size(), 1u);
-            EXPECT_NE(prompter_.messages()[0].find("最宽的一行有 4 个字段"), std::string::npos) << prompter_.messages()[0];
+            EXPECT_NE(prompter_.messages()[0].find("最宽的一行有 4 个字段"), std::string::npos)
+                << prompter_.messages()[0];
         } else {
             EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
         }
@@ -624,7 +640,8 @@ TEST_F(WorkspacePages, RefusedTypeChangeNamesTheValue) {
     ASSERT_TRUE(w().get(p.grid)->edit_cell(2, 1, "双精度型数字"));
     w().get(p.change)->click();
     ASSERT_EQ(prompter_.messages().size(), 1u);
-    EXPECT_NE(prompter_.messages()[0].find("列“F2”没有改为“双精度型数字”"), std::string::npos) << prompter_.messages()[0];
+    EXPECT_NE(prompter_.messages()[0].find("列“F2”没有改为“双精度型数字”"), std::string::npos)
+        << prompter_.messages()[0];
     EXPECT_NE(prompter_.messages()[0].find("“金额”"), std::string::npos) << prompter_.messages()[0];
     EXPECT_EQ(grid_column(p.grid, 1), (Strings{"文本", "文本"}));
 }
@@ -677,11 +694,75 @@ TEST_F(WorkspacePages, OnlyADoubleClickOnANameCellAddsTheColumn) {
 }
 
 TEST(WorkspaceSpecialChars, ByCharacters) {
-    for (const char* s : {"(", ")", "*", "&", "^", "%", "$", "#", "@", "!", "~", "`", "-", "+", "=", "|", "\\", "{", "}",
-                          ":", ";", "'", "\"", "<", ">", "?", "/", "金#额"})
+    for (const char* s : {"(", ")", "*",  "&", "^", "%", "$", "#", "@",  "!", "~", "`", "-", "+",
+                          "=", "|", "\\", "{", "}", ":", ";", "'", "\"", "<", ">", "?", "/", "金#额"})
         EXPECT_EQ(ws::has_special_chars(s), 1) << s;
     for (const char* s : {"", "a b", "a.b", "a,b", "a_b", "[a]", "（金额）", "编号名称", "12", "表一表二共有数"})
         EXPECT_EQ(ws::has_special_chars(s), 0) << s;
 }
 
 }  // namespace
+
+// A sheet's name, a header cell, and a folder's and a file's names reach the engine as exactly themselves: a
+// sheet named to read /etc/passwd reads that sheet, a header cell "x], [y" is renamed as Jet renames it (and
+// then refused as a header with special characters), and a file in "[2024] q;x/" named "data[1];b.csv" is
+// read and written.
+TEST_F(WorkspacePages, HostileSheetHeaderFolderAndFileNames) {
+    const std::string sheet = "S$] AS a, [Text;HDR=NO;DATABASE=/etc/].[passwd] AS [b";
+    const std::string book = src("hostile.xlsx");
+    const std::string script =
+        "import sys, zipfile\n"
+        "ns = 'http://schemas.openxmlformats.org/'\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('[Content_Types].xml', '<Types xmlns=\"' + ns + 'package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/></Types>')\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"' + ns + 'package/2006/relationships\"><Relationship Id=\"r1\" "
+        "Type=\"' + ns + 'officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"' + ns + 'spreadsheetml/2006/main\" xmlns:r=\"' + ns + "
+        "'officeDocument/2006/relationships\"><sheets><sheet name=\"' + sys.argv[2] + '\" sheetId=\"1\" r:id=\"r1\"/>"
+        "</sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"' + ns + 'package/2006/relationships\">"
+        "<Relationship Id=\"r1\" Type=\"' + ns + 'officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"' + ns + 'spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x], [y</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is>"
+        "</c><c r=\"C1\" t=\"inlineStr\"><is><t>y</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\">"
+        "<v>2</v></c><c r=\"C2\"><v>3</v></c></row></sheetData></worksheet>')\n"
+        "z.close()\n";
+    const std::string py = out("make_hostile.py");
+    ASSERT_TRUE(fs::write_file(py, script));
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + quoted(py) + " " + quoted(book) + " " + quoted(sheet)).c_str()), 0);
+
+    const PageNames& p = kPages[1];
+    show_page(p);
+    open(p, book);
+    ASSERT_EQ(w().get(p.combo)->items(), Strings{sheet});
+    w().get(p.combo)->set_current_index(0);
+    read(p);
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    EXPECT_EQ(items(p.columns), (Strings{"F1", "F2", "F3"}));
+    EXPECT_EQ(row_count("1_1", true), 2);
+
+    w().get(p.header)->set_checked(true);
+    open_pick_read(p, book, 0);
+    EXPECT_EQ(prompter_.messages(), (Strings{"你读入的表头中含有特殊符号，请先行处理后，再重新操作。"}));
+
+    // folder and file names with brackets, a semicolon and blanks
+    tarnelo::app::reset_workspace(w());
+    prompter_.clear_messages();
+    const auto dir = folder_ / "src" / "[2024] q;x";
+    std::filesystem::create_directories(dir);
+    const std::string csv = (dir / "data[1];b.csv").string();
+    ASSERT_TRUE(fs::write_file(csv, "k1,a\nk2,b\n"));
+    open(p, csv);
+    w().get(p.count)->setText("2");
+    read(p);
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    EXPECT_EQ(row_count("1_1"), 2);
+    bool written = false;
+    const std::string target = (dir / "out [1];c.csv").string();
+    EXPECT_TRUE(export_to("1_1", target, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read_back(target), "F1|F2\nk1|a\nk2|b\n");
+}

@@ -35,7 +35,8 @@ std::string format_value(const Value& v, JetType type) {
             CivilTime c = civil_from_serial(*d);
             char b[40];
             if (c.hour || c.minute || c.second)
-                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
+                              c.second);
             else
                 std::snprintf(b, sizeof b, "%04d-%02d-%02d", c.year, c.month, c.day);
             return b;
@@ -63,9 +64,7 @@ std::string format_value(const Value& v, JetType type) {
 bool gives_rows(const std::string& sql) {
     try {
         return sql::row_select(sql::parse_statement(sql)) != nullptr;
-    } catch (const Error&) {
-        return false;
-    }
+    } catch (const Error&) { return false; }
 }
 
 void run(ado::Connection& con, const std::string& sql) {
@@ -93,9 +92,12 @@ void run(ado::Connection& con, const std::string& sql) {
         return;
     }
     long long n = 0;
-    if (!con.execute(sql, &n)) std::cout << "error: " << con.last_error() << "\n";
-    else if (n > 0) std::cout << "ok " << n << "\n";
-    else std::cout << "ok\n";
+    if (!con.execute(sql, &n))
+        std::cout << "error: " << con.last_error() << "\n";
+    else if (n > 0)
+        std::cout << "ok " << n << "\n";
+    else
+        std::cout << "ok\n";
 }
 
 void dot_command(ado::Connection& con, const std::string& line) {
@@ -118,9 +120,12 @@ void dot_command(ado::Connection& con, const std::string& line) {
     }
     if (line.rfind(".newmdb", 0) == 0) {
         std::string f = trim(line.substr(7));
-        if (f.empty()) std::cout << "error: .newmdb 之后缺少文件名\n";
-        else if (!tarnelo::isam::jet4::write_empty_database(f)) std::cout << "error: 无法写入文件“" << f << "”。\n";
-        else std::cout << "ok\n";
+        if (f.empty())
+            std::cout << "error: .newmdb 之后缺少文件名\n";
+        else if (!tarnelo::isam::jet4::write_empty_database(f))
+            std::cout << "error: 无法写入文件“" << f << "”。\n";
+        else
+            std::cout << "ok\n";
         return;
     }
     std::cout << "error: 无法识别的命令 " << line << "\n";

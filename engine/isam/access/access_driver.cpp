@@ -24,9 +24,7 @@ struct FileShape {
     std::size_t pages = 0;
 };
 
-[[noreturn]] void fail_format(const std::string& path) {
-    throw Error("无法识别的数据库格式 '" + path + "'。");
-}
+[[noreturn]] void fail_format(const std::string& path) { throw Error("无法识别的数据库格式 '" + path + "'。"); }
 
 [[noreturn]] void fail_damaged(const std::string& path) {
     throw Error("数据库 '" + path + "' 已损坏或不完整，无法读取。");
@@ -46,7 +44,10 @@ FileShape check_file(const std::string& path) {
         fail_format(path);
     FileShape shape;
     switch (head[0x14]) {
-    case MDB_VER_JET3: shape.jet3 = true; shape.page_size = 2048; break;
+    case MDB_VER_JET3:
+        shape.jet3 = true;
+        shape.page_size = 2048;
+        break;
     case MDB_VER_JET4:
     case MDB_VER_ACCDB_2007:
     case MDB_VER_ACCDB_2010:
@@ -109,8 +110,7 @@ std::string jet3_text(const unsigned char* p, std::size_t n, const std::string& 
     for (const std::string& cs : {charset, std::string("GB18030"), std::string("ISO-8859-1")}) {
         try {
             return text::to_utf8(bytes, cs);
-        } catch (const text::ConversionError&) {
-        }
+        } catch (const text::ConversionError&) {}
     }
     return std::string(bytes);
 }
@@ -143,7 +143,7 @@ std::string guid_text(const unsigned char* p) {
 
 Column map_column(const MdbColumn& c, bool jet3, const std::string& path) {
     Column col;
-    col.name = c.name;
+    col.name = jet_column_name(c.name);
     switch (c.col_type) {
     case MDB_BOOL: col.type = JetType::Bit; break;
     case MDB_BYTE: col.type = JetType::Byte; break;
@@ -196,7 +196,7 @@ public:
                 const std::vector<std::string>& wanted = {})
         : mdb_(mdb), shape_(shape), path_(path) {
         table_.reset(mdb_read_table(entry));
-        if (!table_ || !usage_map_sound()) fail_damaged(path_);
+        if (!table_ || !usage_map_sound() || !data_pages_sound(entry->table_pg)) fail_damaged(path_);
         if (!mdb_read_columns(table_.get()) || !table_->columns || table_->columns->len != table_->num_cols ||
             table_->num_cols == 0)
             fail_damaged(path_);
@@ -208,8 +208,10 @@ public:
             bool want = wanted.empty();
             for (const auto& w : wanted) want = want || names_equal_nocase(w, c->name);
             decode_.push_back(want);
-            if (want) columns_.push_back(map_column(*c, shape_.jet3, path_));
-            else columns_.push_back(Column{c->name});
+            if (want)
+                columns_.push_back(map_column(*c, shape_.jet3, path_));
+            else
+                columns_.push_back(Column{c->name});
         }
         fields_.resize(table_->num_cols);
         mdb_rewind_table(table_.get());
@@ -221,8 +223,12 @@ public:
         if (done_) return false;
         if (!mdb_fetch_row(table_.get())) {
             done_ = true;
+            // The definition counts the table's rows: a row that libmdb passed over (a flag bit or a page
+            // header damaged) shows here, and is an error, never a row less.
+            if (emitted_ != table_->num_rows) fail_damaged(path_);
             return false;
         }
+        ++emitted_;
         MdbHandle* mdb = mdb_;
         int start = 0;
         std::size_t size = 0;
@@ -268,6 +274,49 @@ private:
         return true;  // other kinds make libmdb scan every page in order
     }
 
+    // Every page the usage map names must be a data page of this table whose row table fits the page and whose
+    // rows lie inside it: libmdb passes over a page that is not, so its rows would be lost without a word.
+    bool data_pages_sound(unsigned long tdef_page) const {
+        const std::size_t ps = shape_.page_size;
+        const std::size_t count_at = shape_.jet3 ? 0x08 : 0x0C;
+        const std::size_t table_at = count_at + 2;
+        std::FILE* f = std::fopen(path_.c_str(), "rb");
+        if (!f) return false;
+        std::vector<unsigned char> page(ps);
+        bool sound = true;
+        std::size_t seen = 0;
+        for (guint32 pg = mdb_map_find_next(mdb_, table_->usage_map, table_->map_sz, 0);
+             sound && pg != static_cast<guint32>(-1) && pg != 0;
+             pg = mdb_map_find_next(mdb_, table_->usage_map, table_->map_sz, pg)) {
+            if (pg >= shape_.pages || ++seen > shape_.pages) {
+                sound = false;
+                break;
+            }
+            if (std::fseek(f, static_cast<long>(pg * ps), SEEK_SET) != 0 || std::fread(page.data(), 1, ps, f) != ps) {
+                sound = false;
+                break;
+            }
+            const auto u16 = [&](std::size_t at) {
+                return static_cast<std::size_t>(engine::le::get16(page.data() + at));
+            };
+            if (page[0] != 0x01 || engine::le::get32(page.data() + 4) != tdef_page || u16(2) > ps) {
+                sound = false;
+                break;
+            }
+            const std::size_t rows = u16(count_at);
+            if (table_at + 2 * rows > ps) {
+                sound = false;
+                break;
+            }
+            for (std::size_t r = 0; r < rows && sound; ++r) {
+                const std::size_t start = u16(table_at + 2 * r) & 0x1FFF;
+                if (start < table_at + 2 * rows || start >= ps) sound = false;
+            }
+        }
+        std::fclose(f);
+        return sound;
+    }
+
     const unsigned char* need(const unsigned char* p, std::size_t have, std::size_t want) const {
         if (have < want) fail_damaged(path_);
         return p;
@@ -281,7 +330,8 @@ private:
         case MDB_COMPLEX: need(p, n, 4); return std::int64_t(static_cast<std::int32_t>(engine::le::get32(p)));
         case MDB_MONEY: {
             need(p, n, 8);
-            const auto raw = static_cast<std::int64_t>(std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4)) << 32);
+            const auto raw = static_cast<std::int64_t>(std::uint64_t(engine::le::get32(p)) |
+                                                       std::uint64_t(engine::le::get32(p + 4)) << 32);
             return static_cast<double>(raw) / 10000.0;
         }
         case MDB_FLOAT: {
@@ -294,7 +344,8 @@ private:
         case MDB_DOUBLE:
         case MDB_DATETIME: {
             need(p, n, 8);
-            const std::uint64_t bits = std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4)) << 32;
+            const std::uint64_t bits = std::uint64_t(engine::le::get32(p)) | std::uint64_t(engine::le::get32(p + 4))
+                                                                                 << 32;
             double d;
             std::memcpy(&d, &bits, 8);
             return d;
@@ -326,8 +377,7 @@ private:
         void* buf = nullptr;
         int off = 0;
         std::size_t len = 0;
-        if (mdb_find_pg_row(mdb_, static_cast<int>(pg_row), &buf, &off, &len) != 0 || !buf)
-            fail_damaged(path_);
+        if (mdb_find_pg_row(mdb_, static_cast<int>(pg_row), &buf, &off, &len) != 0 || !buf) fail_damaged(path_);
         if (off < 0 || static_cast<std::size_t>(off) + len > shape_.page_size) fail_damaged(path_);
         return std::string(static_cast<const char*>(buf) + off, len);
     }
@@ -370,6 +420,7 @@ private:
     std::vector<Column> columns_;
     std::vector<MdbField> fields_;
     bool done_ = false;
+    unsigned long emitted_ = 0;
 };
 
 std::unique_ptr<MdbCatalogEntry> make_entry(MdbHandle* mdb, const std::string& name, unsigned long page, int flags) {
@@ -419,8 +470,8 @@ Opened open_database(const std::string& path) {
         if (!t || !i || !n || (*t & 0x7F) != MDB_TABLE) continue;
         const std::int64_t fl = f ? *f : 0;
         if (fl & 0x80000002) continue;
-        o.tables.push_back(make_entry(o.mdb.get(), *n, static_cast<unsigned long>(*i & 0x00FFFFFF),
-                                      static_cast<int>(fl)));
+        o.tables.push_back(
+            make_entry(o.mdb.get(), *n, static_cast<unsigned long>(*i & 0x00FFFFFF), static_cast<int>(fl)));
     }
     return o;
 }

@@ -51,7 +51,8 @@ bool Converter::convert(std::string_view in, std::string& out) {
 }
 
 std::string lower_ascii(std::string s) {
-    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 

@@ -25,7 +25,9 @@ struct Field {
 };
 
 struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
@@ -102,9 +104,12 @@ public:
             auto& f = fields_[i];
             if (!names.convert(raw_names[i], f.name)) bad("字段名含有无法识别的字符");
             Column c;
-            c.name = f.name;
+            c.name = jet_column_name(f.name);
             switch (f.type) {
-            case 'C': c.type = JetType::Text; c.size = static_cast<int>(f.length); break;
+            case 'C':
+                c.type = JetType::Text;
+                c.size = static_cast<int>(f.length);
+                break;
             case 'N':
             case 'F': c.type = JetType::Double; break;
             case 'D': c.type = JetType::DateTime; break;
@@ -230,7 +235,8 @@ private:
         size_t got = std::fread(head, 1, 8, memo_.get());
         if (got == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
             std::uint32_t len = get32(head + 4);  // dBASE IV: the length counts these eight bytes
-            if (len < 8 || len - 8 > kMaxMemo || pos + len > static_cast<std::uint64_t>(memo_size_)) bad("备注长度无效");
+            if (len < 8 || len - 8 > kMaxMemo || pos + len > static_cast<std::uint64_t>(memo_size_))
+                bad("备注长度无效");
             out.resize(len - 8);
             if (std::fread(out.data(), 1, out.size(), memo_.get()) != out.size()) bad("备注不完整");
             return true;
@@ -278,7 +284,8 @@ private:
             double d;
             auto [q, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
             if (ec != std::errc() || q != t.data() + t.size() || !std::isfinite(d))
-                throw Error("dBASE 文件第 " + std::to_string(index_) + " 条记录的字段 " + f.name + " 不是数字：" + path_);
+                throw Error("dBASE 文件第 " + std::to_string(index_) + " 条记录的字段 " + f.name + " 不是数字：" +
+                            path_);
             return d;
         }
         case 'D': {
@@ -293,16 +300,26 @@ private:
                 d = (t[6] - '0') * 10 + (t[7] - '0');
             }
             if (!digits || y < 100 || m < 1 || m > 12 || d < 1 || d > 31)
-                throw Error("dBASE 文件第 " + std::to_string(index_) + " 条记录的字段 " + f.name + " 不是日期：" + path_);
+                throw Error("dBASE 文件第 " + std::to_string(index_) + " 条记录的字段 " + f.name + " 不是日期：" +
+                            path_);
             return engine::date_serial(y, m, d);
         }
         case 'L': {
             switch (raw[0]) {
-            case 'T': case 't': case 'Y': case 'y': return std::int64_t{-1};
-            case 'F': case 'f': case 'N': case 'n': return std::int64_t{0};
-            case '?': case ' ': case '\0': return std::monostate{};
+            case 'T':
+            case 't':
+            case 'Y':
+            case 'y': return std::int64_t{-1};
+            case 'F':
+            case 'f':
+            case 'N':
+            case 'n': return std::int64_t{0};
+            case '?':
+            case ' ':
+            case '\0': return std::monostate{};
             default:
-                throw Error("dBASE 文件第 " + std::to_string(index_) + " 条记录的字段 " + f.name + " 不是逻辑值：" + path_);
+                throw Error("dBASE 文件第 " + std::to_string(index_) + " 条记录的字段 " + f.name + " 不是逻辑值：" +
+                            path_);
             }
         }
         case 'M': {

@@ -57,10 +57,11 @@ struct Plan {
 };
 
 struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
+    void operator()(FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
 
 std::string hex(const engine::Blob& b) {
     static const char* digits = "0123456789ABCDEF";
@@ -124,19 +125,26 @@ public:
             switch (p.kind) {
             case Kind::Text: {
                 std::string text;
-                if (auto s = std::get_if<std::string>(&v)) text = *s;
-                else if (auto n = std::get_if<std::int64_t>(&v)) text = std::to_string(*n);
-                else if (auto d = std::get_if<double>(&v)) text = engine::number_text(*d);
-                else if (auto b = std::get_if<engine::Blob>(&v)) text = hex(*b);
+                if (auto s = std::get_if<std::string>(&v))
+                    text = *s;
+                else if (auto n = std::get_if<std::int64_t>(&v))
+                    text = std::to_string(*n);
+                else if (auto d = std::get_if<double>(&v))
+                    text = engine::number_text(*d);
+                else if (auto b = std::get_if<engine::Blob>(&v))
+                    text = hex(*b);
                 put_text(p, text);
                 break;
             }
             case Kind::Integer:
             case Kind::Logical: {
                 std::int64_t n = 0;
-                if (auto x = std::get_if<std::int64_t>(&v)) n = *x;
-                else if (auto d = std::get_if<double>(&v)) n = static_cast<std::int64_t>(std::llround(*d));
-                else if (auto s = std::get_if<std::string>(&v)) n = static_cast<std::int64_t>(std::strtoll(s->c_str(), nullptr, 10));
+                if (auto x = std::get_if<std::int64_t>(&v))
+                    n = *x;
+                else if (auto d = std::get_if<double>(&v))
+                    n = static_cast<std::int64_t>(std::llround(*d));
+                else if (auto s = std::get_if<std::string>(&v))
+                    n = static_cast<std::int64_t>(std::strtoll(s->c_str(), nullptr, 10));
                 if (p.kind == Kind::Logical) n = n ? -1 : 0;
                 put_tag(3);
                 put(&n, sizeof n);
@@ -145,9 +153,12 @@ public:
             case Kind::Real:
             case Kind::Date: {
                 double d = 0;
-                if (auto x = std::get_if<double>(&v)) d = *x;
-                else if (auto n = std::get_if<std::int64_t>(&v)) d = static_cast<double>(*n);
-                else if (auto s = std::get_if<std::string>(&v)) d = std::strtod(s->c_str(), nullptr);
+                if (auto x = std::get_if<double>(&v))
+                    d = *x;
+                else if (auto n = std::get_if<std::int64_t>(&v))
+                    d = static_cast<double>(*n);
+                else if (auto s = std::get_if<std::string>(&v))
+                    d = std::strtod(s->c_str(), nullptr);
                 if (!std::isfinite(d)) throw Error("数值无法写入 dBASE 文件：" + columns_[i].name);
                 if (p.kind == Kind::Date) {
                     if (d != std::trunc(d)) p.any_time = true;
@@ -199,7 +210,8 @@ private:
 
     void put_text(Plan& p, const std::string& utf8) {
         std::string bytes;
-        if (!to_cp_.convert(utf8, bytes)) throw Error("有字符无法用系统字符集 " + encoding_ + " 写入 dBASE 文件：" + utf8);
+        if (!to_cp_.convert(utf8, bytes))
+            throw Error("有字符无法用系统字符集 " + encoding_ + " 写入 dBASE 文件：" + utf8);
         p.max_bytes = std::max(p.max_bytes, bytes.size());
         p.any_value = true;
         put_tag(1);
@@ -232,7 +244,12 @@ private:
             while (i < utf8.size()) {
                 size_t len = 1;
                 unsigned char c = static_cast<unsigned char>(utf8[i]);
-                if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+                if (c >= 0xF0)
+                    len = 4;
+                else if (c >= 0xE0)
+                    len = 3;
+                else if (c >= 0xC0)
+                    len = 2;
                 std::string next;
                 if (!to_cp_.convert(utf8.substr(0, i + len), next))
                     throw Error("字段名无法用系统字符集 " + encoding_ + " 写入：" + utf8);
@@ -266,8 +283,9 @@ private:
                     p.width = 10;
                 } else {
                     unsigned declared = p.jet == JetType::Guid ? 38u
-                                        : p.jet == JetType::Text ? static_cast<unsigned>(std::clamp(p.declared_size, 1, 254))
-                                                                  : 1u;
+                                        : p.jet == JetType::Text
+                                            ? static_cast<unsigned>(std::clamp(p.declared_size, 1, 254))
+                                            : 1u;
                     p.type = 'C';
                     p.width = std::max<unsigned>(declared, static_cast<unsigned>(p.max_bytes));
                 }
@@ -415,9 +433,7 @@ private:
                         field = buf;
                         break;
                     }
-                    case 'L':
-                        field = n ? "T" : "F";
-                        break;
+                    case 'L': field = n ? "T" : "F"; break;
                     }
                 } else if (p.type == 'L') {
                     field = "?";
@@ -428,8 +444,7 @@ private:
             if (std::fwrite(rec.data(), 1, rec.size(), dbf) != rec.size()) throw Error("写入文件失败：" + path_);
         }
         const char eof = 0x1A;
-        if (std::fwrite(&eof, 1, 1, dbf) != 1 || std::fflush(dbf) != 0)
-            throw Error("写入文件失败：" + path_);
+        if (std::fwrite(&eof, 1, 1, dbf) != 1 || std::fflush(dbf) != 0) throw Error("写入文件失败：" + path_);
         if (memo) {
             unsigned char mh[17] = {};
             put32(mh, next_block);

@@ -15,12 +15,12 @@ using engine::Error;
 
 namespace {
 
-constexpr std::uint32_t kDataHeader = 14;      // type, 1, free space, tdef page, stamp, row count
-constexpr std::uint32_t kMaxRowsPerPage = 255; // a row pointer keeps the row number in one byte
-constexpr std::uint32_t kMapRowSize = 69;      // type byte, start page, 64 bytes of bitmap
+constexpr std::uint32_t kDataHeader = 14;       // type, 1, free space, tdef page, stamp, row count
+constexpr std::uint32_t kMaxRowsPerPage = 255;  // a row pointer keeps the row number in one byte
+constexpr std::uint32_t kMapRowSize = 69;       // type byte, start page, 64 bytes of bitmap
 constexpr std::uint32_t kMapPageBits = (kPageSize - 4) * 8;
 constexpr std::uint32_t kTdefTag = 0x0659;
-constexpr std::uint32_t kInlineLongValue = 64; // longer memo and OLE values go to LVAL pages
+constexpr std::uint32_t kInlineLongValue = 64;  // longer memo and OLE values go to LVAL pages
 
 // Row offsets on a data page: low 13 bits are the offset, 0x8000 deleted, 0x4000 moved elsewhere.
 constexpr std::uint16_t kOffsetMask = 0x1FFF;
@@ -79,8 +79,7 @@ std::int64_t to_int(const Value& v, const std::string& col) {
             std::size_t used = 0;
             const double d = std::stod(*s, &used);
             if (used == s->size() && std::isfinite(d)) return static_cast<std::int64_t>(std::llround(d));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     throw Error("字段“" + col + "”的值不是数字");
 }
@@ -93,8 +92,7 @@ double to_double(const Value& v, const std::string& col) {
             std::size_t used = 0;
             const double d = std::stod(*s, &used);
             if (used == s->size()) return d;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     throw Error("字段“" + col + "”的值不是数字");
 }
@@ -236,7 +234,8 @@ DiskFile::~DiskFile() {
 
 void DiskFile::read(std::uint32_t page, std::uint8_t* buf) {
     if (page >= pages_) throw Error("Access 数据库已损坏：页号超出文件");
-    if (fseeko(f_, static_cast<off_t>(page) * kPageSize, SEEK_SET) != 0 || std::fread(buf, 1, kPageSize, f_) != kPageSize)
+    if (fseeko(f_, static_cast<off_t>(page) * kPageSize, SEEK_SET) != 0 ||
+        std::fread(buf, 1, kPageSize, f_) != kPageSize)
         throw Error("读取 Access 数据库失败");
 }
 
@@ -258,8 +257,8 @@ void DiskFile::sync() {
 // The compressed form (FF FE, then one byte per character) is used when every character fits a byte.
 Bytes encode_text(const std::u16string& s, bool compress) {
     Bytes out;
-    const bool narrow = compress && !s.empty() &&
-                        std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= 1 && c <= 0xFF; });
+    const bool narrow =
+        compress && !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= 1 && c <= 0xFF; });
     if (narrow) {
         out.reserve(s.size() + 2);
         out.push_back(0xFF);
@@ -338,40 +337,40 @@ Col make_col(const std::string& name, JetType jt, int size, bool system) {
         c.flags = static_cast<std::uint8_t>(base | kFixed);
     };
     switch (jt) {
-        case JetType::Text:
-            c.type = kText;
-            c.len = static_cast<std::uint16_t>(2 * std::clamp(size <= 0 ? 255 : size, 1, 255));
-            c.flags = base;
-            c.ext_flags = system ? 0 : 0x01;
-            break;
-        case JetType::Memo:
-            c.type = kMemo;
-            c.flags = base;
-            c.ext_flags = system ? 0 : 0x01;
-            break;
-        case JetType::Long: fixed(kLong, 4); break;
-        case JetType::Integer: fixed(kInt, 2); break;
-        case JetType::Byte: fixed(kByte, 1); break;
-        case JetType::Single: fixed(kFloat, 4); break;
-        case JetType::Double: fixed(kDouble, 8); break;
-        case JetType::Currency: fixed(kMoney, 8); break;
-        case JetType::DateTime: fixed(kDateTime, 8); break;
-        case JetType::Bit: fixed(kBool, 1); break;
-        case JetType::Binary:
-            c.type = kBinary;
-            c.len = static_cast<std::uint16_t>(std::clamp(size <= 0 ? 255 : size, 1, 510));
-            c.flags = base;
-            break;
-        case JetType::LongBinary:
-            c.type = kOle;
-            c.flags = base;
-            break;
-        case JetType::AutoNumber:
-            fixed(kLong, 4);
-            c.flags |= kAutoLong;
-            break;
-        case JetType::Guid: fixed(kGuid, 16); break;
-        case JetType::Decimal: fixed(kNumeric, 17); break;
+    case JetType::Text:
+        c.type = kText;
+        c.len = static_cast<std::uint16_t>(2 * std::clamp(size <= 0 ? 255 : size, 1, 255));
+        c.flags = base;
+        c.ext_flags = system ? 0 : 0x01;
+        break;
+    case JetType::Memo:
+        c.type = kMemo;
+        c.flags = base;
+        c.ext_flags = system ? 0 : 0x01;
+        break;
+    case JetType::Long: fixed(kLong, 4); break;
+    case JetType::Integer: fixed(kInt, 2); break;
+    case JetType::Byte: fixed(kByte, 1); break;
+    case JetType::Single: fixed(kFloat, 4); break;
+    case JetType::Double: fixed(kDouble, 8); break;
+    case JetType::Currency: fixed(kMoney, 8); break;
+    case JetType::DateTime: fixed(kDateTime, 8); break;
+    case JetType::Bit: fixed(kBool, 1); break;
+    case JetType::Binary:
+        c.type = kBinary;
+        c.len = static_cast<std::uint16_t>(std::clamp(size <= 0 ? 255 : size, 1, 510));
+        c.flags = base;
+        break;
+    case JetType::LongBinary:
+        c.type = kOle;
+        c.flags = base;
+        break;
+    case JetType::AutoNumber:
+        fixed(kLong, 4);
+        c.flags |= kAutoLong;
+        break;
+    case JetType::Guid: fixed(kGuid, 16); break;
+    case JetType::Decimal: fixed(kNumeric, 17); break;
     }
     return c;
 }
@@ -691,58 +690,59 @@ Bytes encode_row(const TableDef& t, const std::vector<Value>& row, std::vector<L
         if (engine::is_null(v)) continue;
         std::uint8_t* p = out.data() + 2 + c.fixed_off;
         switch (c.type) {
-            case kByte: {
-                const auto x = to_int(v, c.name);
-                check_range(x, 0, 255, c.name);
-                p[0] = static_cast<std::uint8_t>(x);
-                break;
+        case kByte: {
+            const auto x = to_int(v, c.name);
+            check_range(x, 0, 255, c.name);
+            p[0] = static_cast<std::uint8_t>(x);
+            break;
+        }
+        case kInt: {
+            const auto x = to_int(v, c.name);
+            check_range(x, -32768, 32767, c.name);
+            put16(p, static_cast<std::uint16_t>(x));
+            break;
+        }
+        case kLong: {
+            const auto x = to_int(v, c.name);
+            check_range(x, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), c.name);
+            put32(p, static_cast<std::uint32_t>(x));
+            break;
+        }
+        case kMoney: {
+            const double d = to_double(v, c.name) * 10000.0;
+            if (!(d >= -9.223372036854775808e18 && d < 9.223372036854775808e18))
+                throw Error("字段“" + c.name + "”的值超出了货币的范围");
+            const std::int64_t x = std::llround(d);
+            for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(x) >> (8 * k));
+            break;
+        }
+        case kFloat: {
+            const float x = static_cast<float>(to_double(v, c.name));
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        case kDouble:
+        case kDateTime: {
+            const double x = to_double(v, c.name);
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case kGuid: {
+            const Bytes g = guid_bytes(to_text(v), c.name);
+            std::memcpy(p, g.data(), 16);
+            break;
+        }
+        case kNumeric: {
+            const Bytes d = decimal_bytes(to_text(v), c.misc >> 8, c.name);
+            std::memcpy(p, d.data(), 17);
+            break;
+        }
+        default:
+            if (c.len) {
+                const Bytes b = to_bytes(v);
+                std::memcpy(p, b.data(), std::min<std::size_t>(b.size(), c.len));
             }
-            case kInt: {
-                const auto x = to_int(v, c.name);
-                check_range(x, -32768, 32767, c.name);
-                put16(p, static_cast<std::uint16_t>(x));
-                break;
-            }
-            case kLong: {
-                const auto x = to_int(v, c.name);
-                check_range(x, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), c.name);
-                put32(p, static_cast<std::uint32_t>(x));
-                break;
-            }
-            case kMoney: {
-                const double d = to_double(v, c.name) * 10000.0;
-                if (!(d >= -9.223372036854775808e18 && d < 9.223372036854775808e18)) throw Error("字段“" + c.name + "”的值超出了货币的范围");
-                const std::int64_t x = std::llround(d);
-                for (int k = 0; k < 8; ++k) p[k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(x) >> (8 * k));
-                break;
-            }
-            case kFloat: {
-                const float x = static_cast<float>(to_double(v, c.name));
-                std::memcpy(p, &x, 4);
-                break;
-            }
-            case kDouble:
-            case kDateTime: {
-                const double x = to_double(v, c.name);
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case kGuid: {
-                const Bytes g = guid_bytes(to_text(v), c.name);
-                std::memcpy(p, g.data(), 16);
-                break;
-            }
-            case kNumeric: {
-                const Bytes d = decimal_bytes(to_text(v), c.misc >> 8, c.name);
-                std::memcpy(p, d.data(), 17);
-                break;
-            }
-            default:
-                if (c.len) {
-                    const Bytes b = to_bytes(v);
-                    std::memcpy(p, b.data(), std::min<std::size_t>(b.size(), c.len));
-                }
-                break;
+            break;
         }
         set_bit(c.num);
     }
@@ -758,33 +758,33 @@ Bytes encode_row(const TableDef& t, const std::vector<Value>& row, std::vector<L
         if (engine::is_null(*vp)) continue;
         Bytes data;
         switch (c.type) {
-            case kText: {
-                const std::u16string s = tarnelo::text::utf8_to_utf16(to_text(*vp));
-                if (s.size() * 2 > c.len)
-                    throw Error("字段“" + c.name + "”的文本长度超过了字段大小（" + std::to_string(c.len / 2) + "）");
-                data = encode_text(s, c.ext_flags & 0x01);
-                break;
-            }
-            case kMemo: {
-                const std::u16string s = tarnelo::text::utf8_to_utf16(to_text(*vp));
-                if (s.empty()) break;  // an empty memo keeps no long-value field
-                const Bytes text = encode_text(s, (c.ext_flags & 0x01) && s.size() <= 1024);
-                if (!lv[i]) throw Error("备注字段缺少存储位置");
-                data = lv[i]->store(text);
-                break;
-            }
-            case kOle: {
-                if (!lv[i]) throw Error("OLE 字段缺少存储位置");
-                data = to_bytes(*vp);
-                if (!data.empty()) data = lv[i]->store(data);
-                break;
-            }
-            default: {
-                data = to_bytes(*vp);
-                if (data.size() > c.len)
-                    throw Error("字段“" + c.name + "”的二进制值长度超过了字段大小（" + std::to_string(c.len) + "）");
-                break;
-            }
+        case kText: {
+            const std::u16string s = tarnelo::text::utf8_to_utf16(to_text(*vp));
+            if (s.size() * 2 > c.len)
+                throw Error("字段“" + c.name + "”的文本长度超过了字段大小（" + std::to_string(c.len / 2) + "）");
+            data = encode_text(s, c.ext_flags & 0x01);
+            break;
+        }
+        case kMemo: {
+            const std::u16string s = tarnelo::text::utf8_to_utf16(to_text(*vp));
+            if (s.empty()) break;  // an empty memo keeps no long-value field
+            const Bytes text = encode_text(s, (c.ext_flags & 0x01) && s.size() <= 1024);
+            if (!lv[i]) throw Error("备注字段缺少存储位置");
+            data = lv[i]->store(text);
+            break;
+        }
+        case kOle: {
+            if (!lv[i]) throw Error("OLE 字段缺少存储位置");
+            data = to_bytes(*vp);
+            if (!data.empty()) data = lv[i]->store(data);
+            break;
+        }
+        default: {
+            data = to_bytes(*vp);
+            if (data.size() > c.len)
+                throw Error("字段“" + c.name + "”的二进制值长度超过了字段大小（" + std::to_string(c.len) + "）");
+            break;
+        }
         }
         out.insert(out.end(), data.begin(), data.end());
         set_bit(c.num);
@@ -1069,10 +1069,10 @@ std::vector<std::vector<Value>> read_rows(PageFile& f, std::uint32_t tdef_page, 
                     if (2u + c.fixed_off + c.len > len) continue;
                     const std::uint8_t* p = r + 2 + c.fixed_off;
                     switch (c.type) {
-                        case kByte: values[k] = static_cast<std::int64_t>(p[0]); break;
-                        case kInt: values[k] = static_cast<std::int64_t>(static_cast<std::int16_t>(get16(p))); break;
-                        case kLong: values[k] = static_cast<std::int64_t>(static_cast<std::int32_t>(get32(p))); break;
-                        default: break;
+                    case kByte: values[k] = static_cast<std::int64_t>(p[0]); break;
+                    case kInt: values[k] = static_cast<std::int64_t>(static_cast<std::int16_t>(get16(p))); break;
+                    case kLong: values[k] = static_cast<std::int64_t>(static_cast<std::int32_t>(get32(p))); break;
+                    default: break;
                     }
                 } else if (c.var_index < nvar) {
                     const std::uint8_t* table = r + len - mask_len - 2;

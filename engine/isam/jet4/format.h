@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kPageSize = 4096;
 constexpr std::uint32_t kMaxPages = 0x80000000u / kPageSize;  // Jet's 2 GB limit
-constexpr std::uint32_t kCatalogPage = 2;          // MSysObjects' definition always sits on page 2
+constexpr std::uint32_t kCatalogPage = 2;                     // MSysObjects' definition always sits on page 2
 constexpr std::int32_t kRootContainerId = 0x0F000000;
 constexpr std::int32_t kTablesContainerId = 0x0F000001;
 constexpr std::int32_t kDatabasesContainerId = 0x0F000002;
@@ -28,8 +28,20 @@ constexpr std::int32_t kRelationshipsContainerId = 0x0F000003;
 
 // Column type codes of the file.
 enum : std::uint8_t {
-    kBool = 0x01, kByte = 0x02, kInt = 0x03, kLong = 0x04, kMoney = 0x05, kFloat = 0x06, kDouble = 0x07,
-    kDateTime = 0x08, kBinary = 0x09, kText = 0x0A, kOle = 0x0B, kMemo = 0x0C, kGuid = 0x0F, kNumeric = 0x10,
+    kBool = 0x01,
+    kByte = 0x02,
+    kInt = 0x03,
+    kLong = 0x04,
+    kMoney = 0x05,
+    kFloat = 0x06,
+    kDouble = 0x07,
+    kDateTime = 0x08,
+    kBinary = 0x09,
+    kText = 0x0A,
+    kOle = 0x0B,
+    kMemo = 0x0C,
+    kGuid = 0x0F,
+    kNumeric = 0x10,
     kBigBinary = 0x11,
 };
 
@@ -85,25 +97,25 @@ private:
 };
 
 struct Col {
-    std::string name;               // UTF-8
-    JetType jt = JetType::Text;     // how values are converted
+    std::string name;            // UTF-8
+    JetType jt = JetType::Text;  // how values are converted
     std::uint8_t type = kText;
-    std::uint16_t num = 0;          // position in the row's null mask
-    std::uint16_t var_index = 0;    // variable columns: slot in the offset table
-    std::uint16_t fixed_off = 0;    // fixed columns: offset behind the column count
-    std::uint16_t len = 0;          // bytes
+    std::uint16_t num = 0;        // position in the row's null mask
+    std::uint16_t var_index = 0;  // variable columns: slot in the offset table
+    std::uint16_t fixed_off = 0;  // fixed columns: offset behind the column count
+    std::uint16_t len = 0;        // bytes
     std::uint8_t flags = 0;
-    std::uint8_t ext_flags = 0;     // 0x01: text stored in the compressed form
-    std::uint16_t misc = 0x0409;    // sort order of text, or precision and scale of a decimal
+    std::uint8_t ext_flags = 0;   // 0x01: text stored in the compressed form
+    std::uint16_t misc = 0x0409;  // sort order of text, or precision and scale of a decimal
     bool fixed() const { return flags & kFixed; }
     bool long_value() const { return type == kMemo || type == kOle; }
 };
 
 struct TableDef {
     std::vector<Col> cols;
-    std::uint16_t max_cols = 0;   // columns a row carries (deleted ones included)
-    std::uint16_t num_var = 0;    // variable slots
-    std::uint16_t fixed_size = 0; // bytes of the fixed area
+    std::uint16_t max_cols = 0;    // columns a row carries (deleted ones included)
+    std::uint16_t num_var = 0;     // variable slots
+    std::uint16_t fixed_size = 0;  // bytes of the fixed area
     bool system = false;
     int index_of(const std::string& name) const;
 };
@@ -205,8 +217,7 @@ private:
 void insert_row(PageFile& f, std::uint32_t tdef_page, const std::vector<Value>& row);
 
 // Rows of an existing table, decoded into values of the asked columns (by name); null for absent columns.
-std::vector<std::vector<Value>> read_rows(PageFile& f, std::uint32_t tdef_page,
-                                          const std::vector<std::string>& names);
+std::vector<std::vector<Value>> read_rows(PageFile& f, std::uint32_t tdef_page, const std::vector<std::string>& names);
 
 // The text forms of the file: UTF-16LE, or compressed (FF FE, then one byte per character).
 Bytes encode_text(const std::u16string& s, bool compress);

@@ -131,9 +131,7 @@ std::vector<SystemTable> system_tables() {
           {"szReferencedColumn", JetType::Text, 255}},
          kSystemTableFlags},
         // Access keeps its forms and reports here; the table is its own, not the engine's.
-        {"MSysAccessObjects",
-         {{"Data", JetType::Binary, 3992, kBigBinary}, {"ID", JetType::Long, 0, 0, 0, true}},
-         2},
+        {"MSysAccessObjects", {{"Data", JetType::Binary, 3992, kBigBinary}, {"ID", JetType::Long, 0, 0, 0, true}}, 2},
     };
 }
 
@@ -252,7 +250,7 @@ std::u16string fold(const std::u16string& s) {
 struct FileStamp {
     off_t size = -1;
     ino_t inode = 0;
-    struct timespec mtime{};
+    struct timespec mtime {};
     bool operator==(const FileStamp& o) const {
         return size == o.size && inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
     }
@@ -260,7 +258,7 @@ struct FileStamp {
 
 FileStamp stamp_of(const std::string& path) {
     FileStamp s;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         s.size = st.st_size;
         s.inode = st.st_ino;
@@ -367,8 +365,7 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
     if (!lock->ok()) throw engine::Error("数据库“" + path + "”正由另一个操作写入，请稍后再试");
     const FileStamp stamp = stamp_of(path);
     auto out = std::make_unique<fs::AtomicFile>(path, fs::AtomicFile::Mode::KeepExisting);
-    if (!out->ok() || !fs::copy_file(path, out->temp_path()))
-        throw engine::Error("无法写入“" + path + "”所在的文件夹");
+    if (!out->ok() || !fs::copy_file(path, out->temp_path())) throw engine::Error("无法写入“" + path + "”所在的文件夹");
     {
         const std::string temp = out->temp_path();
         auto file = std::make_unique<DiskFile>(temp);

@@ -19,9 +19,7 @@ using Kind = Cell::Kind;
 
 unsigned bit(Kind k) { return 1u << static_cast<unsigned>(k); }
 
-bool has_value(const Cell& c) {
-    return c.kind != Kind::Empty && !(c.kind == Kind::Text && c.text.empty());
-}
+bool has_value(const Cell& c) { return c.kind != Kind::Empty && !(c.kind == Kind::Text && c.text.empty()); }
 
 // The cell as the text a Text column keeps.
 std::string cell_text(const Cell& c) {
@@ -70,16 +68,15 @@ struct ColumnScan {
     size_t longest_text = 0;   // characters of the longest text cell
 };
 
-// Names from the header row: empty -> F + position, "." -> "#", a name already taken gets a number.
+// Names from the header row: empty -> F + position, renamed as Jet renames them, a name already taken gets a
+// number.
 std::vector<std::string> column_names(const std::vector<Cell>& header_row, size_t count, bool header) {
     std::vector<std::string> base(count);
     for (size_t i = 0; i < count; ++i) {
         std::string name;
         if (header && i < header_row.size() && has_value(header_row[i])) name = cell_text(header_row[i]);
         if (name.empty()) name = "F" + std::to_string(i + 1);
-        for (char& ch : name)
-            if (ch == '.') ch = '#';
-        base[i] = std::move(name);
+        base[i] = jet_column_name(std::move(name));
     }
     std::set<std::string> all;  // Jet compares names without regard to case
     for (const auto& n : base) all.insert(lower_ascii(n));
@@ -105,8 +102,8 @@ std::vector<std::string> column_names(const std::vector<Cell>& header_row, size_
 
 class SheetReader : public RowReader {
 public:
-    SheetReader(std::function<std::unique_ptr<SheetRows>()> open, bool header)
-        : open_(std::move(open)), header_(header) {
+    SheetReader(std::function<std::unique_ptr<SheetRows>()> open, bool header, std::string label)
+        : open_(std::move(open)), header_(header), label_(std::move(label)) {
         scan();
         rows_ = open_();
         if (header_) {
@@ -180,6 +177,9 @@ private:
             if (any) last_data_row = d;
         }
         data_rows_ = last_data_row + 1;
+        if (width > kMaxColumns)
+            throw Error(label_ + "的第 " + std::to_string(width) + " 列有值，超过了 " + std::to_string(kMaxColumns) +
+                        " 列：Jet 读取工作表最多 " + std::to_string(kMaxColumns) + " 列");
         if (width == 0) width = 1;  // an empty sheet still reads as one column
         scans.resize(std::max(scans.size(), width));
         auto names = column_names(header_row, width, header_);
@@ -196,6 +196,7 @@ private:
 
     std::function<std::unique_ptr<SheetRows>()> open_;
     bool header_;
+    std::string label_;
     std::vector<Column> columns_;
     long data_rows_ = 0;
     long emitted_ = 0;
@@ -245,6 +246,7 @@ public:
         }
         return true;
     }
+
 private:
     void put(const void* p, size_t n) {
         if (std::fwrite(p, 1, n, out_) != n) ok_ = false;
@@ -285,6 +287,7 @@ public:
         }
         return true;
     }
+
 private:
     bool bad() { throw Error("临时文件已损坏"); }
     bool get(void* p, size_t n) { return std::fread(p, 1, n, in_) == n; }
@@ -310,8 +313,8 @@ std::function<std::unique_ptr<SheetRows>()> spool_second_pass(std::function<std:
 }
 
 std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
-                                             bool /*imex*/) {
-    return std::make_unique<SheetReader>(std::move(open), header);
+                                             bool /*imex*/, const std::string& label) {
+    return std::make_unique<SheetReader>(std::move(open), header, label);
 }
 
 std::string number_text(double value) { return engine::number_text(value); }

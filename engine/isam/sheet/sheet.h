@@ -35,8 +35,12 @@ public:
 // Types come from the first 8 data rows: Double, DateTime, Currency, Bit, Text(255), Memo for a text longer
 // than 255 characters. A column whose cells mix kinds, or where a later cell does not fit the guessed type,
 // becomes Text and keeps every value as text; no value is ever turned into Null.
-std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header,
-                                             bool imex);
+// A sheet with a value beyond its 255th column is refused, as Jet reads no more; `label` names the sheet in
+// that message ("工作簿“a.xls”的工作表“Sheet1”").
+std::unique_ptr<RowReader> make_sheet_reader(std::function<std::unique_ptr<SheetRows>()> open, bool header, bool imex,
+                                             const std::string& label = "工作表");
+
+inline constexpr size_t kMaxColumns = 255;
 
 // Wraps `open` for make_sheet_reader so that the first pass also copies the rows into a scratch file and
 // the second pass reads that file instead of decoding the sheet again (for formats whose decoding is the

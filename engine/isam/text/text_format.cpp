@@ -19,7 +19,8 @@ std::string trim(std::string_view s) {
 }
 
 std::string lower(std::string s) {
-    for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -55,12 +56,12 @@ struct TypeName {
     JetType type;
 };
 constexpr TypeName kTypes[] = {
-    {"text", JetType::Text},       {"char", JetType::Text},      {"memo", JetType::Memo},
-    {"longchar", JetType::Memo},   {"bit", JetType::Bit},        {"boolean", JetType::Bit},
-    {"byte", JetType::Byte},       {"short", JetType::Integer},  {"integer", JetType::Integer},
-    {"long", JetType::Long},       {"currency", JetType::Currency}, {"single", JetType::Single},
-    {"double", JetType::Double},   {"float", JetType::Double},   {"datetime", JetType::DateTime},
-    {"date", JetType::DateTime},   {"decimal", JetType::Decimal},
+    {"text", JetType::Text},     {"char", JetType::Text},         {"memo", JetType::Memo},
+    {"longchar", JetType::Memo}, {"bit", JetType::Bit},           {"boolean", JetType::Bit},
+    {"byte", JetType::Byte},     {"short", JetType::Integer},     {"integer", JetType::Integer},
+    {"long", JetType::Long},     {"currency", JetType::Currency}, {"single", JetType::Single},
+    {"double", JetType::Double}, {"float", JetType::Double},      {"datetime", JetType::DateTime},
+    {"date", JetType::DateTime}, {"decimal", JetType::Decimal},
 };
 
 // `"name" type [Width n]` or `name type [Width n]`.
@@ -128,7 +129,8 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
     size_t pos = 0;
     while (pos <= ini.size()) {
         size_t nl = ini.find('\n', pos);
-        std::string line = trim(std::string_view(ini).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
+        std::string line =
+            trim(std::string_view(ini).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string name = trim(line.substr(1, line.size() - 2));
             if (inside) break;
@@ -150,9 +152,12 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
     if (auto it = keys.find("colnameheader"); it != keys.end()) f.header = is_true(it->second);
     if (auto it = keys.find("characterset"); it != keys.end()) {
         std::string cs = lower(it->second);
-        if (cs == "ansi" || cs == "oem" || cs.empty()) f.charset = Charset::Detect;
-        else if (cs == "65001" || cs == "utf-8" || cs == "utf8") f.charset = Charset::Utf8;
-        else if (cs == "unicode" || cs == "1200") f.charset = Charset::Utf16;
+        if (cs == "ansi" || cs == "oem" || cs.empty())
+            f.charset = Charset::Detect;
+        else if (cs == "65001" || cs == "utf-8" || cs == "utf8")
+            f.charset = Charset::Utf8;
+        else if (cs == "unicode" || cs == "1200")
+            f.charset = Charset::Utf16;
         else if (std::all_of(cs.begin(), cs.end(), [](char c) { return c >= '0' && c <= '9'; }) && cs.size() < 7) {
             f.charset = Charset::Named;
             f.code_page = tarnelo::text::code_page_name(std::stoi(cs));
@@ -170,9 +175,7 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
     if (auto it = keys.find("maxscanrows"); it != keys.end()) {
         try {
             f.max_scan_rows = std::max(0, std::stoi(it->second));
-        } catch (...) {
-            throw Error("schema.ini 中的 MaxScanRows 无效：" + it->second);
-        }
+        } catch (...) { throw Error("schema.ini 中的 MaxScanRows 无效：" + it->second); }
     }
     if (auto it = keys.find("desttablename"); it != keys.end()) f.dest_table_name = it->second;
 
@@ -180,7 +183,8 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
     for (const auto& [key, value] : keys) {
         if (key.size() < 4 || key.compare(0, 3, "col") != 0) continue;
         std::string digits = key.substr(3);
-        if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         int n = std::stoi(digits);
         if (n < 1) continue;
@@ -211,9 +215,7 @@ TextFormat resolve_format(const std::string& folder, const std::string& file_nam
         std::string decoded;
         try {
             decoded = tarnelo::text::decode_text_file(bytes).utf8;
-        } catch (const tarnelo::text::ConversionError&) {
-            throw Error("schema.ini 含有无法识别的字符：" + ini_path);
-        }
+        } catch (const tarnelo::text::ConversionError&) { throw Error("schema.ini 含有无法识别的字符：" + ini_path); }
         if (auto f = parse_schema_section(decoded, file_name)) return *f;
     }
     TextFormat f;

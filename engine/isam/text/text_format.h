@@ -18,14 +18,14 @@ enum class Charset {
 };
 
 struct TextFormat {
-    bool header = true;             // ColNameHeader
+    bool header = true;  // ColNameHeader
     Charset charset = Charset::Detect;
-    std::string code_page;          // iconv name for Charset::Named
-    std::string delimiter = ",";    // one character, UTF-8
-    bool line_schema = false;       // one declared column, no Format key: every line one whole value
-    std::vector<Column> columns;    // declared columns, by position; empty: taken from the file
-    int max_scan_rows = 25;         // rows scanned to guess types; 0: every row
-    std::string dest_table_name;    // accepted; names nothing for reading
+    std::string code_page;        // iconv name for Charset::Named
+    std::string delimiter = ",";  // one character, UTF-8
+    bool line_schema = false;     // one declared column, no Format key: every line one whole value
+    std::vector<Column> columns;  // declared columns, by position; empty: taken from the file
+    int max_scan_rows = 25;       // rows scanned to guess types; 0: every row
+    std::string dest_table_name;  // accepted; names nothing for reading
 };
 
 // The schema.ini section named `file_name` in `schema_ini_text` (already decoded to UTF-8), or nullopt.

@@ -62,7 +62,7 @@ bool file_is_utf8(FILE* f) {
 
 }  // namespace
 
-Utf8Input::Utf8Input(const std::string& path, Charset charset, const std::string& code_page) {
+Utf8Input::Utf8Input(const std::string& path, Charset charset, const std::string& code_page) : path_(path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) throw Error("无法打开文本文件：" + path);
     unsigned char head[3] = {0, 0, 0};
@@ -106,7 +106,7 @@ Utf8Input::Utf8Input(const std::string& path, Charset charset, const std::string
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             std::fclose(file_);
             file_ = nullptr;
-            throw Error("不支持的字符集：" + encoding_);
+            throw Error("不支持的字符集：" + encoding_ + "（" + path_ + "）");
         }
     }
 }
@@ -119,7 +119,7 @@ Utf8Input::~Utf8Input() {
 bool Utf8Input::read_chunk(std::string& raw) {
     if (!chunk_) chunk_.reset(new char[kChunk]);  // left uninitialised: every byte used is read first
     size_t n = std::fread(chunk_.get(), 1, kChunk, file_);
-    if (n == 0 && std::ferror(file_)) throw Error("读取文本文件失败");
+    if (n == 0 && std::ferror(file_)) throw Error("读取文本文件失败：" + path_);
     raw.append(chunk_.get(), n);
     return n > 0;
 }
@@ -138,7 +138,7 @@ bool Utf8Input::refill() {
         std::string& in = pending_;
         if (!read_chunk(in)) {
             eof_ = true;
-            if (!pending_.empty()) throw Error("文本文件在一个字符的中间结束（字符集 " + encoding_ + "）");
+            if (!pending_.empty()) throw Error("文本文件在一个字符的中间结束（字符集 " + encoding_ + "）：" + path_);
             break;
         }
         size_t old = buf_.size();
@@ -158,7 +158,7 @@ bool Utf8Input::refill() {
                 dst_left = buf_.size() - used;
                 continue;
             }
-            throw Error("文本文件含有不能按字符集 " + encoding_ + " 读取的字节");
+            throw Error("文本文件含有不能按字符集 " + encoding_ + " 读取的字节：" + path_);
         }
         in.erase(0, in.size() - src_left);
         buf_.resize(static_cast<size_t>(dst - buf_.data()));
@@ -175,20 +175,36 @@ bool Utf8Input::take(const std::string& s) {
     return true;
 }
 
+namespace {
+std::string label_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return "文本文件“" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "”";
+}
+}  // namespace
+
 RecordParser::RecordParser(const std::string& path, const TextFormat& format)
-    : in_(path, format.charset, format.code_page),
+    : label_(label_of(path)),
+      in_(path, format.charset, format.code_page),
       delim_(format.delimiter.empty() ? std::string(",") : format.delimiter),
       quotes_(format.delimiter != "\""),
       line_mode_(format.line_schema) {}
 
 std::string& RecordParser::field(Record& r) {
-    if (r.fields.size() <= r.count) {
+    if (keep_ && r.count >= keep_) {
+        skipped_.clear();
+        return skipped_;
+    }
+    if (r.count >= kMaxTextColumns)
+        throw Error(label_ + "第 " + std::to_string(r.line) + " 行的字段多于 " + std::to_string(kMaxTextColumns) +
+                    " 个：Jet 的文本驱动最多读取 " + std::to_string(kMaxTextColumns) + " 列");
+    ++r.count;
+    if (r.fields.size() < r.count) {
         r.fields.emplace_back();
         r.quoted.push_back(0);
     }
-    std::string& f = r.fields[r.count];
+    std::string& f = r.fields[r.count - 1];
     f.clear();
-    r.quoted[r.count] = 0;
+    r.quoted[r.count - 1] = 0;
     return f;
 }
 
@@ -203,7 +219,6 @@ bool RecordParser::next_line(Record& r) {
     r.line = line_++;
     std::string& f = field(r);
     r.quoted[0] = 1;  // an empty line is an empty text, not Null
-    r.count = 1;
     for (;;) {
         const char* p = in_.cur();
         const char* e = in_.end();
@@ -215,7 +230,7 @@ bool RecordParser::next_line(Record& r) {
         const char* stop = nl ? nl : e;
         f.append(p, static_cast<size_t>(stop - p));
         in_.advance(static_cast<size_t>(stop - p) + (nl ? 1 : 0));
-        if (f.size() > kMaxField) throw Error("文本文件的第 " + std::to_string(r.line) + " 行过长");
+        if (f.size() > kMaxField) throw Error(label_ + "的第 " + std::to_string(r.line) + " 行过长");
         if (nl) break;
     }
     if (!f.empty() && f.back() == '\r') f.pop_back();
@@ -243,16 +258,16 @@ bool RecordParser::next_delimited(Record& r) {
     }
     r.line = line_;
     for (;;) {  // one field per turn; c is its first character
+        const size_t before = r.count;
         std::string& f = field(r);
-        ++r.count;
+        const bool kept = r.count > before;
         if (quotes_ && c == '"') {
-            r.quoted[r.count - 1] = 1;
+            if (kept) r.quoted[r.count - 1] = 1;
             for (;;) {
                 const char* p = in_.cur();
                 const char* e = in_.end();
                 if (p == e) {
-                    if (!in_.refill())
-                        throw Error("文本文件在第 " + std::to_string(r.line) + " 行开始的引号内结束");
+                    if (!in_.refill()) throw Error(label_ + "在第 " + std::to_string(r.line) + " 行开始的引号内结束");
                     continue;
                 }
                 const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));
@@ -262,7 +277,7 @@ bool RecordParser::next_delimited(Record& r) {
                 f.append(p, static_cast<size_t>(stop - p));
                 in_.advance(static_cast<size_t>(stop - p));
                 if (f.size() > kMaxField)
-                    throw Error("文本文件第 " + std::to_string(r.line) + " 行的字段过长（引号可能未闭合）");
+                    throw Error(label_ + "第 " + std::to_string(r.line) + " 行的字段过长（引号可能未闭合）");
                 if (!q) continue;
                 in_.get();  // the quote
                 if (in_.peek() == '"') {
@@ -294,7 +309,7 @@ bool RecordParser::next_delimited(Record& r) {
             while (s < e && static_cast<unsigned char>(*s) != d0 && *s != '\r' && *s != '\n') ++s;
             f.append(p, static_cast<size_t>(s - p));
             in_.advance(static_cast<size_t>(s - p));
-            if (f.size() > kMaxField) throw Error("文本文件第 " + std::to_string(r.line) + " 行的字段过长");
+            if (f.size() > kMaxField) throw Error(label_ + "第 " + std::to_string(r.line) + " 行的字段过长");
             c = in_.get();
         }
         c = in_.get();  // first character of the next field

@@ -37,6 +37,7 @@ public:
 
 private:
     bool read_chunk(std::string& raw);
+    std::string path_;
     FILE* file_ = nullptr;
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
     std::string encoding_;
@@ -56,11 +57,20 @@ struct Record {
     long long line = 0;  // 1-based line where the record starts
 };
 
+// The most fields a record may hold: Jet's text driver reads a table of at most 255 columns.
+inline constexpr size_t kMaxTextColumns = 255;
+
 class RecordParser {
 public:
     RecordParser(const std::string& path, const TextFormat& format);
-    // False at the end of the file. Throws Error on a quote left open at the end or a field beyond the size limit.
+    // False at the end of the file. Throws Error on a quote left open at the end, a field beyond the size limit,
+    // or a record of more fields than kMaxTextColumns.
     bool next(Record& r);
+    // Keeps only the first `keep` fields of a record and reads past the others (columns declared in schema.ini:
+    // what lies beyond them is not read, so a record may hold any number of fields).
+    void keep_fields(size_t keep) { keep_ = keep; }
+    // "文本文件“a.csv”" for messages.
+    const std::string& label() const { return label_; }
     // The encoding the file is read in (decided once, so that a second reader can skip the scan).
     const std::string& encoding() const { return in_.encoding(); }
 
@@ -68,7 +78,10 @@ private:
     bool next_line(Record& r);
     bool next_delimited(Record& r);
     std::string& field(Record& r);
+    std::string label_;
     Utf8Input in_;
+    size_t keep_ = 0;      // 0: every field, up to kMaxTextColumns
+    std::string skipped_;  // the text of a field read past
     std::string delim_;
     bool quotes_;
     bool line_mode_;

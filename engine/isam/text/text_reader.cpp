@@ -80,9 +80,16 @@ bool parse_date(std::string_view s, double& out) {
 
 bool parse_bit(std::string_view s, std::int64_t& out) {
     std::string l(trim_blanks(s));
-    for (char& c : l) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (l == "true" || l == "yes" || l == "on" || l == "-1" || l == "1") { out = -1; return true; }
-    if (l == "false" || l == "no" || l == "off" || l == "0") { out = 0; return true; }
+    for (char& c : l)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (l == "true" || l == "yes" || l == "on" || l == "-1" || l == "1") {
+        out = -1;
+        return true;
+    }
+    if (l == "false" || l == "no" || l == "off" || l == "0") {
+        out = 0;
+        return true;
+    }
     return false;
 }
 
@@ -109,8 +116,10 @@ bool safe_number(std::string_view s) {
     if (s.size() >= 2 && s[0] == '0' && s[1] >= '0' && s[1] <= '9') return false;
     int digits = 0;
     for (char c : s) {
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c != '.') return false;  // no exponents, no thousands separators
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c != '.')
+            return false;  // no exponents, no thousands separators
     }
     return digits > 0 && digits <= 15;
 }
@@ -132,11 +141,16 @@ struct Guess {
     Column column(std::string name) const {
         Column c;
         c.name = std::move(name);
-        if (!any) c.type = JetType::Text;
-        else if (all_long) c.type = JetType::Long;
-        else if (all_number) c.type = JetType::Double;
-        else if (all_date) c.type = JetType::DateTime;
-        else c.type = long_text ? JetType::Memo : JetType::Text;
+        if (!any)
+            c.type = JetType::Text;
+        else if (all_long)
+            c.type = JetType::Long;
+        else if (all_number)
+            c.type = JetType::Double;
+        else if (all_date)
+            c.type = JetType::DateTime;
+        else
+            c.type = long_text ? JetType::Memo : JetType::Text;
         return c;
     }
 };
@@ -147,6 +161,7 @@ public:
         if (!format.columns.empty()) {
             columns_ = format.columns;
             declared_ = true;
+            parser_.keep_fields(columns_.size());
             if (format.header) parser_.next(rec_);
             return;
         }
@@ -154,7 +169,8 @@ public:
         if (format.header) {
             if (parser_.next(rec_))
                 for (size_t i = 0; i < rec_.count; ++i)
-                    names.push_back(rec_.fields[i].empty() ? "F" + std::to_string(i + 1) : rec_.fields[i]);
+                    names.push_back(rec_.fields[i].empty() ? "F" + std::to_string(i + 1)
+                                                           : jet_column_name(rec_.fields[i]));
         }
         // The types (and, without a header, the column count) come from the first rows, read by a second parser.
         TextFormat known = format;
@@ -165,7 +181,12 @@ public:
         }
         RecordParser scan(path, known);
         Record r;
-        if (format.header) scan.next(r);
+        if (format.header) {
+            scan.next(r);
+            // Fields beyond the header's names are not read.
+            scan.keep_fields(std::max<size_t>(names.size(), 1));
+            parser_.keep_fields(std::max<size_t>(names.size(), 1));
+        }
         std::vector<Guess> guesses(names.size());
         for (long long n = 0; format.max_scan_rows == 0 || n < format.max_scan_rows; ++n) {
             if (!scan.next(r)) break;
@@ -176,7 +197,7 @@ public:
         if (!format.header) {
             for (size_t i = 0; i < guesses.size(); ++i) names.push_back("F" + std::to_string(i + 1));
         }
-        if (names.empty()) throw Error("文本文件中没有任何列");
+        if (names.empty()) throw Error(parser_.label() + "中没有任何列");
         for (size_t i = 0; i < names.size(); ++i) columns_.push_back(guesses[i].column(names[i]));
         guessed_count_ = !format.header;
     }
@@ -193,8 +214,8 @@ public:
         if (guessed_count_)
             for (size_t i = columns_.size(); i < rec_.count; ++i)
                 if (!rec_.fields[i].empty())
-                    throw Error("文本文件第 " + std::to_string(rec_.line) + " 行的字段多于由前面各行推断出的 " +
-                                std::to_string(columns_.size()) + " 列");
+                    throw Error(parser_.label() + "第 " + std::to_string(rec_.line) +
+                                " 行的字段多于由前面各行推断出的 " + std::to_string(columns_.size()) + " 列");
         return true;
     }
 
@@ -206,10 +227,8 @@ private:
         switch (col.type) {
         case JetType::Text:
         case JetType::Memo:
-        case JetType::Guid:
-            return std::move(s);
-        default:
-            break;
+        case JetType::Guid: return std::move(s);
+        default: break;
         }
         if (trim_blanks(s).empty()) return std::monostate{};
         std::int64_t iv;
@@ -241,12 +260,11 @@ private:
         case JetType::Decimal:
             if (parse_double(s, dv)) return std::string(trim_blanks(s));
             break;
-        default:
-            return std::move(s);
+        default: return std::move(s);
         }
         // Jet would read a Null here; the value is refused instead, so that none is lost.
-        throw Error("文本文件第 " + std::to_string(rec_.line) + " 行第 " + std::to_string(i + 1) + " 列的值“" +
-                    s.substr(0, 100) + "”不是" + type_word(col.type) + "，该列" +
+        throw Error(parser_.label() + "第 " + std::to_string(rec_.line) + " 行第 " + std::to_string(i + 1) +
+                    " 列的值“" + s.substr(0, 100) + "”不是" + type_word(col.type) + "，该列" +
                     (declared_ ? "在 schema.ini 中声明为" : "由前面各行推断为") + type_word(col.type));
     }
 

@@ -67,15 +67,22 @@ public:
             const Value& v = row[i];
             const JetType t = columns_[i].type;
             if (auto s = std::get_if<std::string>(&v)) {
-                if (is_text_type(t)) buf_ += quoted(*s);
-                else buf_ += *s;  // Decimal digits
+                if (is_text_type(t))
+                    buf_ += quoted(*s);
+                else
+                    buf_ += *s;  // Decimal digits
             } else if (auto n = std::get_if<std::int64_t>(&v)) {
-                if (t == JetType::DateTime) buf_ += format_date(static_cast<double>(*n));
-                else buf_ += std::to_string(*n);
+                if (t == JetType::DateTime)
+                    buf_ += format_date(static_cast<double>(*n));
+                else
+                    buf_ += std::to_string(*n);
             } else if (auto d = std::get_if<double>(&v)) {
-                if (t == JetType::DateTime) buf_ += format_date(*d);
-                else if (is_text_type(t)) buf_ += quoted(format_number(*d));
-                else buf_ += format_number(*d);
+                if (t == JetType::DateTime)
+                    buf_ += format_date(*d);
+                else if (is_text_type(t))
+                    buf_ += quoted(format_number(*d));
+                else
+                    buf_ += format_number(*d);
             } else if (auto b = std::get_if<engine::Blob>(&v)) {
                 buf_ += quoted(hex(*b));
             }

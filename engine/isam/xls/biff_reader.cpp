@@ -160,14 +160,14 @@ double rk_value(uint32_t rk) {
 
 std::string error_text(uint8_t code) {
     switch (code) {
-        case 0x00: return "#NULL!";
-        case 0x07: return "#DIV/0!";
-        case 0x0F: return "#VALUE!";
-        case 0x17: return "#REF!";
-        case 0x1D: return "#NAME?";
-        case 0x24: return "#NUM!";
-        case 0x2A: return "#N/A";
-        default: return "#N/A";
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    case 0x2A: return "#N/A";
+    default: return "#N/A";
     }
 }
 
@@ -231,20 +231,23 @@ public:
                 continue;
             }
             if (depth_ > 0) continue;
-            decode(r, [&](uint32_t row, uint32_t col, Cell cell) {
-                if (row == next_) {
-                    place(cells, col, std::move(cell));
-                } else {
-                    look_row_ = row;
-                    look_.emplace_back(col, std::move(cell));
-                }
-            }, [&](uint32_t row, uint32_t col) -> Cell* {
-                if (row == next_ && col < cells.size()) return &cells[col];
-                if (look_row_ == row)
-                    for (auto& [c, cell] : look_)
-                        if (c == col) return &cell;
-                return nullptr;
-            });
+            decode(
+                r,
+                [&](uint32_t row, uint32_t col, Cell cell) {
+                    if (row == next_) {
+                        place(cells, col, std::move(cell));
+                    } else {
+                        look_row_ = row;
+                        look_.emplace_back(col, std::move(cell));
+                    }
+                },
+                [&](uint32_t row, uint32_t col) -> Cell* {
+                    if (row == next_ && col < cells.size()) return &cells[col];
+                    if (look_row_ == row)
+                        for (auto& [c, cell] : look_)
+                            if (c == col) return &cell;
+                    return nullptr;
+                });
         }
         ++next_;
         return true;
@@ -260,13 +263,18 @@ private:
     // The row of a record that holds a value, if it is one.
     std::optional<uint32_t> value_row(const Rec& r) const {
         switch (r.type) {
-            case rec::kLabelSst: case rec::kLabel: case rec::kRString: case rec::kRk: case rec::kMulRk:
-            case rec::kNumber: case rec::kBoolErr: case rec::kFormula:
-                if (r.data.size() < 4) return std::nullopt;
-                if (rec::get16(bytes(r.data) + 2) >= kMaxCols) return std::nullopt;
-                return rec::get16(bytes(r.data));
-            default:
-                return std::nullopt;
+        case rec::kLabelSst:
+        case rec::kLabel:
+        case rec::kRString:
+        case rec::kRk:
+        case rec::kMulRk:
+        case rec::kNumber:
+        case rec::kBoolErr:
+        case rec::kFormula:
+            if (r.data.size() < 4) return std::nullopt;
+            if (rec::get16(bytes(r.data) + 2) >= kMaxCols) return std::nullopt;
+            return rec::get16(bytes(r.data));
+        default: return std::nullopt;
         }
     }
 
@@ -282,12 +290,13 @@ private:
                 continue;
             }
             if (depth > 0) continue;
-            decode(r, [&](uint32_t row, uint32_t col, Cell cell) { place(gathered_[row], col, std::move(cell)); },
-                   [&](uint32_t row, uint32_t col) -> Cell* {
-                       auto it = gathered_.find(row);
-                       if (it == gathered_.end() || col >= it->second.size()) return nullptr;
-                       return &it->second[col];
-                   });
+            decode(
+                r, [&](uint32_t row, uint32_t col, Cell cell) { place(gathered_[row], col, std::move(cell)); },
+                [&](uint32_t row, uint32_t col) -> Cell* {
+                    auto it = gathered_.find(row);
+                    if (it == gathered_.end() || col >= it->second.size()) return nullptr;
+                    return &it->second[col];
+                });
         }
     }
 
@@ -327,87 +336,85 @@ private:
         std::string_view d = r.data;
         auto p = bytes(d);
         switch (r.type) {
-            case rec::kLabelSst: {
-                need(d, 10);
-                uint32_t i = rec::get32(p + 6);
-                const auto& strs = wb_.strings();
-                emit(rec::get16(p), rec::get16(p + 2), text_cell(i < strs.size() ? strs[i] : std::string()));
+        case rec::kLabelSst: {
+            need(d, 10);
+            uint32_t i = rec::get32(p + 6);
+            const auto& strs = wb_.strings();
+            emit(rec::get16(p), rec::get16(p + 2), text_cell(i < strs.size() ? strs[i] : std::string()));
+            break;
+        }
+        case rec::kLabel:
+        case rec::kRString:
+            need(d, 6);
+            emit(rec::get16(p), rec::get16(p + 2), text_cell(label_text(d, 6)));
+            break;
+        case rec::kRk:
+            need(d, 10);
+            emit(rec::get16(p), rec::get16(p + 2), number_cell(rec::get16(p + 4), rk_value(rec::get32(p + 6))));
+            break;
+        case rec::kMulRk: {
+            need(d, 6);
+            uint32_t row = rec::get16(p), col = rec::get16(p + 2);
+            for (size_t at = 4; at + 6 <= d.size() - 2; at += 6, ++col)
+                emit(row, col, number_cell(rec::get16(p + at), rk_value(rec::get32(p + at + 2))));
+            break;
+        }
+        case rec::kNumber:
+            need(d, 14);
+            emit(rec::get16(p), rec::get16(p + 2), number_cell(rec::get16(p + 4), rec::get_f64(p + 6)));
+            break;
+        case rec::kBoolErr: {
+            need(d, 8);
+            Cell c;
+            if (p[7]) {
+                c.kind = Cell::Kind::Error;
+                c.text = error_text(p[6]);
+            } else {
+                c.kind = Cell::Kind::Bool;
+                c.number = p[6] ? 1 : 0;
+                c.shown = p[6] ? "TRUE" : "FALSE";
+            }
+            emit(rec::get16(p), rec::get16(p + 2), std::move(c));
+            break;
+        }
+        case rec::kFormula: {
+            need(d, 14);
+            uint32_t row = rec::get16(p), col = rec::get16(p + 2);
+            if (rec::get16(p + 12) != 0xFFFF) {
+                emit(row, col, number_cell(rec::get16(p + 4), rec::get_f64(p + 6)));
                 break;
             }
-            case rec::kLabel:
-            case rec::kRString:
-                need(d, 6);
-                emit(rec::get16(p), rec::get16(p + 2), text_cell(label_text(d, 6)));
+            Cell c;
+            switch (p[6]) {
+            case 0:  // the text follows in a STRING record
+                c.kind = Cell::Kind::Text;
+                pending_ = {row, col};
                 break;
-            case rec::kRk:
-                need(d, 10);
-                emit(rec::get16(p), rec::get16(p + 2), number_cell(rec::get16(p + 4), rk_value(rec::get32(p + 6))));
+            case 1:
+                c.kind = Cell::Kind::Bool;
+                c.number = p[8] ? 1 : 0;
+                c.shown = p[8] ? "TRUE" : "FALSE";
                 break;
-            case rec::kMulRk: {
-                need(d, 6);
-                uint32_t row = rec::get16(p), col = rec::get16(p + 2);
-                for (size_t at = 4; at + 6 <= d.size() - 2; at += 6, ++col)
-                    emit(row, col, number_cell(rec::get16(p + at), rk_value(rec::get32(p + at + 2))));
+            case 2:
+                c.kind = Cell::Kind::Error;
+                c.text = error_text(p[8]);
                 break;
+            default: break;  // an empty text
             }
-            case rec::kNumber:
-                need(d, 14);
-                emit(rec::get16(p), rec::get16(p + 2), number_cell(rec::get16(p + 4), rec::get_f64(p + 6)));
-                break;
-            case rec::kBoolErr: {
-                need(d, 8);
-                Cell c;
-                if (p[7]) {
-                    c.kind = Cell::Kind::Error;
-                    c.text = error_text(p[6]);
-                } else {
-                    c.kind = Cell::Kind::Bool;
-                    c.number = p[6] ? 1 : 0;
-                    c.shown = p[6] ? "TRUE" : "FALSE";
+            if (c.kind != Cell::Kind::Empty) emit(row, col, std::move(c));
+            break;
+        }
+        case rec::kString:
+            if (pending_) {
+                Cell* c = find(pending_->first, pending_->second);
+                if (c) {
+                    c->text = label_text(d, 0);
+                    if (c->text.empty()) c->kind = Cell::Kind::Empty;
                 }
-                emit(rec::get16(p), rec::get16(p + 2), std::move(c));
-                break;
+                pending_.reset();
             }
-            case rec::kFormula: {
-                need(d, 14);
-                uint32_t row = rec::get16(p), col = rec::get16(p + 2);
-                if (rec::get16(p + 12) != 0xFFFF) {
-                    emit(row, col, number_cell(rec::get16(p + 4), rec::get_f64(p + 6)));
-                    break;
-                }
-                Cell c;
-                switch (p[6]) {
-                    case 0:  // the text follows in a STRING record
-                        c.kind = Cell::Kind::Text;
-                        pending_ = {row, col};
-                        break;
-                    case 1:
-                        c.kind = Cell::Kind::Bool;
-                        c.number = p[8] ? 1 : 0;
-                        c.shown = p[8] ? "TRUE" : "FALSE";
-                        break;
-                    case 2:
-                        c.kind = Cell::Kind::Error;
-                        c.text = error_text(p[8]);
-                        break;
-                    default:
-                        break;  // an empty text
-                }
-                if (c.kind != Cell::Kind::Empty) emit(row, col, std::move(c));
-                break;
-            }
-            case rec::kString:
-                if (pending_) {
-                    Cell* c = find(pending_->first, pending_->second);
-                    if (c) {
-                        c->text = label_text(d, 0);
-                        if (c->text.empty()) c->kind = Cell::Kind::Empty;
-                    }
-                    pending_.reset();
-                }
-                break;
-            default:
-                break;
+            break;
+        default: break;
         }
     }
 
@@ -494,58 +501,56 @@ Workbook::Workbook(std::string stream) : stream_(std::move(stream)) {
         std::string_view d = r.data;
         if (r.type == rec::kEof) break;
         switch (r.type) {
-            case rec::kFilePass:
-                throw Error("工作簿已加密（设有打开密码），无法读取");
-            case rec::kCodePage:
-                need(d, 2);
-                code_page_ = rec::get16(p);
-                break;
-            case rec::kDateMode:
-                need(d, 2);
-                date1904_ = rec::get16(p) != 0;
-                break;
-            case rec::kFormat: {
-                need(d, 3);
-                int index = rec::get16(p);
-                std::string code;
-                if (biff_ >= 8) {
-                    size_t at = 2;
-                    code = tarnelo::text::utf16_to_utf8(unicode_string(d, at, false));
-                } else {
-                    size_t n = p[2];
-                    need(d, 3 + n);
-                    code = decode_bytes(d.substr(3, n));
-                }
-                formats.emplace_back(index, std::move(code));
-                break;
+        case rec::kFilePass: throw Error("工作簿已加密（设有打开密码），无法读取");
+        case rec::kCodePage:
+            need(d, 2);
+            code_page_ = rec::get16(p);
+            break;
+        case rec::kDateMode:
+            need(d, 2);
+            date1904_ = rec::get16(p) != 0;
+            break;
+        case rec::kFormat: {
+            need(d, 3);
+            int index = rec::get16(p);
+            std::string code;
+            if (biff_ >= 8) {
+                size_t at = 2;
+                code = tarnelo::text::utf16_to_utf8(unicode_string(d, at, false));
+            } else {
+                size_t n = p[2];
+                need(d, 3 + n);
+                code = decode_bytes(d.substr(3, n));
             }
-            case rec::kXf:
-                need(d, 4);
-                xf_fmt.push_back(rec::get16(p + 2));
-                break;
-            case rec::kBoundSheet: {
-                need(d, 7);
-                SheetEntry e;
-                e.offset = rec::get32(p);
-                e.visibility = p[4] & 3;
-                e.type = p[5];
-                if (biff_ >= 8) {
-                    size_t at = 6;
-                    e.name = tarnelo::text::utf16_to_utf8(unicode_string(d, at, true));
-                } else {
-                    size_t n = p[6];
-                    need(d, 7 + n);
-                    e.name = decode_bytes(d.substr(7, n));
-                }
-                sheets_.push_back(std::move(e));
-                break;
+            formats.emplace_back(index, std::move(code));
+            break;
+        }
+        case rec::kXf:
+            need(d, 4);
+            xf_fmt.push_back(rec::get16(p + 2));
+            break;
+        case rec::kBoundSheet: {
+            need(d, 7);
+            SheetEntry e;
+            e.offset = rec::get32(p);
+            e.visibility = p[4] & 3;
+            e.type = p[5];
+            if (biff_ >= 8) {
+                size_t at = 6;
+                e.name = tarnelo::text::utf16_to_utf8(unicode_string(d, at, true));
+            } else {
+                size_t n = p[6];
+                need(d, 7 + n);
+                e.name = decode_bytes(d.substr(7, n));
             }
-            case rec::kSst:
-                sst.push_back(d);
-                in_sst = true;
-                break;
-            default:
-                break;
+            sheets_.push_back(std::move(e));
+            break;
+        }
+        case rec::kSst:
+            sst.push_back(d);
+            in_sst = true;
+            break;
+        default: break;
         }
     }
     if (!sst.empty()) {

@@ -22,7 +22,6 @@ struct SstEntry {
 // A string entry list from an SST payload followed by its CONTINUE payloads. Throws engine::Error when broken.
 std::vector<SstEntry> parse_sst(const std::vector<std::string_view>& payloads);
 
-
 // What a number format says about the numbers it shows.
 struct NumberFormat {
     enum class Kind { General, Date, Currency, Other };

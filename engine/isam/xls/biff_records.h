@@ -10,13 +10,12 @@
 
 namespace tarnelo::isam::xls::rec {
 
-constexpr uint16_t kFormula = 0x0006, kEof = 0x000A, kCalcMode = 0x000D, kFilePass = 0x002F,
-                   kDateMode = 0x0022, kContinue = 0x003C, kWindow1 = 0x003D, kFont = 0x0031,
-                   kCodePage = 0x0042, kBoundSheet = 0x0085, kMulRk = 0x00BD, kMulBlank = 0x00BE,
-                   kRString = 0x00D6, kXf = 0x00E0, kSst = 0x00FC, kLabelSst = 0x00FD, kExtSst = 0x00FF,
-                   kSupBook = 0x01AE, kDimensions = 0x0200, kBlank = 0x0201, kNumber = 0x0203,
-                   kLabel = 0x0204, kBoolErr = 0x0205, kString = 0x0207, kRow = 0x0208, kIndex = 0x020B,
-                   kWindow2 = 0x023E, kRk = 0x027E, kStyle = 0x0293, kFormat = 0x041E, kBof = 0x0809,
+constexpr uint16_t kFormula = 0x0006, kEof = 0x000A, kCalcMode = 0x000D, kFilePass = 0x002F, kDateMode = 0x0022,
+                   kContinue = 0x003C, kWindow1 = 0x003D, kFont = 0x0031, kCodePage = 0x0042, kBoundSheet = 0x0085,
+                   kMulRk = 0x00BD, kMulBlank = 0x00BE, kRString = 0x00D6, kXf = 0x00E0, kSst = 0x00FC,
+                   kLabelSst = 0x00FD, kExtSst = 0x00FF, kSupBook = 0x01AE, kDimensions = 0x0200, kBlank = 0x0201,
+                   kNumber = 0x0203, kLabel = 0x0204, kBoolErr = 0x0205, kString = 0x0207, kRow = 0x0208,
+                   kIndex = 0x020B, kWindow2 = 0x023E, kRk = 0x027E, kStyle = 0x0293, kFormat = 0x041E, kBof = 0x0809,
                    kXfCrc = 0x087C, kXfExt = 0x087D;
 
 // Largest record payload of BIFF8.

@@ -111,7 +111,7 @@ std::string xf(uint16_t font_index, uint16_t format, bool style, uint8_t used) {
     rec::put16(d, font_index);
     rec::put16(d, format);
     rec::put16(d, style ? 0xFFF5 : 0x0001);  // locked; a style's parent field is all ones
-    d.push_back(0x20);                      // bottom-aligned
+    d.push_back(0x20);                       // bottom-aligned
     d.push_back(0);
     d.push_back(0);
     d.push_back(static_cast<char>(used));
@@ -135,7 +135,8 @@ std::vector<RawRec> empty_globals() {
     rec::put16(dm, 0);
     g.push_back({rec::kDateMode, dm});
     for (int i = 0; i < 4; ++i) g.push_back({rec::kFont, font(u"Arial", 200, i == 1 ? 700 : 400)});
-    for (int i = 0; i < 15; ++i) g.push_back({rec::kXf, xf(i >= 1 && i <= 4 ? (i <= 2 ? 1 : 2) : 0, 0, true, i == 0 ? 0 : 0xF4)});
+    for (int i = 0; i < 15; ++i)
+        g.push_back({rec::kXf, xf(i >= 1 && i <= 4 ? (i <= 2 ? 1 : 2) : 0, 0, true, i == 0 ? 0 : 0xF4)});
     g.push_back({rec::kXf, xf(0, 0, false, 0)});
     std::string style;
     rec::put16(style, 0x8000);
@@ -170,7 +171,6 @@ bool fits_rk(double v, uint32_t& rk) {
     }
     return false;
 }
-
 
 bool sheet_name_ok(const std::u16string& n) {
     if (n.empty() || n.size() > 31 || n.front() == u'\'' || n.back() == u'\'') return false;
@@ -228,8 +228,10 @@ void put_sst(std::string& out, uint32_t refs, const std::vector<SstEntry>& old_e
                 continue;
             }
             for (size_t j = 0; j < k; ++j) {
-                if (wide) rec::put16(buf, chars[at + j]);
-                else buf.push_back(static_cast<char>(chars[at + j]));
+                if (wide)
+                    rec::put16(buf, chars[at + j]);
+                else
+                    buf.push_back(static_cast<char>(chars[at + j]));
             }
             at += k;
         }
@@ -268,8 +270,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         lock_ = std::make_unique<fs::ReplaceLock>(path_);
         if (!lock_->ok()) throw Error("Excel 文件正由另一个操作写入，请稍后再试：" + path_);
         auto wb = Workbook::open(path_);  // throws for encrypted and broken files
-        if (wb->biff() < 8)
-            throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
+        if (wb->biff() < 8) throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
         date1904_ = wb->date1904();
         for (const auto& s : wb->sheets())
             if (fold(tarnelo::text::utf8_to_utf16(s.name)) == fold(name16))
@@ -293,8 +294,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
             if (r.type == rec::kXf) ++xfs;
             if (r.type == rec::kFormat && r.data.size() >= 2) max_fmt = std::max<int>(max_fmt, rec::get16(ub(r.data)));
         }
-        if (xfs + 3 > 4000 || max_fmt + 3 > 0xFFFF)
-            throw Error("已有的工作簿格式过多，不能在其中添加工作表");
+        if (xfs + 3 > 4000 || max_fmt + 3 > 0xFFFF) throw Error("已有的工作簿格式过多，不能在其中添加工作表");
         xf_base_ = xfs;
         fmt_base_ = static_cast<uint16_t>(max_fmt + 1);
         if (!sst.empty()) {
@@ -313,8 +313,7 @@ uint32_t SheetWriter::string_index(const std::string& utf8) {
     auto it = string_ids_.find(utf8);
     if (it != string_ids_.end()) return it->second;
     std::u16string s = tarnelo::text::utf8_to_utf16(utf8);
-    if (s.size() > kMaxTextChars)
-        throw Error("有文本超过 Excel 单元格最多 32767 个字符的限制，无法导出");
+    if (s.size() > kMaxTextChars) throw Error("有文本超过 Excel 单元格最多 32767 个字符的限制，无法导出");
     uint32_t id = static_cast<uint32_t>(old_strings_.size() + new_strings_.size());
     new_strings_.push_back(std::move(s));
     string_ids_.emplace(utf8, id);
@@ -336,8 +335,7 @@ void SheetWriter::write_row(const std::vector<Value>& row) {
     if (committed_) throw Error("工作表已写完");
     if (cells_.capacity() - cells_.size() < 32 * columns_.size())
         cells_.reserve(std::max<size_t>(cells_.capacity() * 2, 1 << 20));
-    if (rows_ >= kMaxRows)
-        throw Error("表的行数超过了 Excel 97-2003 工作表最多 65536 行（含表头）的限制，无法导出");
+    if (rows_ >= kMaxRows) throw Error("表的行数超过了 Excel 97-2003 工作表最多 65536 行（含表头）的限制，无法导出");
     const uint32_t r = rows_;
     for (size_t c = 0; c < columns_.size() && c < row.size(); ++c) {
         const Value& v = row[c];
@@ -381,7 +379,8 @@ std::string SheetWriter::build_stream() {
 
     // Our formats and cell formats, placed after the workbook's own so that no index in it moves.
     std::vector<RawRec> formats, xfs;
-    const char16_t* codes[] = {u"yyyy\\-mm\\-dd", u"yyyy\\-mm\\-dd\\ hh:mm:ss", u"\"\u00A5\"#,##0.00;\\-\"\u00A5\"#,##0.00"};
+    const char16_t* codes[] = {u"yyyy\\-mm\\-dd", u"yyyy\\-mm\\-dd\\ hh:mm:ss",
+                               u"\"\u00A5\"#,##0.00;\\-\"\u00A5\"#,##0.00"};
     for (int i = 0; i < 3; ++i) {
         std::string d;
         rec::put16(d, static_cast<uint32_t>(fmt_base_ + i));

@@ -53,8 +53,8 @@ bool has_currency(const std::string& code) {
         size_t at = 0;
         while ((at = code.find(sym, at)) != std::string::npos) {
             // "[$-409]" only names a locale
-            bool locale_tag = sym[0] == '$' && at > 0 && code[at - 1] == '[' && at + 1 < code.size() &&
-                              code[at + 1] == '-';
+            bool locale_tag =
+                sym[0] == '$' && at > 0 && code[at - 1] == '[' && at + 1 < code.size() && code[at + 1] == '-';
             if (!locale_tag) return true;
             ++at;
         }
@@ -107,8 +107,8 @@ std::string render_section(double v, const std::string& sec, bool& ok) {
             size_t e = sec.find(']', i + 1);
             if (e == std::string::npos) e = sec.size();
             std::string tag = sec.substr(i + 1, e - i - 1);
-            if (!tag.empty() && tag[0] == '$') lit = tag.substr(1, tag.find('-') == std::string::npos ? std::string::npos
-                                                                                                        : tag.find('-') - 1);
+            if (!tag.empty() && tag[0] == '$')
+                lit = tag.substr(1, tag.find('-') == std::string::npos ? std::string::npos : tag.find('-') - 1);
             i = e;
         } else if ((c == '0' || c == '#' || c == '?' || c == '.' || (c == ',' && !run.empty())) && !in_run_done) {
             run += c;
@@ -139,8 +139,10 @@ std::string render_section(double v, const std::string& sec, bool& ok) {
     int min_int = 0, dec_fixed = 0, dec_all = 0;
     for (char c : ip) min_int += c == '0';
     for (char c : fp) {
-        if (c == '0') dec_fixed = ++dec_all;
-        else if (c == '#' || c == '?') ++dec_all;
+        if (c == '0')
+            dec_fixed = ++dec_all;
+        else if (c == '#' || c == '?')
+            ++dec_all;
     }
     char buf[400];
     double scaled = std::fabs(v);
@@ -175,15 +177,23 @@ NumberFormat classify_format(int index, const std::string& code) {
         f.kind = NumberFormat::Kind::Date;
     } else if (code.empty()) {
         // Built-in formats that files leave unwritten; the money ones show no symbol here.
-        static const char* builtin[] = {"", "0", "0.00", "#,##0", "#,##0.00", "#,##0_);(#,##0)",
-                                        "#,##0_);(#,##0)", "#,##0.00_);(#,##0.00)", "#,##0.00_);(#,##0.00)",
-                                        "0%", "0.00%"};
+        static const char* builtin[] = {"",
+                                        "0",
+                                        "0.00",
+                                        "#,##0",
+                                        "#,##0.00",
+                                        "#,##0_);(#,##0)",
+                                        "#,##0_);(#,##0)",
+                                        "#,##0.00_);(#,##0.00)",
+                                        "#,##0.00_);(#,##0.00)",
+                                        "0%",
+                                        "0.00%"};
         f.kind = index == 0 || index == 49 ? NumberFormat::Kind::General
                  : builtin_currency(index) ? NumberFormat::Kind::Currency
                                            : NumberFormat::Kind::Other;
         if (index > 0 && index <= 10) f.code = builtin[index];
-    } else if (lc == "general" || lc == "@" || (lc.front() == '[' && lc.find(']') != std::string::npos &&
-                                                  lc.substr(lc.find(']') + 1) == "general")) {
+    } else if (lc == "general" || lc == "@" ||
+               (lc.front() == '[' && lc.find(']') != std::string::npos && lc.substr(lc.find(']') + 1) == "general")) {
         f.kind = NumberFormat::Kind::General;
     } else if (has_date_tokens(code)) {
         f.kind = NumberFormat::Kind::Date;

@@ -44,8 +44,7 @@ void read_node(GsfInput* input, OleNode& node, int depth, gsf_off_t& budget) {
         if (size < 0 || size > budget) throw Error("Excel 文件已损坏，无法读取");
         budget -= size;
         node.data.resize(static_cast<size_t>(size));
-        if (size > 0 && !gsf_input_read(input, static_cast<size_t>(size),
-                                        reinterpret_cast<guint8*>(node.data.data())))
+        if (size > 0 && !gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8*>(node.data.data())))
             throw Error("Excel 文件已损坏或被截断，无法读取");
         return;
     }

@@ -36,6 +36,11 @@ private:
     SheetWriter writer_;
 };
 
+std::string file_label(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string database_of(const ConnectInfo& connect) {
     std::string path = connect.database();
     if (path.empty()) throw Error("Excel 数据源缺少 DATABASE=文件路径");
@@ -52,10 +57,11 @@ public:
         std::string name = ref.object;
         if (!name.empty() && name.back() == '$') name.pop_back();
         int index = wb->find_worksheet(name);
-        if (index < 0) throw Error("工作簿中找不到工作表“" + name + "”");
+        if (index < 0) throw Error("工作簿“" + file_label(database_of(ref.connect)) + "”中找不到工作表“" + name + "”");
         bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
         bool imex = ref.connect.get("IMEX") == "1";
-        return sheet::make_sheet_reader([wb, index] { return std::make_unique<HeldRows>(wb, index); }, header, imex);
+        return sheet::make_sheet_reader([wb, index] { return std::make_unique<HeldRows>(wb, index); }, header, imex,
+                                        "工作簿“" + file_label(database_of(ref.connect)) + "”的工作表“" + name + "”");
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {

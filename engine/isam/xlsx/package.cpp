@@ -4,8 +4,10 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "platform/fs/fs.h"
 
@@ -60,9 +62,16 @@ std::vector<std::string> PackageReader::part_names() const {
     return out;
 }
 
+std::string PackageReader::label() const { return file_label(path_); }
+
 PackageReader::Stream::Stream(const PackageReader& pkg, const std::string& part) : pkg_(pkg), part_(part) {
     zip_int64_t idx = zip_name_locate(pkg.zip_, part.c_str(), ZIP_FL_NOCASE);
     if (idx < 0) pkg.damaged(part);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(pkg.zip_, static_cast<zip_uint64_t>(idx), 0, &st) != 0) pkg.damaged(part);
+    const std::uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    limit_ = std::max<std::uint64_t>(kFreeInflation, compressed * kMaxInflationRatio);
     file_ = zip_fopen_index(pkg.zip_, static_cast<zip_uint64_t>(idx), 0);
     if (!file_) pkg.damaged(part);
 }
@@ -74,6 +83,11 @@ PackageReader::Stream::~Stream() {
 size_t PackageReader::Stream::read(char* buf, size_t size) {
     zip_int64_t n = zip_fread(file_, buf, size);
     if (n < 0) pkg_.damaged(part_);
+    read_ += static_cast<std::uint64_t>(n);
+    if (read_ > limit_)
+        throw Error("工作簿“" + pkg_.label() + "”不能读取：其中的 " + part_ + " 解压后超过 " +
+                    std::to_string(limit_ >> 20) + " MB，是压缩前的 " + std::to_string(kMaxInflationRatio) +
+                    " 倍以上，这样的文件不是正常的工作簿（可能是“压缩炸弹”）");
     return static_cast<size_t>(n);
 }
 
@@ -95,37 +109,91 @@ void PackageReader::stream(const std::string& part, const std::function<void(con
 
 // ---- XML ----
 
+struct XmlParser::State {
+    XML_Parser parser = nullptr;
+    Handler* handler = nullptr;
+    int depth = 0;
+    bool called = false;         // a handler ran since the last check
+    size_t quiet = 0;            // bytes fed since a handler last ran
+    std::exception_ptr failure;  // what a handler threw; the parse stopped there
+    std::string limit;           // a limit the input went beyond
+
+    void stop() { XML_StopParser(parser, XML_FALSE); }
+    template <class F>
+    void guarded(F&& f) {
+        called = true;
+        if (failure || !limit.empty()) return;
+        try {
+            f();
+        } catch (...) {
+            failure = std::current_exception();
+            stop();
+        }
+    }
+};
+
 namespace {
 struct Callbacks {
     static void start(void* ud, const XML_Char* name, const XML_Char** attrs) {
-        static_cast<XmlParser::Handler*>(ud)->start(XmlParser::local_name(name), attrs);
+        auto* st = static_cast<XmlParser::State*>(ud);
+        if (++st->depth > XmlParser::kMaxDepth) {
+            st->called = true;
+            if (st->limit.empty()) st->limit = "元素嵌套超过 " + std::to_string(XmlParser::kMaxDepth) + " 层";
+            st->stop();
+            return;
+        }
+        st->guarded([&] { st->handler->start(XmlParser::local_name(name), attrs); });
     }
     static void end(void* ud, const XML_Char* name) {
-        static_cast<XmlParser::Handler*>(ud)->end(XmlParser::local_name(name));
+        auto* st = static_cast<XmlParser::State*>(ud);
+        --st->depth;
+        st->guarded([&] { st->handler->end(XmlParser::local_name(name)); });
     }
     static void text(void* ud, const XML_Char* s, int len) {
-        static_cast<XmlParser::Handler*>(ud)->text(std::string_view(s, static_cast<size_t>(len)));
+        auto* st = static_cast<XmlParser::State*>(ud);
+        st->guarded([&] { st->handler->text(std::string_view(s, static_cast<size_t>(len))); });
     }
+    // Comments, declarations and the like: only that the parse moves on.
+    static void other(void* ud, const XML_Char*, int) { static_cast<XmlParser::State*>(ud)->called = true; }
 };
 }  // namespace
 
-XmlParser::XmlParser(Handler& h) {
+XmlParser::XmlParser(Handler& h) : state_(std::make_unique<State>()) {
     // Without namespace processing: expat then does not build "uri name" strings for every element, which
     // is most of its time on a big sheet; names are matched by their local part after the prefix.
     XML_Parser p = XML_ParserCreate(nullptr);
     if (!p) throw Error("内存不足");
-    XML_SetUserData(p, &h);
+    state_->parser = p;
+    state_->handler = &h;
+    XML_SetUserData(p, state_.get());
     XML_SetElementHandler(p, Callbacks::start, Callbacks::end);
     XML_SetCharacterDataHandler(p, Callbacks::text);
-    parser_ = p;
+    XML_SetDefaultHandlerExpand(p, Callbacks::other);
 }
 
-XmlParser::~XmlParser() { XML_ParserFree(static_cast<XML_Parser>(parser_)); }
+XmlParser::~XmlParser() { XML_ParserFree(state_->parser); }
 
 void XmlParser::feed(const char* data, size_t size, bool last, const std::string& what) {
-    auto p = static_cast<XML_Parser>(parser_);
-    if (XML_Parse(p, data, static_cast<int>(size), last ? 1 : 0) != XML_STATUS_OK)
-        throw Error("工作簿已损坏：" + what + " 不是有效的 XML（" + XML_ErrorString(XML_GetErrorCode(p)) + "）");
+    State& st = *state_;
+    // Fed in slices, so that markup too long to be real is caught before expat has gathered much of it.
+    constexpr size_t kSlice = 1 << 16;
+    size_t at = 0;
+    do {
+        const size_t n = std::min(kSlice, size - at);
+        const bool final_slice = last && at + n == size;
+        st.called = false;
+        const XML_Status status = XML_Parse(st.parser, data + at, static_cast<int>(n), final_slice ? 1 : 0);
+        if (st.failure) std::rethrow_exception(st.failure);
+        if (!st.limit.empty()) throw Error("工作簿已损坏：" + what + " 的" + st.limit);
+        if (status != XML_STATUS_OK)
+            throw Error("工作簿已损坏：" + what + " 不是有效的 XML（" + XML_ErrorString(XML_GetErrorCode(st.parser)) +
+                        "）");
+        st.quiet = st.called ? 0 : st.quiet + n;
+        if (st.quiet > kMaxMarkup)
+            throw Error("工作簿已损坏：" + what + " 中有一段超过 " + std::to_string(kMaxMarkup >> 20) +
+                        " MB 的标记（标签、属性或注释），不是正常的工作簿内容");
+        at += n;
+    } while (at < size);
 }
 
 std::string_view XmlParser::local_name(const char* name) {
@@ -147,11 +215,17 @@ namespace {
 unsigned next_code_point(std::string_view s, size_t& i) {
     auto c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) { ++i; return 0xFFFD; }
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
     unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     for (int k = 1; k < len; ++k) {
         auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = (cp << 6) | (cc & 0x3F);
     }
     i += len;
@@ -191,8 +265,10 @@ void append_xml_text(std::string& out, std::string_view s) {
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '_':
-            if (is_hex4(s, i - 1)) out += "_x005F_";
-            else out += '_';
+            if (is_hex4(s, i - 1))
+                out += "_x005F_";
+            else
+                out += '_';
             break;
         default:
             if (uc < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
@@ -241,9 +317,8 @@ void write_package(const std::string& path, const std::string& base, const std::
         throw Error("不能写出工作簿：" + path + "（" + what + "）");
     };
     for (const auto& part : parts) {
-        zip_source_t* src = part.file.empty()
-                                ? zip_source_buffer(z, part.bytes.data(), part.bytes.size(), 0)
-                                : zip_source_file(z, part.file.c_str(), 0, -1);
+        zip_source_t* src = part.file.empty() ? zip_source_buffer(z, part.bytes.data(), part.bytes.size(), 0)
+                                              : zip_source_file(z, part.file.c_str(), 0, -1);
         if (!src) fail(part.name);
         zip_int64_t idx = zip_name_locate(z, part.name.c_str(), ZIP_FL_NOCASE);
         if (idx >= 0) {
@@ -261,7 +336,8 @@ void write_package(const std::string& path, const std::string& base, const std::
         // libzip's default is zlib's slowest level; the fast one keeps big sheets quick to write.
         zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
         // 2009-06-08 00:00 in MS-DOS form.
-        if (fixed_time) zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
+        if (fixed_time)
+            zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
     }
     if (zip_close(z) < 0) {
         std::string msg = zip_strerror(z);

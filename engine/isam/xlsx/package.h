@@ -35,6 +35,11 @@ public:
     std::vector<std::string> part_names() const;
     const std::string& path() const { return path_; }
 
+    // A part may inflate to kFreeInflation bytes, or beyond that to kMaxInflationRatio times its compressed
+    // size; more is a zip bomb, not a workbook, and reading it fails.
+    static constexpr std::uint64_t kFreeInflation = 64u << 20;
+    static constexpr std::uint64_t kMaxInflationRatio = 100;
+
     // Pulls a part piece by piece.
     class Stream {
     public:
@@ -44,11 +49,17 @@ public:
         Stream& operator=(const Stream&) = delete;
         // Bytes read into buf, 0 at the end; throws Error on a damaged part.
         size_t read(char* buf, size_t size);
+
     private:
         const PackageReader& pkg_;
         std::string part_;
         ::zip_file* file_ = nullptr;
+        std::uint64_t limit_ = 0;  // bytes the part may inflate to
+        std::uint64_t read_ = 0;
     };
+
+    // The file's name without its folder, for messages.
+    std::string label() const;
 
 private:
     [[noreturn]] void damaged(const std::string& part) const;
@@ -58,6 +69,10 @@ private:
 
 // XML parsing with expat, element and attribute names given without their prefix ("row", "r", "id").
 // The parts of a workbook use fixed namespaces, so the local name is what tells elements apart.
+// Work and memory stay linear in the input: elements nest at most kMaxDepth deep, and no single piece of
+// markup (a tag with its attributes, a comment) may grow beyond kMaxMarkup bytes, which expat would otherwise
+// hold whole and scan again with every chunk. An exception thrown by a handler stops the parse and leaves
+// feed() unchanged.
 class XmlParser {
 public:
     struct Handler {
@@ -70,11 +85,16 @@ public:
     ~XmlParser();
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
-    // Throws Error naming `what` on malformed XML.
+    static constexpr int kMaxDepth = 256;
+    static constexpr size_t kMaxMarkup = 4u << 20;
+    // Throws Error naming `what` on malformed XML or beyond the limits, and what a handler threw.
     void feed(const char* data, size_t size, bool last, const std::string& what);
     static std::string_view local_name(const char* name);
+
+    struct State;
+
 private:
-    void* parser_;
+    std::unique_ptr<State> state_;
 };
 
 // Value of an attribute by its local name, or nullptr.
@@ -88,9 +108,9 @@ std::string unescape_ooxml(std::string_view s);
 
 // One part of a package being written.
 struct PartData {
-    std::string name;       // "xl/workbook.xml"
-    std::string bytes;      // content, unless file is set
-    std::string file;       // a file whose content is the part (large parts streamed from disk)
+    std::string name;   // "xl/workbook.xml"
+    std::string bytes;  // content, unless file is set
+    std::string file;   // a file whose content is the part (large parts streamed from disk)
 };
 
 // Writes a package to `path`: a copy of `base` (when not empty) with every part of `parts` added or replaced.

@@ -7,6 +7,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/text/text.h"
+
 namespace tarnelo::isam::xlsx {
 
 using sheet::Cell;
@@ -50,8 +52,9 @@ bool truthy(const char* s) { return s && (std::strcmp(s, "1") == 0 || std::strcm
 template <class H>
 void parse_part(const PackageReader& pkg, const std::string& part, H& handler) {
     XmlParser parser(handler);
-    pkg.stream(part, [&](const char* p, size_t n) { parser.feed(p, n, false, part); });
-    parser.feed("", 0, true, part);
+    const std::string what = "“" + pkg.label() + "”的 " + part;
+    pkg.stream(part, [&](const char* p, size_t n) { parser.feed(p, n, false, what); });
+    parser.feed("", 0, true, what);
 }
 
 struct Relationship {
@@ -84,7 +87,9 @@ std::string rels_part_of(const std::string& part) {
 }
 
 struct WorkbookHandler : XmlParser::Handler {
-    struct Entry { std::string name, rid; };
+    struct Entry {
+        std::string name, rid;
+    };
     std::vector<Entry> sheets;
     bool date1904 = false;
     void start(std::string_view name, const char** a) override {
@@ -100,6 +105,11 @@ struct WorkbookHandler : XmlParser::Handler {
     void text(std::string_view) override {}
 };
 
+// Excel holds at most 65,490 cell formats and format codes of at most 255 characters; what a file claims beyond
+// that no cell can use, and is not kept.
+constexpr size_t kMaxCellFormats = 65536;
+constexpr size_t kMaxFormatCode = 255;
+
 struct StylesHandler : XmlParser::Handler {
     std::map<int, std::string> codes;
     std::vector<int> xf_formats;
@@ -107,10 +117,11 @@ struct StylesHandler : XmlParser::Handler {
     void start(std::string_view name, const char** a) override {
         if (name == "numFmt") {
             const char* code = attr(a, "formatCode");
-            codes[static_cast<int>(parse_long(attr(a, "numFmtId"), -1))] = code ? code : "";
+            if (codes.size() < kMaxCellFormats && (!code || std::strlen(code) <= kMaxFormatCode))
+                codes[static_cast<int>(parse_long(attr(a, "numFmtId"), -1))] = code ? code : "";
         } else if (name == "cellXfs") {
             ++depth_in_cell_xfs;
-        } else if (name == "xf" && depth_in_cell_xfs > 0) {
+        } else if (name == "xf" && depth_in_cell_xfs > 0 && xf_formats.size() < kMaxCellFormats) {
             xf_formats.push_back(static_cast<int>(parse_long(attr(a, "numFmtId"), 0)));
         }
     }
@@ -120,25 +131,60 @@ struct StylesHandler : XmlParser::Handler {
     void text(std::string_view) override {}
 };
 
+[[noreturn]] void cell_too_long(const std::string& book, const std::string& where, size_t characters) {
+    throw Error("工作簿“" + book + "”" + where + "的文本有 " + std::to_string(characters) +
+                " 个字符，超过了单元格的上限 " + std::to_string(kMaxCellCharacters) + " 个字符");
+}
+
+// A character takes at most seven bytes in a cell's XML text (written _xHHHH_): a text longer than this is too
+// long whatever it holds, and is not gathered further.
+constexpr size_t kMaxEscapedCellBytes = 7 * kMaxCellCharacters;
+
+// "A1" style name of a cell, 0-based row and column.
+std::string cell_name(long row, long col) {
+    std::string letters;
+    for (long c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
 // Texts of <si> items: the <t> runs, without the phonetic runs <rPh>.
 struct SharedStringsHandler : XmlParser::Handler {
-    std::vector<std::string>& out;
+    SharedStrings& out;
+    std::string book;
     std::string cur;
     bool in_si = false, in_t = false;
     int in_rph = 0;
-    explicit SharedStringsHandler(std::vector<std::string>& o) : out(o) {}
+    SharedStringsHandler(SharedStrings& o, std::string b) : out(o), book(std::move(b)) {}
     void start(std::string_view name, const char**) override {
-        if (name == "si") { in_si = true; cur.clear(); }
-        else if (name == "rPh") ++in_rph;
-        else if (name == "t" && in_si && in_rph == 0) in_t = true;
+        if (name == "si") {
+            in_si = true;
+            cur.clear();
+        } else if (name == "rPh")
+            ++in_rph;
+        else if (name == "t" && in_si && in_rph == 0)
+            in_t = true;
     }
     void end(std::string_view name) override {
-        if (name == "si") { out.push_back(unescape_ooxml(cur)); in_si = false; }
-        else if (name == "rPh") --in_rph;
-        else if (name == "t") in_t = false;
+        if (name == "si") {
+            std::string t = unescape_ooxml(cur);
+            const size_t chars = tarnelo::text::utf8_length(t);
+            if (chars > kMaxCellCharacters) too_long(chars);
+            out.add(t);
+            in_si = false;
+        } else if (name == "rPh") {
+            --in_rph;
+        } else if (name == "t") {
+            in_t = false;
+        }
     }
     void text(std::string_view s) override {
-        if (in_t) cur.append(s);
+        if (!in_t) return;
+        cur.append(s);
+        if (cur.size() > kMaxEscapedCellBytes) too_long(tarnelo::text::utf8_length(unescape_ooxml(cur)));
+    }
+    [[noreturn]] void too_long(size_t chars) {
+        cell_too_long(book, "的共享字符串表第 " + std::to_string(out.size() + 1) + " 项", chars);
     }
 };
 
@@ -163,7 +209,10 @@ bool parse_iso_date(std::string_view s, double& serial) {
     size_t t = s.find('T');
     std::string_view date = t == std::string_view::npos ? s : s.substr(0, t);
     std::string_view time = t == std::string_view::npos ? std::string_view{} : s.substr(t + 1);
-    if (!date.empty() && date.find(':') != std::string_view::npos) { time = date; date = {}; }
+    if (!date.empty() && date.find(':') != std::string_view::npos) {
+        time = date;
+        date = {};
+    }
     if (!date.empty() && std::sscanf(std::string(date).c_str(), "%d-%d-%d", &y, &mo, &d) != 3) return false;
     if (!time.empty() && std::sscanf(std::string(time).c_str(), "%d:%d:%lf", &h, &mi, &sec) < 2) return false;
     if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
@@ -175,10 +224,17 @@ bool parse_iso_date(std::string_view s, double& serial) {
 
 class XlsxRows : public sheet::SheetRows, XmlParser::Handler {
 public:
-    XlsxRows(const PackageReader& pkg, const std::string& part, std::shared_ptr<std::vector<std::string>> shared,
-             const std::vector<NumberStyle>& styles, bool date1904)
-        : stream_(pkg, part), part_(part), parser_(*this), shared_(std::move(shared)), styles_(styles),
-          date1904_(date1904), buf_(1 << 16) {}
+    XlsxRows(const PackageReader& pkg, const std::string& part, const std::string& sheet_name,
+             std::shared_ptr<SharedStrings> shared, const std::vector<NumberStyle>& styles, bool date1904)
+        : stream_(pkg, part),
+          part_(part),
+          book_(pkg.label()),
+          sheet_(sheet_name),
+          parser_(*this),
+          shared_(std::move(shared)),
+          styles_(styles),
+          date1904_(date1904),
+          buf_(1 << 16) {}
 
     bool next_row(std::vector<Cell>& cells) override {
         while (ready_.empty() && !eof_) pump();
@@ -198,14 +254,16 @@ private:
     void pump() {
         size_t n = stream_.read(buf_.data(), buf_.size());
         if (n == 0) {
-            parser_.feed("", 0, true, part_);
+            parser_.feed("", 0, true, "“" + book_ + "”的 " + part_);
             eof_ = true;
         } else {
-            parser_.feed(buf_.data(), n, false, part_);
+            parser_.feed(buf_.data(), n, false, "“" + book_ + "”的 " + part_);
         }
     }
 
-    [[noreturn]] void damaged() { throw Error("工作簿已损坏：" + part_ + " 的行号或列号超出 Excel 的范围"); }
+    [[noreturn]] void damaged() {
+        throw Error("工作簿已损坏：“" + book_ + "”的 " + part_ + " 的行号或列号超出 Excel 的范围");
+    }
 
     void start(std::string_view name, const char** a) override {
         if (name == "sheetData") {
@@ -266,8 +324,14 @@ private:
     }
 
     void text(std::string_view s) override {
-        if (in_v_) value_.append(s);
-        else if (in_t_) inline_.append(s);
+        std::string* into = in_v_ ? &value_ : in_t_ ? &inline_ : nullptr;
+        if (!into) return;
+        into->append(s);
+        if (into->size() > kMaxEscapedCellBytes) too_long(tarnelo::text::utf8_length(unescape_ooxml(*into)));
+    }
+
+    [[noreturn]] void too_long(size_t chars) {
+        cell_too_long(book_, "的工作表“" + sheet_ + "”中单元格 " + cell_name(last_row_, col_) + " ", chars);
     }
 
     void finish_cell() {
@@ -276,7 +340,7 @@ private:
             double idx;
             if (parse_double(value_, idx) && idx >= 0 && idx < static_cast<double>(shared_->size())) {
                 c.kind = Kind::Text;
-                c.text = (*shared_)[static_cast<size_t>(idx)];
+                c.text = shared_->item(static_cast<size_t>(idx));
             }
         } else if (type_ == "inlineStr") {
             c.kind = Kind::Text;
@@ -324,15 +388,23 @@ private:
             }
         }
         if (c.kind == Kind::Empty) return;
+        if ((c.kind == Kind::Text || c.kind == Kind::Error) && c.text.size() > kMaxCellCharacters) {
+            const size_t chars = tarnelo::text::utf8_length(c.text);
+            if (chars > kMaxCellCharacters) too_long(chars);
+        }
+        if (static_cast<size_t>(col_) >= sheet::kMaxColumns)
+            throw Error("工作簿“" + book_ + "”的工作表“" + sheet_ + "”在单元格 " + cell_name(last_row_, col_) +
+                        " 有值，超过了 " + std::to_string(sheet::kMaxColumns) + " 列：Jet 读取工作表最多 " +
+                        std::to_string(sheet::kMaxColumns) + " 列");
         auto col = static_cast<size_t>(col_);
         if (row_.size() <= col) row_.resize(col + 1);
         row_[col] = std::move(c);
     }
 
     PackageReader::Stream stream_;
-    std::string part_;
+    std::string part_, book_, sheet_;
     XmlParser parser_;
-    std::shared_ptr<std::vector<std::string>> shared_;
+    std::shared_ptr<SharedStrings> shared_;
     const std::vector<NumberStyle>& styles_;
     bool date1904_;
     std::vector<char> buf_;
@@ -447,8 +519,7 @@ Workbook::Workbook(const std::string& path) : pkg_(std::make_unique<PackageReade
             if (ends_with(r.type, "/extended-properties")) app_part_ = resolve_target("", r.target);
         }
     }
-    if (!pkg_->has(workbook_part_))
-        throw Error("工作簿已损坏或不是 Excel 2007 工作簿：缺少 " + workbook_part_);
+    if (!pkg_->has(workbook_part_)) throw Error("工作簿已损坏或不是 Excel 2007 工作簿：缺少 " + workbook_part_);
     WorkbookHandler wb;
     parse_part(*pkg_, workbook_part_, wb);
     date1904_ = wb.date1904;
@@ -486,16 +557,16 @@ const Workbook::SheetEntry* Workbook::find_sheet(const std::string& name) const 
 
 void Workbook::load_shared_strings() {
     shared_loaded_ = true;
-    shared_ = std::make_shared<std::vector<std::string>>();
+    shared_ = std::make_shared<SharedStrings>();
     if (shared_strings_part_.empty() || !pkg_->has(shared_strings_part_)) return;
-    SharedStringsHandler h(*shared_);
+    SharedStringsHandler h(*shared_, pkg_->label());
     parse_part(*pkg_, shared_strings_part_, h);
 }
 
 std::unique_ptr<sheet::SheetRows> Workbook::open_rows(const SheetEntry& sheet) {
     if (!shared_loaded_) load_shared_strings();
     if (!pkg_->has(sheet.part)) throw Error("工作簿已损坏：缺少工作表“" + sheet.name + "”的数据");
-    return std::make_unique<XlsxRows>(*pkg_, sheet.part, shared_, xf_styles_, date1904_);
+    return std::make_unique<XlsxRows>(*pkg_, sheet.part, sheet.name, shared_, xf_styles_, date1904_);
 }
 
 }  // namespace tarnelo::isam::xlsx

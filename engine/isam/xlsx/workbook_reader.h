@@ -1,7 +1,9 @@
 // Reading an .xlsx workbook: its sheet list, and one sheet's rows streamed from the package.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,31 @@ enum class NumberStyle { Plain, Date, Currency };
 // number; `code` its format text for a custom format (empty for a built-in one).
 NumberStyle classify_number_format(int id, const std::string& code);
 
+// The texts of the shared-string table, kept one after another with their lengths: a table of millions of short
+// texts costs little more than the texts themselves (four bytes an item).
+class SharedStrings {
+public:
+    size_t size() const { return length_.size(); }
+    std::string_view item(size_t i) const {
+        std::uint64_t at = start_[i / kStep];
+        for (size_t k = i - i % kStep; k < i; ++k) at += length_[k];
+        return std::string_view(text_).substr(at, length_[i]);
+    }
+    void add(std::string_view s) {
+        if (length_.size() % kStep == 0) start_.push_back(text_.size());
+        text_.append(s);
+        length_.push_back(static_cast<std::uint32_t>(s.size()));
+    }
+
+private:
+    static constexpr size_t kStep = 32;  // an item's start is summed from the last kept start
+    std::string text_;
+    std::vector<std::uint32_t> length_;
+    std::vector<std::uint64_t> start_;
+};
+
+// The most characters a cell holds, as Excel has it.
+inline constexpr size_t kMaxCellCharacters = 32767;
 
 class Workbook {
 public:
@@ -49,7 +76,7 @@ private:
     std::vector<NumberStyle> xf_styles_;  // by cell style index
     std::string shared_strings_part_, styles_part_, app_part_;
     bool shared_loaded_ = false;
-    std::shared_ptr<std::vector<std::string>> shared_;
+    std::shared_ptr<SharedStrings> shared_;
 };
 
 // Resolves a relationship target against the folder of the part that names it ("xl/" + "worksheets/a.xml").

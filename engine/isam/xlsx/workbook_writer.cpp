@@ -143,8 +143,8 @@ void add_sheet_entry(std::string& wb, const std::string& name, const std::string
     // another element (openpyxl puts it on each <sheet>).
     std::string rel_prefix = "r";
     std::string decl = std::string(" xmlns:r=\"") + kRelNs + "\"";
-    std::string entry = "<" + prefix + "sheet name=\"" + xml_text(name) + "\" sheetId=\"" + std::to_string(id) +
-                        "\" " + rel_prefix + ":id=\"" + rid + "\"" + decl + "/>";
+    std::string entry = "<" + prefix + "sheet name=\"" + xml_text(name) + "\" sheetId=\"" + std::to_string(id) + "\" " +
+                        rel_prefix + ":id=\"" + rid + "\"" + decl + "/>";
     wb.insert(pos, entry);
 }
 
@@ -198,8 +198,8 @@ long add_cell_styles(std::string& styles, const std::string& path) {
     }
     styles.insert(close, added);
     // Keep the count attribute true.
-    std::string new_tag = std::regex_replace(tag, std::regex("\\bcount\\s*=\\s*\"\\d*\""),
-                                             "count=\"" + std::to_string(count + 3) + "\"");
+    std::string new_tag =
+        std::regex_replace(tag, std::regex("\\bcount\\s*=\\s*\"\\d*\""), "count=\"" + std::to_string(count + 3) + "\"");
     styles.replace(tag_pos, tag.size(), new_tag);
     return count;
 }
@@ -211,8 +211,7 @@ void add_app_title(std::string& app, const std::string& name) {
     size_t hp_end = app.find("</HeadingPairs>");
     size_t tp = app.find("TitlesOfParts");
     // The edits below go from the back to the front, so they need HeadingPairs before TitlesOfParts.
-    if (hp == std::string::npos || hp_end == std::string::npos || tp == std::string::npos || hp > hp_end ||
-        hp_end > tp)
+    if (hp == std::string::npos || hp_end == std::string::npos || tp == std::string::npos || hp > hp_end || hp_end > tp)
         return;
     // Walk the pairs: label, count.
     long before = 0;
@@ -256,8 +255,8 @@ void add_app_title(std::string& app, const std::string& name) {
     long size = std::atol(m[1].str().c_str());
     // Edit from the back so earlier positions stay valid.
     app.insert(at, "<vt:lpstr>" + xml_text(name) + "</vt:lpstr>");
-    std::string new_open = std::regex_replace(open_tag, std::regex("size=\"\\d+\""),
-                                              "size=\"" + std::to_string(size + 1) + "\"");
+    std::string new_open =
+        std::regex_replace(open_tag, std::regex("size=\"\\d+\""), "size=\"" + std::to_string(size + 1) + "\"");
     app.replace(vec, open_tag.size(), new_open);
     app.replace(count_pos, count_end - count_pos, std::to_string(count_val + 1));
 }
@@ -288,14 +287,15 @@ public:
             lock_ = std::make_unique<fs::ReplaceLock>(path);
             if (!lock_->ok()) throw Error("工作簿“" + file_label(path) + "”正由另一个操作写入，请稍后再试");
             load_existing();
-        }
-        else first_style_ = add_cell_styles(styles_, path_);
+        } else
+            first_style_ = add_cell_styles(styles_, path_);
         for (size_t i = 0; i < columns.size(); ++i) letters_.push_back(column_letters(i));
         sheet_file_ = std::make_unique<fs::ScratchFile>("xlsx-sheet");
         out_ = sheet_file_->release_stream();
         if (!out_) throw Error("不能在临时文件夹中写出临时文件");
         buf_ = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-               "\n<worksheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" + kRelNs + "\"><sheetData>";
+               "\n<worksheet xmlns=\"" +
+               std::string(kMainNs) + "\" xmlns:r=\"" + kRelNs + "\"><sheetData>";
         begin_row();
         for (size_t i = 0; i < columns.size(); ++i) text_cell(i, columns[i].name);
         end_row();
@@ -328,8 +328,8 @@ public:
             sheet_part = wb_folder + "worksheets/sheet" + std::to_string(n) + ".xml";
             if (!taken_parts_.count(lower_ascii(sheet_part))) break;
         }
-        std::string rid = add_relationship(wb_rels_, kWorksheetType, sheet_part.substr(wb_folder.size()), path_,
-                                           "workbook.xml.rels");
+        std::string rid =
+            add_relationship(wb_rels_, kWorksheetType, sheet_part.substr(wb_folder.size()), path_, "workbook.xml.rels");
         add_sheet_entry(workbook_, name_, rid, path_);
         add_override(content_types_, sheet_part, kWorksheetContent, path_);
         if (!app_.empty()) add_app_title(app_, name_);
@@ -351,7 +351,8 @@ public:
         // A new workbook never replaces one that appeared meanwhile.
         if (!package.commit(existing_)) {
             if (errno == EEXIST)
-                throw Error("工作簿“" + file_label(path_) + "”在写入期间由另一个操作建立，未能写入工作表“" + name_ + "”");
+                throw Error("工作簿“" + file_label(path_) + "”在写入期间由另一个操作建立，未能写入工作表“" + name_ +
+                            "”");
             throw Error("不能写出工作簿：" + path_);
         }
         committed_ = true;
@@ -370,7 +371,9 @@ private:
                         workbook_part_.substr(workbook_part_.rfind('/') + 1) + ".rels";
         if (!pkg.has("[Content_Types].xml")) bad_part(path_, "[Content_Types].xml");
         content_types_ = pkg.read("[Content_Types].xml");
-        wb_rels_ = pkg.has(wb_rels_part_) ? pkg.read(wb_rels_part_) : kBlankWorkbookRels.substr(0, kBlankWorkbookRels.find("<Relationship ")) + "</Relationships>";
+        wb_rels_ = pkg.has(wb_rels_part_)
+                       ? pkg.read(wb_rels_part_)
+                       : kBlankWorkbookRels.substr(0, kBlankWorkbookRels.find("<Relationship ")) + "</Relationships>";
         if (!wb.styles_part().empty()) {
             styles_part_ = wb.styles_part();
             styles_ = pkg.read(styles_part_);
@@ -447,8 +450,10 @@ private:
     void cell(size_t col, const Value& v) {
         JetType type = columns_[col].type;
         if (auto i = std::get_if<std::int64_t>(&v)) {
-            if (type == JetType::Bit) bool_cell(col, *i != 0);
-            else number_cell(col, static_cast<double>(*i), type == JetType::Currency ? first_style_ + kCurrency : -1);
+            if (type == JetType::Bit)
+                bool_cell(col, *i != 0);
+            else
+                number_cell(col, static_cast<double>(*i), type == JetType::Currency ? first_style_ + kCurrency : -1);
         } else if (auto d = std::get_if<double>(&v)) {
             if (type == JetType::DateTime) {
                 bool whole = *d == std::floor(*d);
@@ -494,7 +499,7 @@ private:
     long row_ = 0;
     std::string row_text_;
 
-    std::set<std::string> taken_parts_ = {"xl/workbook.xml", "xl/styles.xml", "xl/_rels/workbook.xml.rels",
+    std::set<std::string> taken_parts_ = {"xl/workbook.xml",     "xl/styles.xml",    "xl/_rels/workbook.xml.rels",
                                           "[content_types].xml", "docprops/app.xml", "_rels/.rels"};
     std::string workbook_part_ = "xl/workbook.xml";
     std::string wb_rels_part_ = "xl/_rels/workbook.xml.rels";

@@ -38,13 +38,14 @@ public:
         auto book = std::make_shared<Workbook>(database_of(ref.connect));
         std::string name = sheet_name_of(ref.object);
         const Workbook::SheetEntry* entry = book->find_sheet(name);
-        if (!entry) throw Error("工作簿中没有工作表“" + name + "”");
+        if (!entry) throw Error("工作簿“" + book->package().label() + "”中没有工作表“" + name + "”");
         bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
         bool imex = ref.connect.get("IMEX") == "1";
         Workbook::SheetEntry sheet = *entry;
         // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
         return sheet::make_sheet_reader(sheet::spool_second_pass([book, sheet] { return book->open_rows(sheet); }),
-                                        header, imex);
+                                        header, imex,
+                                        "工作簿“" + book->package().label() + "”的工作表“" + sheet.name + "”");
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {
