@@ -203,7 +203,6 @@ void Engine::create_file(const std::string& path, std::uint32_t application_id) 
     sqlite3* db = open_db(out.temp_path(), SQLITE_OPEN_READWRITE);
     try {
         exec_sql(db, "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(application_id)));
-        if (const char* ps = std::getenv("TARNELO_PAGE_SIZE")) exec_sql(db, std::string("PRAGMA page_size = ") + ps);
         create_catalog(db, false);
     } catch (const Error&) {
         sqlite3_close_v2(db);
@@ -218,6 +217,7 @@ Engine::~Engine() {
 }
 
 long long Engine::execute(std::string_view sql, Caller caller) {
+    // With TARNELO_TRACE set, each statement's times go to stderr (for profiling).
     struct Trace {
         static double cpu() {
             timespec ts;
