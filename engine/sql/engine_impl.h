@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,9 @@ struct Engine::Impl {
     // here instead of being loaded, to go straight into the new table.
     bool defer_external = false;
     std::unique_ptr<isam::RowReader> deferred_rows;
+    // The conjuncts of the WHERE being translated, and the value a NOT IN among them tests (for select_core).
+    std::set<const Expr*> where_conjuncts;
+    std::string not_in_value;
     // The running statement was built by the program (Engine::Caller::Program).
     bool program_statement = false;
     // Indexes made for the running statement alone.
