@@ -51,8 +51,10 @@ std::vector<std::string> work_tables(bool ace) {
 std::string export_result(ado::Connection& con, const std::string& table, const ui::CommonDialog& save_dialog, bool ace,
                           const std::string& done) {
     bool written = false;
-    if (!workspace::export_work_table(con, table, save_dialog, ace, &written)) return kSaveFailed;
-    return written ? done : failure_text(con.last_error());
+    std::string why;
+    if (!workspace::export_work_table(con, table, save_dialog, ace, &written, &why)) return kSaveFailed;
+    // the writer's own reason: the connection's last error may be that of an earlier statement meant to fail
+    return written ? done : failure_text(why);
 }
 
 void export_button(app::MainWindow& w, void (*run)(app::MainWindow&)) {
