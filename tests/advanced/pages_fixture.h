@@ -132,8 +132,9 @@ protected:
         ui::Grid* g = w().get(p.conditions->grid);
         while (g->row_count() <= row) w().get(p.conditions->add_button)->click();
         if (row > 1) { ASSERT_TRUE(g->edit_cell(row, 0, connector)); }
-        ASSERT_TRUE(g->edit_cell(row, 1, table));
-        ASSERT_TRUE(g->edit_cell(row, 2, column));
+        // an own condition leaves the table and the column untouched
+        if (!table.empty()) { ASSERT_TRUE(g->edit_cell(row, 1, table)); }
+        if (!column.empty()) { ASSERT_TRUE(g->edit_cell(row, 2, column)); }
         ASSERT_TRUE(g->edit_cell(row, 3, op));
         ASSERT_TRUE(g->edit_cell(row, 4, value));
     }

@@ -64,4 +64,28 @@ TEST_P(RealSourcePages, AnOleObjectColumnIsNamedWhenTheTargetCannotHoldIt) {
 INSTANTIATE_TEST_SUITE_P(Pages, RealSourcePages, testing::Values(kQuery, kUpdate, kDelete),
                          [](const testing::TestParamInfo<Page>& i) { return std::string(i.param.name); });
 
+// The delete page's note tells the user to blank a cell by updating it to "": in a memo column that empty
+// text, saved to an Access file, must come back from that file as an empty text, neither Null nor a refusal.
+TEST_F(RealSources, AnEmptyMemoSavedToAccessReadsBack) {
+    show(kUpdate);
+    read_file(kUpdate, src("names.xls"));
+    ui::Grid* values = w().get(ctl::超级表格5);
+    ASSERT_TRUE(values->edit_cell(1, 0, "1_1"));
+    ASSERT_TRUE(values->edit_cell(1, 1, "[1_1].备注"));
+    ASSERT_TRUE(values->edit_cell(1, 3, "\"\""));
+    condition_row(kUpdate, 1, "", "1_1", "金额", ">", "0");
+    run_to(kUpdate, out("blank.mdb"));
+    ASSERT_EQ(last_message(), "操作完毕！");
+
+    show(kQuery);
+    prompter_.clear_messages();
+    read_file(kQuery, out("blank.mdb"));
+    EXPECT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
+    w().get(ctl::列表框10)->add_item("1_1.编号");
+    condition_row(kQuery, 1, "", "", "", "我要自己输入条件", "[1_1].备注 = ''");
+    run_to(kQuery, out("blank.csv"));
+    ASSERT_EQ(last_message(), "保存完毕！");
+    EXPECT_EQ(read_back(out("blank.csv")), "编号\n000123\n123456789012345\nabc\nb1d\n");
+}
+
 }  // namespace

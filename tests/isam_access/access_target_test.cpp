@@ -57,6 +57,8 @@ TEST_F(AccessTarget, RoundTripThroughTheJet4Writer) {
         {std::int64_t(2), Value{}, Value{}, Value{}, Value{}, std::int64_t(0), Value{}},
         {std::int64_t(-7), std::string("\"引号\", 逗号"), -0.0001, 1e300, 2.0, std::int64_t(-1),
          std::string(3000, 'm')},
+        // empty texts, not Null: an empty memo is stored without a long-value field
+        {std::int64_t(3), std::string(), Value{}, Value{}, Value{}, std::int64_t(0), std::string()},
     };
     auto driver = access::make_driver();
     auto w = driver->create_target(ref("R1"), cols);

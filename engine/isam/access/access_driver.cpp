@@ -383,7 +383,9 @@ private:
     }
 
     // Memo and OLE values: a 12-byte header, then the bytes inline, on one long-value row or on a chain of them.
+    // An empty value (not Null) has no header at all.
     std::string long_value(const unsigned char* p, std::size_t n) {
+        if (n == 0) return {};
         need(p, n, 12);
         unsigned char head[12];
         std::memcpy(head, p, 12);
