@@ -24,9 +24,10 @@ protected:
     }
 };
 
-// What each target keeps of the list, read back by another program: codes with leading zeros and 15 digits,
-// a name with a quote and one with a trailing blank (a dBASE field cannot end in one), full-width letters, an
-// amount, a date, a text of 300 characters, and the empty cells.
+// What each target keeps of the list (a workbook written by xlwt, or by openpyxl for the Excel 2007 target),
+// read back by another program: codes with leading zeros and 15 digits, a name with a quote and one with a
+// trailing blank (a dBASE field cannot end in one), full-width letters, an amount, a date, a text of 300
+// characters, and the empty cells.
 struct Target {
     const char* ext;
     const char* rows;  // after the header line; "{long}" stands for the 300-character text
@@ -34,10 +35,11 @@ struct Target {
 
 class QueryTargets : public RealSources, public testing::WithParamInterface<Target> {};
 
-TEST_P(QueryTargets, KeepEveryValueOfAWorkbookReadByXlwt) {
+TEST_P(QueryTargets, KeepEveryValue) {
     const Target& t = GetParam();
     show(kQuery);
-    read_file(kQuery, src("names.xls"));
+    // the Excel 2007 target takes a workbook of its own family, written by openpyxl
+    read_file(kQuery, src(std::string(t.ext) == "xlsx" ? "names.xlsx" : "names.xls"));
     w().get(kQuery.conditions->status.temp_tables)->double_click(0);
     all_columns();
     w().get(kQuery.conditions->skip_box)->set_checked(true);
@@ -76,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "000123|O'Brien|12.5|06/08/09 00:00:00|a,b\n"
                            "123456789012345|张三|288|06/09/09 00:00:00|\n"
                            "007|李四 |-3|02/01/06 00:00:00|{long}\nＡＢＣ|Ball|0||\n"
-                           "abc|Bell|100|01/01/10 00:00:00|中文\nb1d|bill|50|03/01/06 00:00:00|1#3\n"}),
+                           "abc|Bell|100|01/01/10 00:00:00|中文\nb1d|bill|50|03/01/06 00:00:00|1#3\n"},
+                    Target{"xlsx",
+                           "000123|O'Brien|12.5|2009-06-08 00:00:00|a,b\n"
+                           "123456789012345|张三|288|2009-06-09 00:00:00|\n"
+                           "007|李四 |-3|2006-02-01 00:00:00|{long}\nＡＢＣ|Ball|0||\n"
+                           "abc|Bell|100|2010-01-01 00:00:00|中文\nb1d|bill|50|2006-03-01 00:00:00|1#3\n"}),
     [](const testing::TestParamInfo<Target>& i) { return std::string(i.param.ext); });
 
 // Conditions typed as the operator help texts teach, over a workbook written by xlwt (1_1), a CSV with a
