@@ -154,6 +154,27 @@ TEST(isam_dbase_Target, RoundTripThroughOurReader) {
     EXPECT_EQ(rows[2], (std::vector<std::string>(11, "∅")));
 }
 
+// A numeric field is at most 20 characters wide: a column that mixes a 21-digit number, 15-digit integers
+// and fractions keeps every value, those that the field's decimals would round in exponent form.
+TEST(isam_dbase_Target, NumbersTooFineForTheFieldKeepTheirDigits) {
+    TempDir d;
+    auto driver = dbase::make_dbase_driver();
+    const std::vector<double> values = {123456789012345, 3.14159265358979, 0.001, -0.5, 12.5, 1e20, 0};
+    {
+        auto w = driver->create_target(ref("DBASE III", d.path(), "n.dbf"), {{"x", JetType::Double}});
+        for (double v : values) w->write({V{v}});
+        w->commit();
+    }
+    EXPECT_EQ(python("import dbfread\n"
+                     "print([float(r['x']) for r in dbfread.DBF('" +
+                     d.file("n.dbf") + "')])\n"),
+              "[123456789012345.0, 3.14159265358979, 0.001, -0.5, 12.5, 1e+20, 0.0]\n");
+    auto r = driver->open_source(ref("dBASE III", d.path(), "n.dbf"));
+    Rows rows = read_rows(*r);
+    ASSERT_EQ(rows.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(rows[i][0], show(V{values[i]})) << i;
+}
+
 TEST(isam_dbase_Target, ExistingFileAndUncommittedWriter) {
     TempDir d;
     auto driver = dbase::make_dbase_driver();

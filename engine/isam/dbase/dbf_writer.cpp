@@ -83,12 +83,16 @@ std::string date_text(double serial) {
     return buf;
 }
 
-// A number in at most `width` characters with `decimals` decimals, or in exponent form when it does not fit.
+// A number in at most `width` characters with `decimals` decimals, or in exponent form when it does not fit or
+// when the decimals would round it: a column of huge and finely divided numbers has no fixed layout for both.
 std::string numeric_text(double v, unsigned width, unsigned decimals) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), v);
     std::string s = buf;
-    for (int prec = 15; s.size() > width && prec >= 0; --prec) {
+    bool rounded = false;
+    if (std::isfinite(v)) rounded = std::strtod(buf, nullptr) != std::strtod(engine::number_text(v).c_str(), nullptr);
+    for (int prec = 15; (s.size() > width || rounded) && prec >= 0; --prec) {
+        rounded = false;
         std::snprintf(buf, sizeof buf, "%.*E", prec, v);
         s = buf;
     }
