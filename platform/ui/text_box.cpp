@@ -1,11 +1,17 @@
 #include "platform/ui/text_box.h"
 
+#include <QTextDocument>
+
 namespace tarnelo::ui {
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) { setLineWrapMode(QPlainTextEdit::NoWrap); }
 
 std::string TextBox::text() const {
-    QString t = toPlainText();
+    // Not toPlainText(): it turns a no-break space into a blank and a line separator into a line break, and
+    // so would change the values pasted in.
+    QString t = document()->toRawText();
+    for (QChar& c : t)
+        if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) c = QChar('\n');
     t.replace(QChar('\n'), QStringLiteral("\r\n"));
     return t.toStdString();
 }
