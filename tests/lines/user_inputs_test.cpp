@@ -78,4 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
         PastedCase{"line_separator_is_no_line_break", ctl::t_取A减交集, "a\u2028b\r\nc", "c", "a\u2028b\r\n"}),
     pasted_case_name);
 
+// ---- picked files ---------------------------------------------------------------------------------------------
+
+TEST_F(LinesPage, ASchemaSectionOfThePickedFileCutsNoLine) {
+    const std::string schema =
+        "[A.txt]\r\nColNameHeader=True\r\nFormat=TabDelimited\r\nCol1=a Text\r\nCol2=b Text\r\nCharacterSet=ANSI\r\n";
+    put("a/schema.ini", schema);
+    put("a/A.txt", "x\ty\r\nx\tz\r\nx\ty\r\n");
+    prompter_.answer_file(path("a/A.txt"));
+    click(ctl::简易去重复);
+    EXPECT_EQ(read("a/A去重复.txt"), "x\ty\r\nx\tz\r\n");
+    EXPECT_EQ(read("a/schema.ini"), schema);
+}
+
 }  // namespace
