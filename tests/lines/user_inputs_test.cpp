@@ -20,6 +20,15 @@ namespace text = tarnelo::text;
 
 namespace {
 
+std::string utf16le_with_bom(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (char16_t c : text::utf8_to_utf16(utf8)) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
 // ---- pasted lists ---------------------------------------------------------------------------------------------
 
 struct PastedCase {
@@ -80,6 +89,93 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- picked files ---------------------------------------------------------------------------------------------
 
+struct PickedCase {
+    const char* name;
+    Button button;
+    std::string a;       // a/A.txt
+    std::string b;       // b/B.txt, when a second file is asked for
+    const char* result;  // the file written (or "a/A.txt" for a rewrite in place)
+    std::string content;
+};
+std::string picked_case_name(const testing::TestParamInfo<PickedCase>& info) { return info.param.name; }
+void PrintTo(const PickedCase& c, std::ostream* os) { *os << c.name; }
+
+class PickedFile : public LinesPage, public testing::WithParamInterface<PickedCase> {};
+
+TEST_P(PickedFile, ResultKeepsEveryLineAndTheFilesEncoding) {
+    const PickedCase& c = GetParam();
+    put("a/A.txt", c.a);
+    put("b/B.txt", c.b);
+    prompter_.answer_file(path("a/A.txt"));
+    prompter_.answer_file(path("b/B.txt"));
+    click(c.button);
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(prompter_.messages()[0].rfind("执行完毕！总花费时间：", 0), 0u) << prompter_.messages()[0];
+    EXPECT_EQ(read(c.result), c.content);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PickedFile,
+    testing::Values(
+        PickedCase{"utf8_bom_dedupe", ctl::简易去重复, kBom + "b\r\na\r\nb\r\n", "", "a/A去重复.txt",
+                   kBom + "a\r\nb\r\n"},
+        PickedCase{"utf8_bom_queried", ctl::简易取A中不含B数, kBom + "a\r\nb\r\n", "a\r\n", "a/AA中不含B.txt",
+                   kBom + "b\r\n"},
+        PickedCase{"utf8_bom_list", ctl::简易取A中不含B数, "a\r\nb\r\n", kBom + "a\r\n", "a/AA中不含B.txt", "b\r\n"},
+        PickedCase{"utf8_bom_merge", ctl::简易合并AB, kBom + "a\r\n", kBom + "b\r\n", "a/A合并AB.txt",
+                   kBom + "a\r\nb\r\n"},
+        PickedCase{"utf16_dedupe", ctl::简易去重复, utf16le_with_bom("乙\r\n甲\r\n乙\r\n"), "", "a/A去重复.txt",
+                   utf16le_with_bom("乙\r\n甲\r\n")},
+        PickedCase{"utf16_list", ctl::简易取A中不含B数, "甲\r\n乙\r\n", utf16le_with_bom("甲\r\n"), "a/AA中不含B.txt",
+                   "乙\r\n"},
+        PickedCase{"utf16_merge", ctl::简易合并AB, utf16le_with_bom("甲\r\n"), utf16le_with_bom("乙\r\n"),
+                   "a/A合并AB.txt", utf16le_with_bom("甲\r\n乙\r\n")},
+        PickedCase{"utf16_strip_quotes", ctl::简易去引号, utf16le_with_bom("\"甲\"\r\n"), "", "a/A.txt",
+                   utf16le_with_bom("甲\r\n")},
+        PickedCase{"gbk_list_for_utf8_file", ctl::简易取交集, "甲\r\n乙\r\n", text::from_utf8("乙\r\n", "GB18030"),
+                   "a/A取相同.txt", "乙\r\n"},
+        PickedCase{"lf_only_dedupe", ctl::简易去重复, "b\na\nb\n", "", "a/A去重复.txt", "a\r\nb\r\n"},
+        PickedCase{"lf_only_list", ctl::简易取A中不含B数, "a\r\nb\r\n\r\nc\r\n", "a\n\n \nc\n", "a/AA中不含B.txt",
+                   "b\r\n\r\n"},
+        PickedCase{"lf_only_cleaned", ctl::简易去首尾空及空行, " a \n\n\n b\n\n", "", "a/A.txt", "a\nb\n"},
+        PickedCase{"lf_only_merge", ctl::简易合并AB, "a\n", "b\n\n c \n", "a/A合并AB.txt", "a\r\nb\r\nc\r\n"},
+        PickedCase{"cr_only_cleaned", ctl::简易去首尾空及空行, " a \r\r\r b\r", "", "a/A.txt", "a\rb\r"},
+        PickedCase{"no_final_line_break", ctl::简易取交集, "a\r\nb", "b", "a/A取相同.txt", "b\r\n"},
+        PickedCase{"empty_file_dedupe", ctl::简易去重复, "", "", "a/A去重复.txt", ""},
+        PickedCase{"empty_a_merge", ctl::简易合并AB, "", "x\r\n", "a/A合并AB.txt", "x\r\n"}),
+    picked_case_name);
+
+// A file and its folder named as users name them: each name as the folder of A and as A's base name.
+class PickedName : public LinesPage, public testing::WithParamInterface<tarnelo::test::HostileName> {};
+
+TEST_P(PickedName, ResultLandsBesideTheFile) {
+    const std::string name = GetParam().text;
+    std::filesystem::create_directories(path(name));
+    const std::string a = name + "/" + name + ".txt";
+    put(a, "a\r\nb\r\nb\r\n");
+    put("b/B.txt", "a\r\n");
+    prompter_.answer_file(path(a));
+    prompter_.answer_file(path("b/B.txt"));
+    click(ctl::简易取A中不含B数);
+    expect_timing("毫秒，请在A表所在目录查收结果！");
+    EXPECT_EQ(read(name + "/" + name + "A中不含B.txt"), "b\r\nb\r\n");
+    EXPECT_EQ(entries(name), (std::vector<std::string>{name + ".txt", name + "A中不含B.txt"}));
+}
+
+std::vector<tarnelo::test::HostileName> picked_names() {
+    auto names = tarnelo::test::hostile_file_names();
+    names.push_back({"Hash", "c#"});
+    names.push_back({"Bang", "a!b"});
+    names.push_back({"Dots", "名单.2023"});
+    names.push_back({"Backtick", "`x`"});
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PickedName, testing::ValuesIn(picked_names()),
+                         [](const testing::TestParamInfo<tarnelo::test::HostileName>& i) { return i.param.label; });
+
 TEST_F(LinesPage, ASchemaSectionOfThePickedFileCutsNoLine) {
     const std::string schema =
         "[A.txt]\r\nColNameHeader=True\r\nFormat=TabDelimited\r\nCol1=a Text\r\nCol2=b Text\r\nCharacterSet=ANSI\r\n";
@@ -89,6 +185,38 @@ TEST_F(LinesPage, ASchemaSectionOfThePickedFileCutsNoLine) {
     click(ctl::简易去重复);
     EXPECT_EQ(read("a/A去重复.txt"), "x\ty\r\nx\tz\r\n");
     EXPECT_EQ(read("a/schema.ini"), schema);
+}
+
+TEST_F(LinesPage, TheSameFileAsAAndB) {
+    put("a/A.txt", "a\r\nb\r\na\r\n");
+    for (Button b : {ctl::简易取交集, ctl::简易取A中不含B数, ctl::简易取B中不含A数, ctl::简易合并AB}) {
+        prompter_.answer_file(path("a/A.txt"));
+        prompter_.answer_file(path("a/A.txt"));
+        click(b);
+    }
+    EXPECT_EQ(read("a/A取相同.txt"), "a\r\nb\r\na\r\n");
+    EXPECT_EQ(read("a/AA中不含B.txt"), "");
+    EXPECT_EQ(read("a/AB中不含A.txt"), "");
+    EXPECT_EQ(read("a/A合并AB.txt"), "a\r\nb\r\na\r\n");
+    EXPECT_EQ(read("a/A.txt"), "a\r\nb\r\na\r\n");
+    for (const auto& m : prompter_.messages()) EXPECT_EQ(m.rfind("执行完毕！", 0), 0u) << m;
+}
+
+// Held with a lock by another program: the rewrite and the list are refused and said so; the file stays as it was.
+TEST_F(LinesPage, AFileHeldByAnotherProgram) {
+    put("a/A.txt", "\"a\"\r\n");
+    put("b/B.txt", "a\r\n");
+    const int fd = ::open(path("a/A.txt").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    prompter_.answer_file(path("a/A.txt"));
+    click(ctl::简易去引号);
+    prompter_.answer_file(path("b/B.txt"));
+    prompter_.answer_file(path("a/A.txt"));
+    click(ctl::简易取A中不含B数);
+    ::close(fd);
+    EXPECT_EQ(prompter_.messages(), (std::vector<std::string>{"执行失败！\n无法读取或改写文件：" + path("a/A.txt"),
+                                                              "执行失败！\n无法读取文本文件：" + path("a/A.txt")}));
+    EXPECT_EQ(read("a/A.txt"), "\"a\"\r\n");
 }
 
 }  // namespace
