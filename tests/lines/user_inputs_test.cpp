@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         PastedCase{"long_line_in_the_list", ctl::t_取A减交集, kLong + "\r\ny", kLong, "y\r\n"},
         PastedCase{"chinese_and_emoji", ctl::t_取A减交集, "苹果\r\n😀\r\n梨\r\n👍🏽x", "梨",
                    "苹果\r\n😀\r\n👍🏽x\r\n"},
+        PastedCase{"sql_characters_are_data", ctl::t_取A减交集,
+                   "a%\r\nab\r\n[x]\r\n#1#\r\n\\n\r\n*\r\nx'); drop table t; --\r\n", "a%\r\n[x]\r\n#1#\r\n*",
+                   "ab\r\n\\n\r\nx'); drop table t; --\r\n"},
+        PastedCase{"numbers_and_dates_stay_text", ctl::t_取A减交集, "1\r\n01\r\n1.0\r\n2023/1/1\r\n2023-01-01",
+                   "1\r\n2023-01-01", "01\r\n1.0\r\n2023/1/1\r\n"},
+        PastedCase{"blank_lines_only_dedupe", ctl::t_剔除表A重复行, "\r\n\r\n  \r\n", "", "\r\n"},
         PastedCase{"no_break_space_kept", ctl::t_取A减交集, "a\u00a0b\r\nc", "c", "a\u00a0b\r\n"},
         PastedCase{"line_separator_is_no_line_break", ctl::t_取A减交集, "a\u2028b\r\nc", "c", "a\u2028b\r\n"}),
     pasted_case_name);
@@ -185,7 +191,85 @@ TEST_F(LinesPage, ASchemaSectionOfThePickedFileCutsNoLine) {
     click(ctl::简易去重复);
     EXPECT_EQ(read("a/A去重复.txt"), "x\ty\r\nx\tz\r\n");
     EXPECT_EQ(read("a/schema.ini"), schema);
+    EXPECT_TRUE(entries("prog").empty());
 }
+
+struct SchemaCase {
+    const char* name;
+    std::string schema;  // a/schema.ini before the run
+};
+std::string schema_case_name(const testing::TestParamInfo<SchemaCase>& info) { return info.param.name; }
+void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlierSchema : public LinesPage, public testing::WithParamInterface<SchemaCase> {};
+
+TEST_P(EarlierSchema, IsBackByteForByteAndCutsNoLine) {
+    put("a/schema.ini", GetParam().schema);
+    put("a/A.txt", "x;1\ty\r\nx;1\tz\r\nx;1\ty\r\n");
+    prompter_.answer_file(path("a/A.txt"));
+    click(ctl::简易去重复);
+    expect_timing("毫秒，请在原文本所在目录查收结果！");
+    EXPECT_EQ(read("a/A去重复.txt"), "x;1\ty\r\nx;1\tz\r\n");
+    EXPECT_EQ(read("a/schema.ini"), GetParam().schema);
+    EXPECT_EQ(entries("a"), (std::vector<std::string>{"A.txt", "A去重复.txt", "schema.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EarlierSchema,
+    testing::Values(SchemaCase{"gb18030_other_sections",
+                               text::from_utf8("[名单.txt]\r\nColNameHeader=True\r\nCharacterSet=ANSI\r\n", "GB18030")},
+                    SchemaCase{"lf_without_final_break", "[x.txt]\nFormat=TabDelimited\nCol1=a Text"},
+                    SchemaCase{"utf8_bom", kBom + "[x.txt]\r\nCol1=\"名\" Text\r\n"},
+                    SchemaCase{"own_section_other_spelling",
+                               "; made by hand\r\n[a.TXT]\r\n format = Delimited(;) \r\ncol2=b Text\r\n"
+                               "COL01=c Text\r\n\r\n[y.txt]\r\nFormat=CSVDelimited\r\n"},
+                    SchemaCase{"own_section_twice_keyed",
+                               "[A.txt]\r\nFormat=TabDelimited\r\nFormat=CSVDelimited\r\nCol3=c Long\r\n"}),
+    schema_case_name);
+
+// The dialog filters for .txt, but a name typed into it is taken as it is.
+TEST_F(LinesPage, APickedFileOfAnotherExtension) {
+    put("a/DATA.TXT", "b\r\na\r\nb\r\n");
+    put("a/list.csv", "a,1\r\na,1\r\n");
+    prompter_.answer_file(path("a/DATA.TXT"));
+    click(ctl::简易去重复);
+    prompter_.answer_file(path("a/list.csv"));
+    click(ctl::简易去重复);
+    EXPECT_EQ(read("a/DATA去重复.txt"), "a\r\nb\r\n");
+    EXPECT_EQ(read("a/list去重复.txt"), "a,1\r\n");
+    for (const auto& m : prompter_.messages()) EXPECT_EQ(m.rfind("执行完毕！", 0), 0u) << m;
+}
+
+struct OlderCase {
+    const char* name;
+    Button button;
+    const char* older;  // an earlier result beside its file
+    bool deleted;       // when B is cancelled
+};
+std::string older_case_name(const testing::TestParamInfo<OlderCase>& info) { return info.param.name; }
+void PrintTo(const OlderCase& c, std::ostream* os) { *os << c.name; }
+
+class OlderResult : public LinesPage, public testing::WithParamInterface<OlderCase> {};
+
+// Cancelling B: the result beside A is already gone; the one beside B has not been looked at.
+TEST_P(OlderResult, GoesBeforeBIsAskedForOnlyWhenItLiesBesideA) {
+    const OlderCase& c = GetParam();
+    put("a/A.txt", "a\r\n");
+    put(c.older, "older\r\n");
+    prompter_.answer_file(path("a/A.txt"));
+    prompter_.answer_cancel();
+    click(c.button);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"请选择要打开的A表", "请选择要打开的B表"}));
+    EXPECT_EQ(fs::exists(path(c.older)), !c.deleted);
+    EXPECT_TRUE(prompter_.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, OlderResult,
+                         testing::Values(OlderCase{"common", ctl::简易取交集, "a/A取相同.txt", true},
+                                         OlderCase{"merge", ctl::简易合并AB, "a/A合并AB.txt", true},
+                                         OlderCase{"a_minus_b", ctl::简易取A中不含B数, "a/AA中不含B.txt", true},
+                                         OlderCase{"b_minus_a", ctl::简易取B中不含A数, "a/AB中不含A.txt", false}),
+                         older_case_name);
 
 TEST_F(LinesPage, TheSameFileAsAAndB) {
     put("a/A.txt", "a\r\nb\r\na\r\n");
