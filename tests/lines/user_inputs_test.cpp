@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "b\r\n\r\n"},
         PickedCase{"lf_only_cleaned", ctl::简易去首尾空及空行, " a \n\n\n b\n\n", "", "a/A.txt", "a\nb\n"},
         PickedCase{"lf_only_merge", ctl::简易合并AB, "a\n", "b\n\n c \n", "a/A合并AB.txt", "a\r\nb\r\nc\r\n"},
+        PickedCase{"cr_only_dedupe", ctl::简易去重复, "b\ra\rb\r", "", "a/A去重复.txt", "a\r\nb\r\n"},
+        PickedCase{"cr_only_queried", ctl::简易取A中不含B数, "b\ra\rc", "a\r", "a/AA中不含B.txt", "b\r\nc\r\n"},
         PickedCase{"cr_only_cleaned", ctl::简易去首尾空及空行, " a \r\r\r b\r", "", "a/A.txt", "a\rb\r"},
         PickedCase{"no_final_line_break", ctl::简易取交集, "a\r\nb", "b", "a/A取相同.txt", "b\r\n"},
         PickedCase{"empty_file_dedupe", ctl::简易去重复, "", "", "a/A去重复.txt", ""},
