@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         PickedCase{"cr_only_queried", ctl::简易取A中不含B数, "b\ra\rc", "a\r", "a/AA中不含B.txt", "b\r\nc\r\n"},
         PickedCase{"cr_only_cleaned", ctl::简易去首尾空及空行, " a \r\r\r b\r", "", "a/A.txt", "a\rb\r"},
         PickedCase{"no_final_line_break", ctl::简易取交集, "a\r\nb", "b", "a/A取相同.txt", "b\r\n"},
+        PickedCase{"bom_only_list", ctl::简易取A中不含B数, "a\r\n", kBom, "a/AA中不含B.txt", "a\r\n"},
+        PickedCase{"utf16_bom_only_list", ctl::简易取交集, "a\r\n", "\xFF\xFE", "a/A取相同.txt", ""},
         PickedCase{"empty_file_dedupe", ctl::简易去重复, "", "", "a/A去重复.txt", ""},
         PickedCase{"empty_a_merge", ctl::简易合并AB, "", "x\r\n", "a/A合并AB.txt", "x\r\n"}),
     picked_case_name);
@@ -286,6 +288,26 @@ TEST_F(LinesPage, TheSameFileAsAAndB) {
     EXPECT_EQ(read("a/A合并AB.txt"), "a\r\nb\r\na\r\n");
     EXPECT_EQ(read("a/A.txt"), "a\r\nb\r\na\r\n");
     for (const auto& m : prompter_.messages()) EXPECT_EQ(m.rfind("执行完毕！", 0), 0u) << m;
+}
+
+// A workbook renamed to .txt: the user is told, and the file is left as it was.
+TEST_F(LinesPage, AFileThatIsNoText) {
+    const std::string workbook("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00\xFF\xFF\x81\r\n", 15);
+    put("a/A.txt", workbook);
+    prompter_.answer_file(path("a/A.txt"));
+    click(ctl::简易去首尾空及空行);
+    prompter_.answer_file(path("a/A.txt"));
+    click(ctl::简易去重复);
+    ASSERT_EQ(prompter_.messages().size(), 2u);
+    for (const auto& m : prompter_.messages()) EXPECT_EQ(m.rfind("执行失败！", 0), 0u) << m;
+    EXPECT_EQ(read("a/A.txt"), workbook);
+    EXPECT_EQ(read("a/A去重复.txt"), "");  // a failed statement leaves its result empty
+}
+
+TEST_F(LinesPage, TheCopyButtonsCopyTheCharactersOfTheBox) {
+    box_b().set_text("a\u00a0b\r\n\u3000c");
+    click(ctl::复制表B);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "a\u00a0b\n\u3000c");
 }
 
 // Held with a lock by another program: the rewrite and the list are refused and said so; the file stays as it was.
