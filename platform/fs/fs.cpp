@@ -54,6 +54,9 @@ bool write_all(int fd, std::string_view bytes) {
 }
 bool read_all_fd(int fd, std::string& bytes) {
     bytes.clear();
+    // The whole file in one buffer that is not moved as it fills.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -128,6 +128,30 @@ TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
     EXPECT_EQ(get("名单.2023结果.txt"), "\"a,b\"\r\n\"\"\"q\"\"\"\r\n\"\"\r\n\"a,b\"\r\n");
 }
 
+// The only table of a statement is read straight from the file: grouped by a text column, each group holds
+// every row of it (texts equal but for case and trailing blanks), for aggregates as for the rows themselves,
+// through a statement as through a cursor; a long In list matches the same way.
+TEST_F(isam_text_Statements, GroupsOfATextFileReadStraight) {
+    fs::write_file(file("t.csv"), "a,1\r\nB,2\r\nA ,3\r\n,4\r\nb,5\r\na,6\r\nÄ,7\r\nä,8\r\n");
+    fs::write_file(file("schema.ini"),
+                   "[t.csv]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=F1 Text\r\nCol2=F2 Text\r\n");
+    auto folder = isam::parse_connect("text;HDR=NO;FMT=Delimited");
+    folder.props["DATABASE"] = src_ + "/";
+    auto e = engine::sql::Engine::open_folder(folder);
+    // (the text shown is that of the row Max picks)
+    const std::vector<std::string> groups{"∅|1|4|4", "a|3|1|6", "b|2|2|5", "ä|2|7|8"};
+    EXPECT_EQ(rows(*e, "select F1, count(*), min(F2), max(F2) from [t#csv] group by F1"), groups);
+    e->execute("select F1, count(*) as n into [g#txt] from [t#csv] group by F1");
+    EXPECT_EQ(get("g.txt"), ",1\r\n\"a\",3\r\n\"B\",2\r\n\"Ä\",2\r\n");
+    std::string list;
+    for (int i = 0; i < 1200; ++i) list += "'filler" + std::to_string(i) + "', ";
+    EXPECT_EQ(rows(*e, "select F2 from [t#csv] where F1 in (" + list + "'a  ', 'ä')"),
+              (std::vector<std::string>{"1", "3", "6", "7", "8"}));
+    EXPECT_EQ(rows(*e, "select F2 from [t#csv] where F1 not in (" + list + "'A', 'b')"),
+              (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"g.txt", "schema.ini", "t.csv"}));
+}
+
 }  // namespace
 
 namespace {
