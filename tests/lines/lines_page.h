@@ -23,6 +23,12 @@ namespace tarnelo::test {
 
 using Button = tarnelo::app::Control<QPushButton>;
 
+// A table of cases names each test after its case's name.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
 class LinesPage : public testing::Test {
 protected:
     void SetUp() override {

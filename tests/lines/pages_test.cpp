@@ -24,7 +24,6 @@ struct PasteCase {
     const char* b;
     const char* result;
 };
-std::string paste_case_name(const testing::TestParamInfo<PasteCase>& info) { return info.param.name; }
 void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
 
 class LinesPasteSet : public LinesPage, public testing::WithParamInterface<PasteCase> {};
@@ -63,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PasteCase{"empty_a_merge_is_b", ctl::t_取并集, "", "x\r\n \"y\" ", "x\r\ny"},
                     PasteCase{"merge_cleans_the_b_part", ctl::t_取并集, "a\r\nz", "z\r\n\r\n  k  \r\n\r\nk",
                               "a\r\nz\r\nk\r\nk"}),
-    paste_case_name);
+    tarnelo::test::case_name<PasteCase>);
 
 TEST_F(LinesPage, DuplicateRemovalOfEachBoxWorksOnThatBoxOnly) {
     box_a().set_text("b\r\na,b\r\n\"q\"\r\nb\r\na,b");
@@ -169,7 +168,6 @@ struct FileCase {
     const char* content;
     const char* tail;
 };
-std::string file_case_name(const testing::TestParamInfo<FileCase>& info) { return info.param.name; }
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class LinesFileSet : public LinesPage, public testing::WithParamInterface<FileCase> {};
@@ -200,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, LinesFileSet,
                                                   "a\r\nc\r\nb\r\nd\r\nd\r\n", "毫秒，请在A表所在目录查收结果！"},
                                          FileCase{"b_minus_a", ctl::简易取B中不含A数, "b/对照B中不含A.txt",
                                                   "d\r\nd\r\n", "毫秒，请在B表所在目录查收结果！"}),
-                         file_case_name);
+                         tarnelo::test::case_name<FileCase>);
 
 TEST_F(LinesPage, MergeKeepsTheRepeatsOfBAndCleansEverything) {
     put("a/A.txt", "only a \r\n\"shared\"\r\n");

@@ -38,7 +38,6 @@ struct PastedCase {
     std::string b;
     std::string result;  // of the box the button writes
 };
-std::string pasted_case_name(const testing::TestParamInfo<PastedCase>& info) { return info.param.name; }
 void PrintTo(const PastedCase& c, std::ostream* os) { *os << c.name; }
 
 class PastedList : public LinesPage, public testing::WithParamInterface<PastedCase> {};
@@ -91,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         PastedCase{"blank_lines_only_dedupe", ctl::t_剔除表A重复行, "\r\n\r\n  \r\n", "", "\r\n"},
         PastedCase{"no_break_space_kept", ctl::t_取A减交集, "a\u00a0b\r\nc", "c", "a\u00a0b\r\n"},
         PastedCase{"line_separator_is_no_line_break", ctl::t_取A减交集, "a\u2028b\r\nc", "c", "a\u2028b\r\n"}),
-    pasted_case_name);
+    tarnelo::test::case_name<PastedCase>);
 
 // ---- picked files ---------------------------------------------------------------------------------------------
 
@@ -103,7 +102,6 @@ struct PickedCase {
     const char* result;  // the file written (or "a/A.txt" for a rewrite in place)
     std::string content;
 };
-std::string picked_case_name(const testing::TestParamInfo<PickedCase>& info) { return info.param.name; }
 void PrintTo(const PickedCase& c, std::ostream* os) { *os << c.name; }
 
 class PickedFile : public LinesPage, public testing::WithParamInterface<PickedCase> {};
@@ -155,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         PickedCase{"utf16_bom_only_list", ctl::简易取交集, "a\r\n", "\xFF\xFE", "a/A取相同.txt", ""},
         PickedCase{"empty_file_dedupe", ctl::简易去重复, "", "", "a/A去重复.txt", ""},
         PickedCase{"empty_a_merge", ctl::简易合并AB, "", "x\r\n", "a/A合并AB.txt", "x\r\n"}),
-    picked_case_name);
+    tarnelo::test::case_name<PickedCase>);
 
 // A file and its folder named as users name them: each name as the folder of A and as A's base name.
 class PickedName : public LinesPage, public testing::WithParamInterface<tarnelo::test::HostileName> {};
@@ -202,7 +200,6 @@ struct SchemaCase {
     const char* name;
     std::string schema;  // a/schema.ini before the run
 };
-std::string schema_case_name(const testing::TestParamInfo<SchemaCase>& info) { return info.param.name; }
 void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.name; }
 
 class EarlierSchema : public LinesPage, public testing::WithParamInterface<SchemaCase> {};
@@ -229,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "COL01=c Text\r\n\r\n[y.txt]\r\nFormat=CSVDelimited\r\n"},
                     SchemaCase{"own_section_twice_keyed",
                                "[A.txt]\r\nFormat=TabDelimited\r\nFormat=CSVDelimited\r\nCol3=c Long\r\n"}),
-    schema_case_name);
+    tarnelo::test::case_name<SchemaCase>);
 
 // The dialog filters for .txt, but a name typed into it is taken as it is.
 TEST_F(LinesPage, APickedFileOfAnotherExtension) {
@@ -250,7 +247,6 @@ struct OlderCase {
     const char* older;  // an earlier result beside its file
     bool deleted;       // when B is cancelled
 };
-std::string older_case_name(const testing::TestParamInfo<OlderCase>& info) { return info.param.name; }
 void PrintTo(const OlderCase& c, std::ostream* os) { *os << c.name; }
 
 class OlderResult : public LinesPage, public testing::WithParamInterface<OlderCase> {};
@@ -273,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, OlderResult,
                                          OlderCase{"merge", ctl::简易合并AB, "a/A合并AB.txt", true},
                                          OlderCase{"a_minus_b", ctl::简易取A中不含B数, "a/AA中不含B.txt", true},
                                          OlderCase{"b_minus_a", ctl::简易取B中不含A数, "a/AB中不含A.txt", false}),
-                         older_case_name);
+                         tarnelo::test::case_name<OlderCase>);
 
 TEST_F(LinesPage, TheSameFileAsAAndB) {
     put("a/A.txt", "a\r\nb\r\na\r\n");
