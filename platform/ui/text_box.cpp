@@ -1,5 +1,7 @@
 #include "platform/ui/text_box.h"
 
+#include <QMimeData>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace tarnelo::ui {
@@ -21,6 +23,15 @@ void TextBox::set_text(const std::string& text) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QChar('\r'), QChar('\n'));
     setPlainText(t);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    // Straight in at the cursor: the widget's own way builds the pasted text as a document first and then
+    // copies it, which takes twice as long for a list of a million lines.
+    QTextCursor c = textCursor();
+    c.insertText(source->text());
+    setTextCursor(c);
 }
 
 }  // namespace tarnelo::ui

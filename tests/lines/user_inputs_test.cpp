@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextCursor>
 
 #include <sys/file.h>
 #include <fcntl.h>
@@ -91,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
         PastedCase{"no_break_space_kept", ctl::t_取A减交集, "a\u00a0b\r\nc", "c", "a\u00a0b\r\n"},
         PastedCase{"line_separator_is_no_line_break", ctl::t_取A减交集, "a\u2028b\r\nc", "c", "a\u2028b\r\n"}),
     tarnelo::test::case_name<PastedCase>);
+
+// A paste goes in at the cursor, over the selection, and can be undone.
+TEST_F(LinesPage, APasteGoesInWhereTheCursorIs) {
+    box_a().set_text("a\r\nc");
+    QTextCursor c = box_a().textCursor();
+    c.setPosition(2);
+    box_a().setTextCursor(c);
+    QGuiApplication::clipboard()->setText("b1\r\nb2\r\n");
+    box_a().paste();
+    EXPECT_EQ(box_a().text(), "a\r\nb1\r\nb2\r\nc");
+    EXPECT_EQ(box_a().textCursor().position(), 8);
+    box_a().undo();
+    EXPECT_EQ(box_a().text(), "a\r\nc");
+    box_a().selectAll();
+    QGuiApplication::clipboard()->setText("x");
+    box_a().paste();
+    EXPECT_EQ(box_a().text(), "x");
+}
 
 // ---- picked files ---------------------------------------------------------------------------------------------
 
