@@ -283,11 +283,24 @@ TEST_P(OlderResult, GoesBeforeBIsAskedForOnlyWhenItLiesBesideA) {
     EXPECT_TRUE(prompter_.messages().empty());
 }
 
+TEST_P(OlderResult, IsReplacedByTheNextRun) {
+    const OlderCase& c = GetParam();
+    put("a/A.txt", "a\r\n");
+    put("b/B.txt", "b\r\n");
+    put(c.older, "older\r\n");
+    prompter_.answer_file(path("a/A.txt"));
+    prompter_.answer_file(path("b/B.txt"));
+    click(c.button);
+    ASSERT_EQ(prompter_.messages().size(), 1u);
+    EXPECT_EQ(last_message().rfind("执行完毕！", 0), 0u) << last_message();
+    EXPECT_EQ(read(c.older).find("older"), std::string::npos) << read(c.older);
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, OlderResult,
                          testing::Values(OlderCase{"common", ctl::简易取交集, "a/A取相同.txt", true},
                                          OlderCase{"merge", ctl::简易合并AB, "a/A合并AB.txt", true},
                                          OlderCase{"a_minus_b", ctl::简易取A中不含B数, "a/AA中不含B.txt", true},
-                                         OlderCase{"b_minus_a", ctl::简易取B中不含A数, "a/AB中不含A.txt", false}),
+                                         OlderCase{"b_minus_a", ctl::简易取B中不含A数, "b/BB中不含A.txt", false}),
                          tarnelo::test::case_name<OlderCase>);
 
 TEST_F(LinesPage, TheSameFileAsAAndB) {
