@@ -21,14 +21,16 @@ namespace text = tarnelo::text;
 
 namespace {
 
-std::string utf16le_with_bom(const std::string& utf8) {
-    std::string out = "\xFF\xFE";
+std::string utf16_with_bom(const std::string& utf8, bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t c : text::utf8_to_utf16(utf8)) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        out += big_endian ? high : low;
+        out += big_endian ? low : high;
     }
     return out;
 }
+std::string utf16le_with_bom(const std::string& utf8) { return utf16_with_bom(utf8, false); }
 
 // ---- pasted lists ---------------------------------------------------------------------------------------------
 
@@ -72,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         PastedCase{"o_brien_in_the_queried_box", ctl::t_取B减交集, "x", "O'Brien\r\nx", "O'Brien\r\n"},
         PastedCase{"trailing_blank_repeats_are_one_line", ctl::t_剔除表A重复行, "a\r\na \r\n a\r\na", "",
                    " a\r\na\r\n"},
+        PastedCase{"lines_differing_in_case_match", ctl::t_取A减交集, "Apple\r\nPear", "apple", "Pear\r\n"},
         PastedCase{"case_repeats_are_one_line", ctl::t_剔除表A重复行, "Apple\r\napple\r\nAPPLE", "", "Apple\r\n"},
         PastedCase{"empty_boxes_common", ctl::t_取交集, "", "", ""},
         PastedCase{"empty_boxes_merge", ctl::t_取并集, "", "", ""},
@@ -151,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kBom + "a\r\nb\r\n"},
         PickedCase{"utf16_dedupe", ctl::简易去重复, utf16le_with_bom("乙\r\n甲\r\n乙\r\n"), "", "a/A去重复.txt",
                    utf16le_with_bom("乙\r\n甲\r\n")},
+        PickedCase{"utf16be_dedupe", ctl::简易去重复, utf16_with_bom("乙\r\n😀\r\n乙\r\n", true), "", "a/A去重复.txt",
+                   utf16_with_bom("乙\r\n😀\r\n", true)},
         PickedCase{"utf16_list", ctl::简易取A中不含B数, "甲\r\n乙\r\n", utf16le_with_bom("甲\r\n"), "a/AA中不含B.txt",
                    "乙\r\n"},
         PickedCase{"utf16_merge", ctl::简易合并AB, utf16le_with_bom("甲\r\n"), utf16le_with_bom("乙\r\n"),
