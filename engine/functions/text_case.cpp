@@ -265,7 +265,9 @@ void text_key_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     if (!p) return sqlite3_result_error_nomem(ctx);
-    std::string key = jet_text_key(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
+    thread_local std::string key;  // its room serves every row
+    key.clear();
+    jet_text_key(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))), key);
     sqlite3_result_text64(ctx, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 

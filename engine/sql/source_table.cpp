@@ -146,15 +146,30 @@ std::vector<unsigned> sorted_order(const isam::TextCells& cells, size_t by) {
     const size_t n = cells.rows(), columns = cells.columns;
     std::vector<unsigned> order;
     order.reserve(n);
-    std::vector<SortEntry> entries;
-    entries.reserve(n);
-    std::string key;
-    for (size_t r = 0; r < n; ++r) {
-        const size_t k = r * columns + by;
-        if (cells.null[k])
-            order.push_back(static_cast<unsigned>(r));
-        else
-            entries.push_back(sort_entry(cells.cell(k), static_cast<unsigned>(r), key));
+    for (size_t r = 0; r < n; ++r)
+        if (cells.null[r * columns + by]) order.push_back(static_cast<unsigned>(r));
+    std::vector<SortEntry> entries(n - order.size());
+    const size_t parts = n < (1u << 16) ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    // The entries of the rows that are not Null, in row order, made part by part side by side.
+    {
+        std::vector<size_t> first(parts + 1, 0);  // per part: its first entry
+        for (size_t i = 0; i < parts; ++i) {
+            size_t texts = 0;
+            for (size_t r = n * i / parts; r < n * (i + 1) / parts; ++r) texts += !cells.null[r * columns + by];
+            first[i + 1] = first[i] + texts;
+        }
+        auto make = [&](size_t i) {
+            std::string key;
+            size_t e = first[i];
+            for (size_t r = n * i / parts; r < n * (i + 1) / parts; ++r) {
+                const size_t k = r * columns + by;
+                if (!cells.null[k]) entries[e++] = sort_entry(cells.cell(k), static_cast<unsigned>(r), key);
+            }
+        };
+        std::vector<std::thread> workers;
+        for (size_t i = 1; i < parts; ++i) workers.emplace_back(make, i);
+        make(0);
+        for (auto& w : workers) w.join();
     }
     // Keys that share their first 16 bytes (a key shorter than that ends in zeros, as a text may) are told
     // apart by the texts themselves, whose order is the keys' order.
@@ -164,8 +179,6 @@ std::vector<unsigned> sorted_order(const isam::TextCells& cells, size_t by) {
         return functions::compare_jet_text(cells.cell(a.row * columns + by), cells.cell(b.row * columns + by)) < 0;
     };
     // Parts sorted side by side, then merged two by two; each merge takes the earlier part's rows first.
-    const size_t parts =
-        entries.size() < (1u << 16) ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     std::vector<size_t> bounds;
     for (size_t i = 0; i <= parts; ++i) bounds.push_back(entries.size() * i / parts);
     {
@@ -252,8 +265,9 @@ int column(sqlite3_vtab_cursor* vc, sqlite3_context* ctx, int i) {
     if (static_cast<size_t>(i) >= c->cells.columns || c->cells.null[k]) {
         sqlite3_result_null(ctx);
     } else {
+        // Sorted rows stay where they are until the scan ends: SQLite may point at them instead of copying.
         const std::string_view v = c->cells.cell(k);
-        sqlite3_result_text64(ctx, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_result_text64(ctx, v.data(), v.size(), c->sorted ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     return SQLITE_OK;
 }

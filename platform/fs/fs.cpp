@@ -130,6 +130,16 @@ ExclusiveFile::~ExclusiveFile() {
 }
 
 bool ExclusiveFile::read_all(std::string& bytes) { return fd_ >= 0 && read_all_fd(fd_, bytes); }
+bool ExclusiveFile::read_some(std::string& bytes, size_t max) {
+    bytes.resize(max);
+    for (;;) {
+        const ssize_t n = fd_ >= 0 ? ::read(fd_, bytes.data(), max) : -1;
+        if (n < 0 && errno == EINTR) continue;
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return n >= 0;
+    }
+}
+
 bool ExclusiveFile::write(std::string_view bytes) { return fd_ >= 0 && write_all(fd_, bytes); }
 
 namespace {
