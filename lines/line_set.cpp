@@ -55,7 +55,7 @@ std::string trimmed(std::string_view s) {
 std::vector<std::string> field_keys_of_section(std::string_view ini, const std::string& section) {
     std::vector<std::string> keys;
     bool inside = false;
-    size_t pos = 0;
+    size_t pos = ini.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < ini.size()) {
         size_t nl = ini.find('\n', pos);
         if (nl == std::string_view::npos) nl = ini.size();

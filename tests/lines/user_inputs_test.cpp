@@ -244,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SchemaCase{"gb18030_other_sections",
                                text::from_utf8("[名单.txt]\r\nColNameHeader=True\r\nCharacterSet=ANSI\r\n", "GB18030")},
                     SchemaCase{"lf_without_final_break", "[x.txt]\nFormat=TabDelimited\nCol1=a Text"},
+                    SchemaCase{"utf8_bom_own_section",
+                               kBom + "[A.txt]\r\nFormat=TabDelimited\r\nColNameHeader=True\r\n"},
                     SchemaCase{"utf8_bom", kBom + "[x.txt]\r\nCol1=\"名\" Text\r\n"},
                     SchemaCase{"own_section_other_spelling",
                                "; made by hand\r\n[a.TXT]\r\n format = Delimited(;) \r\ncol2=b Text\r\n"
