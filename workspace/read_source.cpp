@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 namespace tarnelo::workspace {
 
@@ -60,13 +61,23 @@ bool text_file_is_empty(const std::string& path) {
     return true;
 }
 
-// The widest record of a text source as the schema just written reads it; 0 when it cannot be told.
-size_t widest_text_record(const std::string& folder, const std::string& name) {
+// The widest record of a text source as the schema just written reads it, counted on a thread of its own beside
+// the read; 0 when it cannot be told.
+std::future<size_t> widest_text_record(const std::string& folder, const std::string& name) {
     try {
         const isam::text::TextFormat format =
             isam::text::resolve_format(folder, name, isam::parse_connect("Text;FMT=Delimited"));
-        return isam::text::widest_record(folder + name, format);
-    } catch (const std::exception&) { return 0; }
+        const std::string path = folder + name;
+        return std::async(std::launch::async, [format, path]() -> size_t {
+            try {
+                return isam::text::widest_record(path, format);
+            } catch (const std::exception&) { return 0; }
+        });
+    } catch (const std::exception&) {
+        std::promise<size_t> none;
+        none.set_value(0);
+        return none.get_future();
+    }
 }
 
 // The integer a typed text gives: leading digits after an optional sign, 0 for no number.
@@ -258,11 +269,15 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     create_work_database_if_missing(false);
     ui::load_progress_window();
     ado::Connection con;
-    const bool ok = con.open(work_connection_string(false)) && con.execute(text_import_statement(t, folder, name));
-    const std::string error = con.last_error();
+    const bool opened = con.open(work_connection_string(false));
     // The declared column count keeps the fields beyond it out of the table: tell the user how many there are.
     const int declared = count_of(column_count);
-    const size_t widest = ok && declared > 0 ? widest_text_record(folder, name) : 0;
+    std::future<size_t> widest_count =
+        opened && declared > 0 ? widest_text_record(folder, name) : std::future<size_t>();
+    const bool ok = opened && con.execute(text_import_statement(t, folder, name));
+    const std::string error = con.last_error();
+    const size_t counted = widest_count.valid() ? widest_count.get() : 0;
+    const size_t widest = ok ? counted : 0;
     const bool put_back = !kept || kept->put_back();
     ui::destroy_progress_window();
     if (!ok) ui::message_box(read_failure_text(error));

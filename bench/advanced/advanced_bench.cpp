@@ -146,10 +146,10 @@ int main(int argc, char** argv) {
         "((1_1  left join 2_1 on [1_1].access_临时id = [2_1].access_临时id) left join 3_1 on "
         "[2_1].access_临时id = [3_1].access_临时id)";
     const std::string engine_join = "select [1_1].f1,[2_1].f2,[3_1].f2 into 高级查询2 from " + join;
+    // Natively rows are joined by position through their row ids.
     const std::string native_join =
         "CREATE TABLE q AS SELECT \"1_1\".F1, \"2_1\".F2, \"3_1\".F2 AS F2_3 FROM \"1_1\" LEFT JOIN \"2_1\" ON "
-        "\"1_1\".\"access_临时id\" = \"2_1\".\"access_临时id\" LEFT JOIN \"3_1\" ON \"2_1\".\"access_临时id\" = "
-        "\"3_1\".\"access_临时id\"";
+        "\"1_1\".rowid = \"2_1\".rowid LEFT JOIN \"3_1\" ON \"2_1\".rowid = \"3_1\".rowid";
     auto [t_engine, t_native] = best_of_three([&](bool q) { return engine_statement(db, copy, engine_join, q); },
                                               [&](bool q) { return native_statement(db, copy, native_join, q); });
     std::printf("  join: engine %.3fs, native SQLite %.3fs, ratio %.2f (goal <= 1.5)\n", t_engine, t_native,

@@ -165,19 +165,42 @@ isam::ExternalRef Engine::Impl::folder_ref(const std::string& name) {
 }
 
 long long Engine::Impl::insert_rows(std::unique_ptr<isam::RowReader> reader, const std::string& table, size_t n) {
-    std::string ins = "INSERT INTO " + table + " VALUES (";
-    for (size_t i = 0; i < n; ++i) ins += i ? ", ?" : "?";
-    Stmt st(db, ins + ")");
+    // Rows go in several to a statement, which saves SQLite the start and end of one run per row.
+    const size_t per_insert = std::max<size_t>(1, std::min<size_t>(64, 4096 / std::max<size_t>(n, 1)));
+    auto insert_of = [&](size_t rows) {
+        std::string one = "(";
+        for (size_t i = 0; i < n; ++i) one += i ? ", ?" : "?";
+        one += ")";
+        std::string sql = "INSERT INTO " + table + " VALUES ";
+        for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + one;
+        return sql;
+    };
+    Stmt many(db, insert_of(per_insert));
+    std::unique_ptr<Stmt> single;
     // The source is parsed on a worker thread while its rows are stored here.
-    PrefetchReader rows(std::move(reader));
-    std::vector<Value> row;
+    PrefetchReader source(std::move(reader));
+    std::vector<std::vector<Value>> rows(per_insert);
     const Value null;
     long long count = 0;
-    while (rows.next(row)) {
-        for (size_t i = 0; i < n; ++i) st.bind_view((int)i + 1, i < row.size() ? row[i] : null);
-        st.step();
-        st.rewind();
-        ++count;
+    for (;;) {
+        size_t got = 0;
+        while (got < per_insert && source.next(rows[got])) ++got;
+        if (got == per_insert) {
+            for (size_t r = 0; r < got; ++r)
+                for (size_t i = 0; i < n; ++i)
+                    many.bind_view((int)(r * n + i + 1), i < rows[r].size() ? rows[r][i] : null);
+            many.step();
+            many.rewind();
+        } else {
+            if (got && !single) single = std::make_unique<Stmt>(db, insert_of(1));
+            for (size_t r = 0; r < got; ++r) {
+                for (size_t i = 0; i < n; ++i) single->bind_view((int)i + 1, i < rows[r].size() ? rows[r][i] : null);
+                single->step();
+                single->rewind();
+            }
+        }
+        count += got;
+        if (got < per_insert) break;
     }
     return count;
 }

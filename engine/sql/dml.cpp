@@ -53,7 +53,7 @@ long long Engine::Impl::run_select_into(const Select& s) {
         while (st.step()) {
             std::vector<Value>& row = writer.next_row();
             row.resize(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i) row[i] = st.column((int)i);
+            for (size_t i = 0; i < cols.size(); ++i) st.column_into((int)i, row[i]);
             ++n;
         }
         writer.commit();

@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <chrono>
+#include <ctime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -130,14 +133,14 @@ private:
     std::vector<ColumnInfo> cols_;
 };
 
-// The working database is scratch, made anew at every reset: nothing is synced to disk and the rollback journal
-// that keeps each statement atomic stays in memory. Pages are read through a memory map; sorts run on worker
-// threads. Temporary storage stays SQLite's cache with files behind it: held in memory, a sort keeps every row
-// there, however large the table.
+// The working database is scratch, made anew at every reset: nothing is synced to disk. The rollback journal that
+// keeps each statement atomic stays a file beside it, and temporary storage SQLite's cache with files behind it:
+// held in memory, they would grow with every page a statement changes and every row a sort takes, however
+// large the table. Pages are read through a memory map, up to a size that keeps the process's resident memory
+// flat (mapped pages count towards it); sorts run on worker threads.
 void scratch_settings(sqlite3* db) {
     exec_sql(db, "PRAGMA synchronous = OFF");
-    exec_sql(db, "PRAGMA journal_mode = MEMORY");
-    exec_sql(db, "PRAGMA mmap_size = 1073741824");
+    exec_sql(db, "PRAGMA mmap_size = 67108864");
     exec_sql(db, "PRAGMA threads = 4");
     if (const char* extra = std::getenv("TARNELO_PRAGMAS")) exec_sql(db, extra);
 }
@@ -216,6 +219,28 @@ Engine::~Engine() {
 }
 
 long long Engine::execute(std::string_view sql, Caller caller) {
+    // With TARNELO_TRACE set, each statement's times go to stderr (for profiling).
+    struct Trace {
+        static double cpu() {
+            timespec ts;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return ts.tv_sec + ts.tv_nsec * 1e-9;
+        }
+        static double all() {
+            timespec ts;
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+            return ts.tv_sec + ts.tv_nsec * 1e-9;
+        }
+        std::string_view sql;
+        std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+        double c0 = cpu(), a0 = all();
+        ~Trace() {
+            if (std::getenv("TARNELO_TRACE"))
+                std::fprintf(stderr, "%8.3f s wall %8.3f s thread %8.3f s process  %.*s\n",
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), cpu() - c0,
+                             all() - a0, (int)std::min<size_t>(sql.size(), 60), sql.data());
+        }
+    } trace{sql};
     Statement st = parse_statement(sql);
     // Only a statement that changes the database runs the program's way; a bare select is the user's.
     struct Origin {

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,9 @@ struct Engine::Impl {
     // outermost FROM): it is read straight instead of copied (source_table.h).
     bool scanned_once = false;
     int derived_depth = 0;  // translating a subquery of a FROM clause
+    // The conjuncts of the WHERE being translated, and the value a NOT IN among them tests (for select_core).
+    std::set<const Expr*> where_conjuncts;
+    std::string not_in_value;
     // The running statement was built by the program (Engine::Caller::Program).
     bool program_statement = false;
     // Indexes made for the running statement alone.

@@ -211,11 +211,26 @@ TExpr Engine::Impl::expr(const Expr& e, const Scope& sc) {
     case ExprKind::InSelect: {
         assert(e.args.size() == 1 && e.sub);
         TExpr a = expr(*e.args[0], sc);
-        TSelect sub = select_sql(*e.sub, &sc);
+        const Select& q = *e.sub;
+        // The value is then named inside the select: none of its tables may take a name of the outer ones.
+        bool names_apart = true;
+        for (auto& t : q.from) {
+            const std::string n = !t->alias.empty() ? t->alias : t->kind == TableRef::Named ? t->name : t->ext.object;
+            for (const Scope* o = &sc; o; o = o->parent)
+                for (auto& src : o->sources)
+                    names_apart = names_apart && t->kind != TableRef::Join && !names_equal(n, src.alias);
+        }
+        const bool as_exists = e.negated && names_apart && where_conjuncts.count(&e) && q.items.size() == 1 &&
+                               q.items[0].expr && q.items[0].expr->kind == ExprKind::Column && q.group_by.empty() &&
+                               !q.having && q.unions.empty() && q.top < 0 && !q.into;
+        if (as_exists) not_in_value = "(" + value_sql(a) + compare_collation(a, a) + ")";
+        TSelect sub = select_sql(q, &sc);
+        not_in_value.clear();
         if (sub.cols.size() != 1) throw Error("子查询只能返回一个字段。");
         TExpr col = typed("x", sub.cols[0].type, sub.cols[0].size);
         Expr column_of_sub(ExprKind::Column);
         check_comparable(a, col, *e.args[0], column_of_sub);
+        if (as_exists) return as_cond("(NOT EXISTS (" + sub.sql + "))");
         return as_cond("(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (") + sub.sql +
                        "))");
     }

@@ -42,6 +42,19 @@ void RowQueue::close(std::exception_ptr error) {
     cv_.notify_all();
 }
 
+void RowQueue::give_back(Rows&& rows) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.size() < kMaxBatches) spare_.push_back(std::move(rows));
+}
+
+Rows RowQueue::reused() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.empty()) return Rows();
+    Rows r = std::move(spare_.back());
+    spare_.pop_back();
+    return r;
+}
+
 std::exception_ptr RowQueue::error() {
     std::lock_guard<std::mutex> lock(m_);
     return error_;
@@ -53,7 +66,8 @@ PrefetchReader::PrefetchReader(std::unique_ptr<isam::RowReader> reader) : reader
     worker_ = std::thread([this] {
         try {
             for (;;) {
-                Rows rows(kBatchRows);
+                Rows rows = queue_.reused();
+                rows.resize(kBatchRows);
                 size_t n = 0;
                 while (n < kBatchRows && reader_->next(rows[n])) ++n;
                 rows.resize(n);
@@ -73,6 +87,8 @@ PrefetchReader::~PrefetchReader() {
 bool PrefetchReader::next(std::vector<Value>& row) {
     if (pos_ == batch_.size()) {
         if (done_) return false;
+        // The rows go back to the reading thread, which overwrites (or frees) their values.
+        if (!batch_.empty()) queue_.give_back(std::move(batch_));
         batch_.clear();
         pos_ = 0;
         if (!queue_.take(batch_)) {
@@ -91,8 +107,12 @@ BackgroundWriter::BackgroundWriter(std::unique_ptr<isam::RowWriter> writer) : wr
     worker_ = std::thread([this] {
         try {
             Rows rows;
-            while (queue_.take(rows))
+            while (queue_.take(rows)) {
                 for (auto& r : rows) writer_->write(r);
+                // Back to the statement's thread, which writes the next values over these.
+                queue_.give_back(std::move(rows));
+                rows = Rows();
+            }
         } catch (...) { queue_.close(std::current_exception()); }
     });
 }
@@ -117,6 +137,7 @@ void BackgroundWriter::hand_over() {
 
 std::vector<Value>& BackgroundWriter::next_row() {
     if (used_ == kBatchRows) hand_over();
+    if (used_ == 0 && batch_.empty()) batch_ = queue_.reused();
     if (batch_.size() < kBatchRows) batch_.resize(kBatchRows);
     return batch_[used_++];
 }

@@ -29,12 +29,17 @@ public:
     // The taker stops (with error when it failed): the giver's next put returns false.
     void close(std::exception_ptr error = nullptr);
     std::exception_ptr error();
+    // Batches handed back for reuse, their rows' storage kept (so that the thread that fills them allocates
+    // and frees it).
+    void give_back(Rows&& rows);
+    Rows reused();
 
 private:
     static constexpr size_t kMaxBatches = 4;
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<Rows> batches_;
+    std::vector<Rows> spare_;
     bool finished_ = false, closed_ = false;
     std::exception_ptr error_;
 };
@@ -44,7 +49,8 @@ public:
     explicit PrefetchReader(std::unique_ptr<isam::RowReader> reader);
     ~PrefetchReader() override;
     const std::vector<Column>& columns() const override { return reader_->columns(); }
-    // The row is moved out of the batch; its texts stay valid until the next call.
+    // The row is swapped out of the batch: it is the caller's until it passes it in again (its old content
+    // goes back to the reading thread to be overwritten).
     bool next(std::vector<Value>& row) override;
 
 private:

@@ -2,6 +2,7 @@
 // (which may name the outputs), TOP n [PERCENT] with the rows that tie with the last one, UNION [ALL].
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <set>
 
 #include "engine/sql/engine_impl.h"
@@ -102,6 +103,9 @@ TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
 }
 
 TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ordered) {
+    // Asked for by the NOT IN around this select: the row test of NOT EXISTS instead of the values.
+    const std::string exists_value = std::move(not_in_value);
+    not_in_value.clear();
     Scope sc;
     sc.parent = parent;
     std::string from = from_sql(s.from, sc);
@@ -158,7 +162,32 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
     }
     std::string rest;
     if (!from.empty()) rest += " FROM " + from;
-    if (s.where) rest += " WHERE " + cond_sql(expr(*s.where, sc));
+    if (s.where) {
+        // The conjuncts of WHERE are where a Null is as good as False.
+        std::vector<const Expr*> conjuncts;
+        std::function<void(const Expr&)> split = [&](const Expr& x) {
+            if (x.kind == ExprKind::Binary && x.text == "and") {
+                split(*x.args[0]);
+                split(*x.args[1]);
+            } else {
+                conjuncts.push_back(&x);
+            }
+        };
+        split(*s.where);
+        for (auto* c : conjuncts) where_conjuncts.insert(c);
+        std::string w = cond_sql(expr(*s.where, sc));
+        for (auto* c : conjuncts) where_conjuncts.erase(c);
+        rest += " WHERE " + w;
+    }
+    if (!exists_value.empty()) {
+        // x NOT IN (SELECT y ...) as a WHERE condition: no row of the select has y = x or y Null, and none is
+        // there at all when x is Null; each row of the outer query is then one search, not a list built anew.
+        const TExpr& y = items[0];
+        const std::string cond = "(" + value_sql(y) + " = " + exists_value + " OR " + value_sql(y) + " IS NULL OR " +
+                                 exists_value + " IS NULL)";
+        out.sql = "SELECT 1" + (s.where ? rest + " AND " + cond : rest + " WHERE " + cond);
+        return out;
+    }
     if (!s.group_by.empty()) {
         rest += " GROUP BY ";
         for (size_t i = 0; i < s.group_by.size(); ++i) {

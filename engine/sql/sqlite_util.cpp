@@ -142,6 +142,19 @@ Value Stmt::column(int i) {
     }
 }
 
+void Stmt::column_into(int i, Value& v) {
+    if (sqlite3_column_type(st_, i) != SQLITE_TEXT) {
+        v = column(i);
+        return;
+    }
+    auto p = (const char*)sqlite3_column_text(st_, i);
+    const size_t n = (size_t)sqlite3_column_bytes(st_, i);
+    if (auto s = std::get_if<std::string>(&v))
+        s->assign(p, n);
+    else
+        v = std::string(p, n);
+}
+
 std::string Stmt::text(int i) {
     auto p = (const char*)sqlite3_column_text(st_, i);
     return p ? std::string(p, sqlite3_column_bytes(st_, i)) : std::string();

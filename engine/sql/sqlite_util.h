@@ -31,6 +31,8 @@ public:
     void bind_view(int i, const Value& v);
     void bind_text(int i, const std::string& s);
     Value column(int i);
+    // The same into v, reusing the text storage v holds.
+    void column_into(int i, Value& v);
     std::string text(int i);
     long long integer(int i) { return sqlite3_column_int64(st_, i); }
 

@@ -83,7 +83,9 @@ TEST_P(isam_text_Parse, ReadsRows) {
     if (!c.schema.empty()) put(d.file("schema.ini"), "[a.txt]\r\n" + c.schema);
     auto driver = text::make_text_driver();
     auto reader = driver->open_source(ref("Text;FMT=Delimited", d.path() + "/", "a.txt"));
-    if (!c.columns.empty()) EXPECT_EQ(names(reader->columns()), c.columns);
+    if (!c.columns.empty()) {
+        EXPECT_EQ(names(reader->columns()), c.columns);
+    }
     EXPECT_EQ(read_rows(*reader), c.rows);
 }
 

@@ -139,6 +139,46 @@ TEST(SqlCrossJoinTables, ATableNamedNowhereOnlyHasToHoldARow) {
     EXPECT_EQ(db.rows("select count(*) from u"), (Rows{"0"}));
 }
 
+struct NotInCase {
+    const char* name;
+    int group;  // the rows of s the select takes
+    Rows kept;
+};
+
+class SqlNotIn : public testing::TestWithParam<NotInCase> {};
+
+// x NOT IN (...) as a WHERE condition keeps a row only when the list holds neither x nor a Null, and holds
+// nothing at all when x is Null.
+TEST_P(SqlNotIn, KeepsWhatJetKeeps) {
+    WorkDb db;
+    db.ok("create table t (a Long)");
+    for (auto* v : {"1", "2", "Null"}) db.ok(std::string("insert into t values (") + v + ")");
+    db.ok("create table s (g Long, b Long)");
+    for (auto* v : {"(1, 1)", "(2, Null)", "(3, 1)", "(3, Null)", "(4, 3)"})
+        db.ok(std::string("insert into s values ") + v);
+    const std::string g = std::to_string(GetParam().group);
+    const std::string list = "(select s.b from s where s.g = " + g + ")";
+    // Inside IIf the test is a value (True, False or Null), not a WHERE condition: the plain form.
+    auto plain = [&](const std::string& l) {
+        return db.rows("select a from t where iif(a not in " + l + ", 1, 0) = 1");
+    };
+    EXPECT_EQ(db.rows("select a from t where a not in " + list), GetParam().kept);
+    EXPECT_EQ(plain(list), GetParam().kept);
+    EXPECT_EQ(db.rows("select a from t where a > 0 and a not in " + list),
+              db.rows("select a from t where a > 0 and iif(a not in " + list + ", 1, 0) = 1"));
+    EXPECT_EQ(db.rows("select count(*) from t where not (a not in " + list + ")"),
+              db.rows("select count(*) from t where a in " + list));
+    // Correlated, as the minus comparison is: a Null of t meets an empty list.
+    const std::string correlated = "(select s.b from s where s.g = " + g + " and (s.b = t.a or s.b is null))";
+    EXPECT_EQ(db.rows("select a from t where a not in " + correlated), plain(correlated));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqlNotIn,
+                         testing::Values(NotInCase{"EmptyList", 0, {"1", "2", "NULL"}}, NotInCase{"HoldsOne", 1, {"2"}},
+                                         NotInCase{"HoldsNull", 2, {}}, NotInCase{"HoldsOneAndNull", 3, {}},
+                                         NotInCase{"HoldsAnother", 4, {"1", "2"}}),
+                         [](const testing::TestParamInfo<NotInCase>& i) { return std::string(i.param.name); });
+
 struct FoldCase {
     const char* name;
     const char* value;  // a Jet literal
