@@ -218,9 +218,15 @@ bool run_line_operation(const LineSetRun& run, bool merge, std::string* error) {
     auto r = read_line_file(result);
     if (!r) return fail(error, rewrite_failure(result));
     std::string text = std::move(r->utf8);
-    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && !list->utf8.empty()) text += "\r\n";
+    const bool apart = !text.empty() && text.back() != '\n' && text.back() != '\r' && !list->utf8.empty();
+    text.reserve(text.size() + 2 + list->utf8.size());
+    if (apart) text += "\r\n";
     text += list->utf8;
-    r->utf8 = clean_text(strip_double_quotes(text));
+    list.reset();
+    // Each text let go once the next one is made: a few times the files' size at most.
+    std::string stripped = strip_double_quotes(text);
+    std::string().swap(text);
+    r->utf8 = clean_text(stripped);
     r->encoding = queried->encoding;
     if (!rewrite_line_file(result, *r)) return fail(error, rewrite_failure(result));
     return true;

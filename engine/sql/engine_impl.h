@@ -131,13 +131,13 @@ struct Engine::Impl {
     // here instead of being loaded, to go straight into the new table.
     bool defer_external = false;
     std::unique_ptr<isam::RowReader> deferred_rows;
-    // The conjuncts of the WHERE being translated, and the value a NOT IN among them tests (for select_core).
-    std::set<const Expr*> where_conjuncts;
-    std::string not_in_value;
     // The external table load_external is about to read is scanned once by the statement (the only table of an
     // outermost FROM): it is read straight instead of copied (source_table.h).
     bool scanned_once = false;
     int derived_depth = 0;  // translating a subquery of a FROM clause
+    // The conjuncts of the WHERE being translated, and the value a NOT IN among them tests (for select_core).
+    std::set<const Expr*> where_conjuncts;
+    std::string not_in_value;
     // The running statement was built by the program (Engine::Caller::Program).
     bool program_statement = false;
     // Indexes made for the running statement alone.
