@@ -1,4 +1,4 @@
-// lines_bench [lines]: the line operations on a generated file A of `lines` lines (default 1,000,000; 70% of
+// lines_bench [lines [operation [one-click]]]: the line operations on a generated file A of `lines` lines (default 1,000,000; 70% of
 // them distinct, each holding Chinese text and a comma) and a file B of half as many, 70% of them in A. Each
 // operation runs on the one-click page (files picked through the scripted prompter) and on the copy-paste page
 // (both texts pasted into the boxes first), beside `sort -u` and awk hash one-liners on the same files, all in
@@ -196,10 +196,22 @@ int main(int argc, char** argv) {
          "awk+cat"},
     };
     int k = 1;
+    const std::string only = argc > 2 ? argv[2] : "";                             // e.g. "merge": that operation alone
+    const bool one_click_only = argc > 3 && std::string(argv[3]) == "one-click";  // for profiling
     for (const Op& op : ops) {
+        if (!only.empty() && only != op.name) {
+            ++k;
+            continue;
+        }
         std::printf("%s\n", op.name);
         Run click = one_click(op.one_click_button, op.answers, prog);
         click.lines = count_lines(op.result);
+        if (one_click_only) {
+            std::printf("%-14s one-click %6.2fs %5ld MB %8ld lines\n", op.name, click.seconds, click.peak_mb,
+                        click.lines);
+            ++k;
+            continue;
+        }
         const std::string pasted = d + "/pasted.txt";
         Run paste = copy_paste(op.copy_paste_button, a, b, prog, pasted);
         paste.lines = count_lines(pasted);

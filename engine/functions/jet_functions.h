@@ -33,7 +33,14 @@ inline constexpr const char* kInvalidUseOfNull = "无效使用 Null";
 // Text columns are declared with it; the translator puts it on computed texts.
 inline constexpr const char* kTextCollation = "JETTEXT";
 int compare_jet_text(std::string_view a, std::string_view b);
-// Registers kTextCollation alone (register_jet_functions does too), for connections that only copy the file.
+// A text's sort key under that order: compare_jet_text(a, b) has the sign of the byte comparison of
+// jet_text_key(a) and jet_text_key(b), so equal keys are equal texts (hashing, sorting by plain bytes).
+std::string jet_text_key(std::string_view s);
+void jet_text_key(std::string_view s, std::string& out);  // appended to out
+// The SQL function of the key, kTextKeyFunction(x): NULL for NULL, any other value taken as its text.
+inline constexpr const char* kTextKeyFunction = "jet_text_key";
+// Registers kTextCollation and kTextKeyFunction alone (register_jet_functions does too), for connections that
+// only copy the file.
 void register_text_collation(sqlite3* db);
 
 void register_jet_functions(sqlite3* db);

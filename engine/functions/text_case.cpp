@@ -210,6 +210,67 @@ int compare_jet_text(std::string_view a, std::string_view b) {
 
 namespace {
 
+// A character in UTF-8's byte form, also where it is no Unicode scalar (a lone surrogate, a value past U+10FFFF
+// that next_char gives for bytes of the 0xF5-0xFF form): byte order of the forms is the order of the values.
+char* put_key_char(char* d, char32_t c) {
+    if (c < 0x80) {
+        *d++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *d++ = static_cast<char>(0xC0 | (c >> 6));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *d++ = static_cast<char>(0xE0 | (c >> 12));
+        *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *d++ = static_cast<char>(0xF0 | (c >> 18));
+        *d++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return d;
+}
+
+}  // namespace
+
+void jet_text_key(std::string_view s, std::string& out) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    // compare_nocase compares folded characters as numbers, one after the other, a longer text after its prefix.
+    // A folded character takes at most twice the bytes of what it folds (a lone byte 0x80-0xFF takes two).
+    const size_t start = out.size();
+    out.resize(start + 2 * s.size());
+    char* d = out.data() + start;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            *d++ = static_cast<char>(kAsciiLower.map[b]);
+            ++i;
+            continue;
+        }
+        d = put_key_char(d, next_folded(s, i));
+    }
+    out.resize(static_cast<std::size_t>(d - out.data()));
+}
+
+std::string jet_text_key(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    jet_text_key(s, out);
+    return out;
+}
+
+namespace {
+
+void text_key_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!p) return sqlite3_result_error_nomem(ctx);
+    thread_local std::string key;  // its room serves every row
+    key.clear();
+    jet_text_key(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))), key);
+    sqlite3_result_text64(ctx, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 int collation_compare(void*, int na, const void* a, int nb, const void* b) {
     return compare_jet_text(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
                             std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
@@ -219,6 +280,8 @@ int collation_compare(void*, int na, const void* a, int nb, const void* b) {
 
 void register_text_collation(sqlite3* db) {
     sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collation_compare, nullptr);
+    sqlite3_create_function_v2(db, kTextKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               text_key_function, nullptr, nullptr, nullptr);
 }
 
 }  // namespace tarnelo::engine::functions

@@ -115,6 +115,27 @@ std::string jet_column_name(std::string name) {
 
 std::vector<std::string> Driver::list_tables(const ConnectInfo&) { throw Error("此类外部数据库不能列出表名"); }
 
+size_t RowReader::next_texts(TextCells& out, size_t max_rows) {
+    out.columns = columns().size();
+    std::vector<Value> row;
+    size_t n = 0;
+    for (; n < max_rows && next(row); ++n) {
+        for (size_t i = 0; i < out.columns; ++i) {
+            const Value* v = i < row.size() ? &row[i] : nullptr;
+            if (const auto* t = v ? std::get_if<std::string>(v) : nullptr) {
+                out.text += *t;
+                out.null.push_back(0);
+            } else if (!v || std::holds_alternative<std::monostate>(*v)) {
+                out.null.push_back(1);
+            } else {
+                throw Error("内部错误：文本列中有非文本的值。");
+            }
+            out.end.push_back(out.text.size());
+        }
+    }
+    return n;
+}
+
 void register_driver(std::shared_ptr<Driver> driver) {
     auto& r = registry();
     std::lock_guard lock(r.mu);

@@ -47,12 +47,35 @@ struct ExternalRef {
     std::string object;  // sheet "Sheet1$", file "a.csv", table "t" — as written, brackets removed
 };
 
+// Rows of texts, cell after cell (row * columns + column), in one buffer: what a reader of text columns gives
+// without a value object per cell.
+struct TextCells {
+    std::string text;
+    std::vector<size_t> end;  // per cell: where its text ends in text
+    std::vector<char> null;   // per cell
+    size_t columns = 0;
+
+    size_t rows() const { return columns ? end.size() / columns : 0; }
+    std::string_view cell(size_t k) const {
+        const size_t begin = k == 0 ? 0 : end[k - 1];
+        return std::string_view(text).substr(begin, end[k] - begin);
+    }
+    void clear() {
+        text.clear();
+        end.clear();
+        null.clear();
+    }
+};
+
 class RowReader {
 public:
     virtual ~RowReader() = default;
     virtual const std::vector<Column>& columns() const = 0;
     // Fills row with one value per column; false at the end.
     virtual bool next(std::vector<Value>& row) = 0;
+    // Appends up to max_rows rows to out (whose columns are set to the reader's); the number appended, 0 at the
+    // end. For readers of text columns: throws Error on a value that is no text.
+    virtual size_t next_texts(TextCells& out, size_t max_rows);
 };
 
 class RowWriter {

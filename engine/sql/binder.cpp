@@ -10,6 +10,7 @@
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/row_pipeline.h"
+#include "engine/sql/source_table.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
@@ -205,6 +206,7 @@ long long Engine::Impl::insert_rows(std::unique_ptr<isam::RowReader> reader, con
 }
 
 std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std::string& alias, Scope& sc) {
+    const bool stream = std::exchange(scanned_once, false);
     auto driver = isam::find_driver(ref.connect);
     auto reader = driver->open_source(ref);
     const auto& cols = reader->columns();
@@ -219,19 +221,32 @@ std::string Engine::Impl::load_external(const isam::ExternalRef& ref, const std:
                 throw Error("外部表“" + ref.object + "”中有两列都名为“" + cols[i].name + "”（" +
                             ref.connect.database() + "）。");
     std::string tname = "_tarnelo_ext" + std::to_string(++temp_counter);
-    std::string create = "CREATE TEMP TABLE " + quote_ident(tname) + " (";
     Source s;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        if (i) create += ", ";
-        create += quote_ident(cols[i].name) + " " + sqlite_column_decl(cols[i].type, cols[i].size);
-        s.cols.push_back({cols[i].name, cols[i].type, cols[i].size});
+    for (auto& c : cols) s.cols.push_back({c.name, c.type, c.size});
+    // A text file scanned once is read straight by the statement; a text column of it gives texts only, as
+    // the copy would hold them.
+    const bool straight = stream && !defer_external && driver->name() == "text" &&
+                          std::all_of(cols.begin(), cols.end(), [](const Column& c) {
+                              return c.type == JetType::Text || c.type == JetType::Memo;
+                          });
+    if (straight) {
+        std::vector<Column> declared = cols;
+        create_source_table(
+            db, tname, {std::move(declared), std::move(reader), [driver, ref] { return driver->open_source(ref); }});
+        temps.push_back(tname);
+    } else {
+        std::string create = "CREATE TEMP TABLE " + quote_ident(tname) + " (";
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i) create += ", ";
+            create += quote_ident(cols[i].name) + " " + sqlite_column_decl(cols[i].type, cols[i].size);
+        }
+        exec_sql(db, create + ")");
+        temps.push_back(tname);
+        if (defer_external && !deferred_rows)
+            deferred_rows = std::move(reader);
+        else
+            insert_rows(std::move(reader), "temp." + quote_ident(tname), s.cols.size());
     }
-    exec_sql(db, create + ")");
-    temps.push_back(tname);
-    if (defer_external && !deferred_rows)
-        deferred_rows = std::move(reader);
-    else
-        insert_rows(std::move(reader), "temp." + quote_ident(tname), s.cols.size());
     s.alias = alias.empty() ? ref.object : alias;
     s.ref = quote_ident(s.alias);
     sc.sources.push_back(s);
@@ -257,6 +272,11 @@ std::string Engine::Impl::table_ref(const TableRef& t, Scope& sc) {
     case TableRef::External: return load_external(t.ext, t.alias, sc);
     case TableRef::Subquery: {
         assert(t.sub);
+        ++derived_depth;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{derived_depth};
         TSelect sub = select_sql(*t.sub, sc.parent);
         Source s;
         s.alias = t.alias.empty() ? "Query" + std::to_string(++temp_counter) : t.alias;
@@ -280,6 +300,9 @@ std::string Engine::Impl::table_ref(const TableRef& t, Scope& sc) {
 }
 
 std::string Engine::Impl::from_sql(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
+    // The only table of an outermost FROM is scanned once by the statement.
+    scanned_once = sc.parent == nullptr && derived_depth == 0 && from.size() == 1 &&
+                   (from[0]->kind == TableRef::External || (from[0]->kind == TableRef::Named && eng.folder_));
     std::string out;
     for (size_t i = 0; i < from.size(); ++i) {
         if (i) out += ", ";

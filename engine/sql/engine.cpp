@@ -16,6 +16,7 @@
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/quoting.h"
+#include "engine/sql/source_table.h"
 #include "engine/sql/sqlite_util.h"
 #include "platform/fs/fs.h"
 
@@ -159,6 +160,7 @@ sqlite3* open_db(const std::string& path, int flags) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     register_engine_functions(db);
+    register_source_module(db);
     return db;
 }
 

@@ -131,6 +131,10 @@ struct Engine::Impl {
     // here instead of being loaded, to go straight into the new table.
     bool defer_external = false;
     std::unique_ptr<isam::RowReader> deferred_rows;
+    // The external table load_external is about to read is scanned once by the statement (the only table of an
+    // outermost FROM): it is read straight instead of copied (source_table.h).
+    bool scanned_once = false;
+    int derived_depth = 0;  // translating a subquery of a FROM clause
     // The conjuncts of the WHERE being translated, and the value a NOT IN among them tests (for select_core).
     std::set<const Expr*> where_conjuncts;
     std::string not_in_value;
@@ -194,7 +198,8 @@ struct Engine::Impl {
     TExpr comparison(const std::string& op, const Expr& e, const Scope& sc);
     TExpr like(const Expr& e, const Scope& sc);
     TExpr in_list(const Expr& e, const Scope& sc);
-    // A temporary table holding the literals, as the select that gives them.
+    // A temporary table holding the text keys of the literals (functions::jet_text_key), as the select that
+    // gives them.
     std::string list_table(const LiteralList& literals);
     TExpr call(const Expr& e, const Scope& sc);
     TExpr aggregate(const std::string& n, const Expr& e, const Scope& sc);

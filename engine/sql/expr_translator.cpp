@@ -2,6 +2,7 @@
 // is asked of them, text compares case-blind, a text operand of arithmetic is read as a number.
 #include <cassert>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
@@ -108,16 +109,19 @@ bool all_text_literals(const LiteralList& l) {
 
 std::string Engine::Impl::list_table(const LiteralList& literals) {
     const std::string name = "_tarnelo_list" + std::to_string(++temp_counter);
-    exec_sql(db, "CREATE TEMP TABLE " + quote_ident(name) + " (v TEXT)");
+    // The literals' text keys, each once, compared as plain bytes: a row's probe searches this table itself.
+    exec_sql(db, "CREATE TEMP TABLE " + quote_ident(name) + " (v TEXT PRIMARY KEY) WITHOUT ROWID");
     temps.push_back(name);
     // One transaction for all rows, also for a select that runs outside a statement's own.
     const bool own = sqlite3_get_autocommit(db) != 0;
     if (own) exec_sql(db, "SAVEPOINT tarnelo_list");
     try {
-        Stmt ins(db, "INSERT INTO temp." + quote_ident(name) + " VALUES (?1)");
+        Stmt ins(db, "INSERT OR IGNORE INTO temp." + quote_ident(name) + " VALUES (?1)");
+        std::string key;
         for (size_t i = 0; i < literals.size(); ++i) {
-            const std::string_view v = literals.item(i);
-            sqlite3_bind_text(ins.get(), 1, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+            key.clear();
+            functions::jet_text_key(literals.item(i), key);
+            sqlite3_bind_text(ins.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
             ins.step();
             ins.reset();
         }
@@ -132,10 +136,11 @@ std::string Engine::Impl::list_table(const LiteralList& literals) {
 TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
     assert(!e.args.empty());
     TExpr a = expr(*e.args[0], sc);
+    // Texts compare by their keys, which Jet's text order makes equal exactly when the texts are.
     if (e.args.size() == 1 && e.literals.size() >= kListTableFrom && a.cls == Cls::Text &&
         all_text_literals(e.literals))
-        return as_cond("(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (") +
-                       list_table(e.literals) + "))");
+        return as_cond("(" + std::string(functions::kTextKeyFunction) + "(" + value_sql(a) + ")" +
+                       (e.negated ? " NOT IN (" : " IN (") + list_table(e.literals) + "))");
     std::string s;
     s.reserve(e.args.size() * 12 + 64);
     s += "(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (");

@@ -54,6 +54,9 @@ bool write_all(int fd, std::string_view bytes) {
 }
 bool read_all_fd(int fd, std::string& bytes) {
     bytes.clear();
+    // The whole file in one buffer that is not moved as it fills.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -127,6 +130,16 @@ ExclusiveFile::~ExclusiveFile() {
 }
 
 bool ExclusiveFile::read_all(std::string& bytes) { return fd_ >= 0 && read_all_fd(fd_, bytes); }
+bool ExclusiveFile::read_some(std::string& bytes, size_t max) {
+    bytes.resize(max);
+    for (;;) {
+        const ssize_t n = fd_ >= 0 ? ::read(fd_, bytes.data(), max) : -1;
+        if (n < 0 && errno == EINTR) continue;
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return n >= 0;
+    }
+}
+
 bool ExclusiveFile::write(std::string_view bytes) { return fd_ >= 0 && write_all(fd_, bytes); }
 
 namespace {
@@ -180,8 +193,10 @@ std::string eol_of(const std::vector<std::string>& lines) {
 std::pair<size_t, size_t> find_section(const std::vector<std::string>& lines, const std::string& section) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string name;
+        std::string body = line_body(lines[i]);
+        if (i == 0 && body.starts_with("\xEF\xBB\xBF")) body.erase(0, 3);  // a file saved with a byte-order mark
         // Trimmed on both sides, as the section's line is read: a name with blanks at its ends finds its section.
-        if (is_section(line_body(lines[i]), &name) && lower(name) == lower(trim(section))) {
+        if (is_section(body, &name) && lower(name) == lower(trim(section))) {
             size_t j = i + 1;
             while (j < lines.size() && !is_section(line_body(lines[j]), nullptr)) ++j;
             return {i + 1, j};

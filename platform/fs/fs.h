@@ -31,6 +31,8 @@ public:
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
     bool ok() const { return fd_ >= 0; }
     bool read_all(std::string& bytes);
+    // The next bytes, at most max of them, in place of what bytes held (empty at the end); false on an error.
+    bool read_some(std::string& bytes, size_t max);
     bool write(std::string_view bytes);
 
 private:

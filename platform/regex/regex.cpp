@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnelo::regex {
@@ -13,18 +14,21 @@ namespace tarnelo::regex {
 struct Regex::Code {
     pcre2_code* code = nullptr;
     pcre2_code* lenient = nullptr;
+    bool jit = false;  // code is JIT-compiled
 };
 
 namespace {
 
-pcre2_code* compile(std::string_view pattern, uint32_t utf_options, int& err, PCRE2_SIZE& offset) {
+pcre2_code* compile(std::string_view pattern, uint32_t utf_options, int& err, PCRE2_SIZE& offset, bool* jit = nullptr) {
     pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
     // CR LF, CR and LF all end a line; "^" never matches between the CR and the LF of one break.
     pcre2_set_newline(ctx, PCRE2_NEWLINE_ANYCRLF);
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                      PCRE2_MULTILINE | utf_options, &err, &offset, ctx);
     pcre2_compile_context_free(ctx);
-    if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter when JIT is missing
+    // Falls back to the interpreter when JIT is missing.
+    const bool compiled = code && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    if (jit) *jit = compiled;
     return code;
 }
 
@@ -35,7 +39,8 @@ bool utf_error(int rc) { return rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR
 Regex::Regex(std::string_view pattern) {
     int err = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = compile(pattern, PCRE2_UTF, err, offset);
+    bool jit = false;
+    pcre2_code* code = compile(pattern, PCRE2_UTF, err, offset, &jit);
     if (!code) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(err, buf, sizeof buf);
@@ -43,7 +48,7 @@ Regex::Regex(std::string_view pattern) {
         error_ += " (offset " + std::to_string(offset) + ")";
         return;
     }
-    code_ = new Code{code, compile(pattern, PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, err, offset)};
+    code_ = new Code{code, compile(pattern, PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, err, offset), jit};
 }
 
 Regex::~Regex() {
@@ -80,28 +85,58 @@ bool Regex::contains(std::string_view text) const {
 
 std::string Regex::replace_all(std::string_view text, std::string_view replacement) const {
     if (!code_) return std::string(text);
-    pcre2_code* code = code_->code;
-    const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
-    // Room for a replacement that adds a little to every line, so that one pass does in the common case.
-    std::string out(text.size() + text.size() / 8 + 64, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        PCRE2_SIZE out_len = out.size();
-        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, options, nullptr,
-                                  nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
-                                  reinterpret_cast<PCRE2_UCHAR*>(out.data()), &out_len);
-        if (rc >= 0) {
-            out.resize(out_len);
-            return out;
+    // The global replacement as pcre2_substitute makes it, one match after the other, each call to the matcher
+    // without a new check of the whole text: after an empty match the next one may not be empty at the same
+    // place, else the scan moves on by one character (a CR LF counts as one).
+    auto run = [&](pcre2_code* code, bool jit, std::string& out) -> int {
+        pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
+        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+        const size_t n = text.size();
+        size_t copied = 0, from = 0;
+        uint32_t options = 0, check = 0;
+        int rc = 0;
+        for (;;) {
+            // The JIT matcher checks nothing and takes no anchoring: for the calls after a checked first one.
+            rc = jit && check && options == 0 ? pcre2_jit_match(code, subject, n, from, 0, md, nullptr)
+                                              : pcre2_match(code, subject, n, from, options | check, md, nullptr);
+            check = PCRE2_NO_UTF_CHECK;  // the text was checked by the first call
+            if (rc == PCRE2_ERROR_NOMATCH) {
+                if (options == 0) break;
+                // No other match at the place of an empty one: on by one character.
+                size_t next = from + 1;
+                if (text[from] == '\r' && next < n && text[next] == '\n')
+                    ++next;
+                else
+                    while (next < n && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+                if (next > n) break;
+                from = next;
+                options = 0;
+                continue;
+            }
+            if (rc < 0) break;
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+            const size_t start = ov[0], end = std::max(ov[0], ov[1]);
+            out.append(text.data() + copied, start - copied);
+            out.append(replacement);
+            copied = end;
+            from = end;
+            options = start == end ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+            if (start == end && end == n) break;
         }
-        if (utf_error(rc) && code == code_->code && code_->lenient) {
-            code = code_->lenient;
-            --attempt;
-            continue;
-        }
-        if (rc != PCRE2_ERROR_NOMEMORY) break;
-        out.assign(out_len + 1, '\0');  // out_len now holds the length needed
+        pcre2_match_data_free(md);
+        if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) out.append(text.data() + copied, n - copied);
+        return rc;
+    };
+    std::string out;
+    // Room for a replacement that adds a little to every line, so that the text is seldom moved.
+    out.reserve(text.size() + text.size() / 8 + 64);
+    int rc = run(code_->code, code_->jit, out);
+    if (utf_error(rc) && code_->lenient) {
+        out.clear();
+        rc = run(code_->lenient, false, out);
     }
-    return std::string(text);
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) return std::string(text);
+    return out;
 }
 
 }  // namespace tarnelo::regex

@@ -67,6 +67,13 @@ protected:
         return out;
     }
 
+    // The source folder as the line operations connect to it.
+    std::unique_ptr<engine::sql::Engine> open_text_folder() const {
+        auto folder = isam::parse_connect("text;HDR=NO;FMT=Delimited");
+        folder.props["DATABASE"] = src_ + "/";
+        return engine::sql::Engine::open_folder(folder);
+    }
+
     tarnelo::test::TempDir tmp_{"tarnelo-text-stmt"};
     std::string dir_ = tmp_.path(), src_;
 };
@@ -116,9 +123,7 @@ TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
     fs::write_file(file("名单.2023.txt"), "a,b\r\n\"q\"\r\n\r\nO'Brien\r\na,b\r\nx");
     fs::write_file(file("schema.ini"),
                    "[名单.2023.txt]\r\nColNameHeader=false\r\nCol1=\"text1\" Text\r\nDestTableName=名单.\r\n");
-    auto folder = isam::parse_connect("text;HDR=NO;FMT=Delimited");
-    folder.props["DATABASE"] = src_ + "/";
-    auto e = engine::sql::Engine::open_folder(folder);
+    auto e = open_text_folder();
     e->execute("Select text1 into [名单.2023去重复#txt] FROM [名单.2023#txt] group by text1");
     std::string distinct = get("名单.2023去重复.txt");
     for (const char* line : {"\"a,b\"\r\n", "\"\"\"q\"\"\"\r\n", "\"\"\r\n", "\"O'Brien\"\r\n", "\"x\"\r\n"})
@@ -126,6 +131,28 @@ TEST_F(isam_text_Statements, LineSetStatementsOnATextConnection) {
     EXPECT_EQ(std::count(distinct.begin(), distinct.end(), '\n'), 5);
     e->execute("Select text1 into [名单.2023结果#txt] FROM [名单.2023#txt] where text1 not in ('x',\r\n'O''Brien')");
     EXPECT_EQ(get("名单.2023结果.txt"), "\"a,b\"\r\n\"\"\"q\"\"\"\r\n\"\"\r\n\"a,b\"\r\n");
+}
+
+// The only table of a statement is read straight from the file: grouped by a text column, each group holds
+// every row of it (texts equal but for case and trailing blanks), for aggregates as for the rows themselves,
+// through a statement as through a cursor; a long In list matches the same way.
+TEST_F(isam_text_Statements, GroupsOfATextFileReadStraight) {
+    fs::write_file(file("t.csv"), "a,1\r\nB,2\r\nA ,3\r\n,4\r\nb,5\r\na,6\r\nÄ,7\r\nä,8\r\n");
+    fs::write_file(file("schema.ini"),
+                   "[t.csv]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\nCol1=F1 Text\r\nCol2=F2 Text\r\n");
+    auto e = open_text_folder();
+    // (the text shown is that of the row Max picks)
+    const std::vector<std::string> groups{"∅|1|4|4", "a|3|1|6", "b|2|2|5", "ä|2|7|8"};
+    EXPECT_EQ(rows(*e, "select F1, count(*), min(F2), max(F2) from [t#csv] group by F1"), groups);
+    e->execute("select F1, count(*) as n into [g#txt] from [t#csv] group by F1");
+    EXPECT_EQ(get("g.txt"), ",1\r\n\"a\",3\r\n\"B\",2\r\n\"Ä\",2\r\n");
+    std::string list;
+    for (int i = 0; i < 1200; ++i) list += "'filler" + std::to_string(i) + "', ";
+    EXPECT_EQ(rows(*e, "select F2 from [t#csv] where F1 in (" + list + "'a  ', 'ä')"),
+              (std::vector<std::string>{"1", "3", "6", "7", "8"}));
+    EXPECT_EQ(rows(*e, "select F2 from [t#csv] where F1 not in (" + list + "'A', 'b')"),
+              (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"g.txt", "schema.ini", "t.csv"}));
 }
 
 }  // namespace

@@ -312,3 +312,70 @@ TEST_F(LinesFiles, AListThatCannotBeReadRunsNoStatement) {
 }
 
 }  // namespace
+namespace {
+
+// Lines equal but for letter case or trailing blanks make one line of the distinct lines, the first of them in
+// the file; the lines come in the order of their texts, the empty one first. A list of more items than a
+// statement holds as literals matches the same way.
+TEST_F(LinesFiles, CaseBlindGroupsInTextOrder) {
+    put("a/A.txt", "b\r\nABC\r\nabc\r\nAbc \r\n\r\nÄx\r\näX\r\na\r\nB\r\n  a\r\n\r\nz\r\nabc  \r\nÄ\r\n");
+    ASSERT_TRUE(dedupe_text_file_lines(path("a/A.txt")));
+    EXPECT_EQ(read(path("a/A去重复.txt")), "\r\n  a\r\na\r\nABC\r\nb\r\nz\r\nÄ\r\nÄx\r\n");
+    std::string list = "ABC\r\näx\r\nB \r\n";
+    for (int i = 0; i < 1500; ++i) list += "filler" + std::to_string(i) + "\r\n";
+    put("b/B.txt", list);
+    ASSERT_TRUE(run_line_operation({path("a/A.txt"), path("b/B.txt"), LineSetForm::NotIn, "N"}, false));
+    EXPECT_EQ(read(path("a/AN.txt")), "\r\na\r\n  a\r\n\r\nz\r\nÄ\r\n");
+    ASSERT_TRUE(run_line_operation({path("a/A.txt"), path("b/B.txt"), LineSetForm::In, "I"}, false));
+    EXPECT_EQ(read(path("a/AI.txt")), "b\r\nABC\r\nabc\r\nAbc \r\nÄx\r\näX\r\nB\r\nabc  \r\n");
+}
+
+// Files of every form the driver reads straight: each line one value, whatever ends it.
+struct FormCase {
+    const char* name;
+    std::string queried;  // bytes
+    std::string distinct;
+    std::string not_in_x;  // the lines other than x
+};
+std::string form_case_name(const testing::TestParamInfo<FormCase>& info) { return info.param.name; }
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesFileForms : public LinesFiles, public testing::WithParamInterface<FormCase> {};
+
+TEST_P(LinesFileForms, DistinctAndNotIn) {
+    const FormCase& c = GetParam();
+    put("a/A.txt", c.queried);
+    put("b/B.txt", "x\r\n");
+    std::string error;
+    ASSERT_TRUE(dedupe_text_file_lines(path("a/A.txt"), &error)) << error;
+    EXPECT_EQ(read(path("a/A去重复.txt")), c.distinct);
+    ASSERT_TRUE(run_line_operation({path("a/A.txt"), path("b/B.txt"), LineSetForm::NotIn, "N"}, false, &error))
+        << error;
+    EXPECT_EQ(read(path("a/AN.txt")), c.not_in_x);
+}
+
+const std::string kLong(700000, 'y');  // longer than a read of the file takes at once
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LinesFileForms,
+    testing::Values(FormCase{"crlf_and_lf", "b\na\r\nx\nb\r\n", "a\r\nb\r\nx\r\n", "b\r\na\r\nb\r\n"},
+                    FormCase{"no_final_line_break", "b\r\nx\r\na", "a\r\nb\r\nx\r\n", "b\r\na\r\n"},
+                    FormCase{"line_longer_than_a_read", "x\r\n" + kLong + "\r\nb\r\n" + kLong + "\r\n",
+                             "b\r\nx\r\n" + kLong + "\r\n", kLong + "\r\nb\r\n" + kLong + "\r\n"},
+                    FormCase{"gb18030", text::from_utf8("乙\r\nx\r\n甲\r\n乙\r\n", "GB18030"),
+                             text::from_utf8("x\r\n乙\r\n甲\r\n", "GB18030"),
+                             text::from_utf8("乙\r\n甲\r\n乙\r\n", "GB18030")}),
+    form_case_name);
+
+// Each statement reads the file as it is then.
+TEST_F(LinesFiles, AFileChangedBetweenTwoStatements) {
+    put("a/A.txt", "b\r\na\r\nb\r\n");
+    ASSERT_TRUE(dedupe_text_file_lines(path("a/A.txt")));
+    EXPECT_EQ(read(path("a/A去重复.txt")), "a\r\nb\r\n");
+    ASSERT_TRUE(fs::remove_file(path("a/A去重复.txt")));
+    put("a/A.txt", "c\r\nb\r\n");
+    ASSERT_TRUE(dedupe_text_file_lines(path("a/A.txt")));
+    EXPECT_EQ(read(path("a/A去重复.txt")), "b\r\nc\r\n");
+}
+
+}  // namespace

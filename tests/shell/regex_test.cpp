@@ -54,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Chinese text passes through untouched
         ReplaceCase{"ChineseUntouched", "\\x20+$", "名单 \r\n数据", "", "名单\r\n数据"},
         // replacement taken literally
-        ReplaceCase{"ReplacementLiteral", "a", "aa", "$1\\", "$1\\$1\\"}),
+        ReplaceCase{"ReplacementLiteral", "a", "aa", "$1\\", "$1\\$1\\"},
+        // after an empty match the scan moves on by a whole character, a CR LF being one
+        ReplaceCase{"EmptyMatchesStepByCharacters", "x*", "a名\r\nb", "-", "-a-名-\r\n-b-"},
+        ReplaceCase{"EmptyMatchThenOneAtTheSamePlace", "a*", "baa", "-", "-b--"},
+        ReplaceCase{"CaretOnAnEmptyText", "^", "", "'", "'"},
+        ReplaceCase{"AnchorsAtLoneCrAndLf", "^|$", "a\rb\nc", "|", "|a|\r|b|\n|c|"}),
     [](const testing::TestParamInfo<ReplaceCase>& i) { return std::string(i.param.name); });
 
 TEST(ShellRegex, TextThatIsNotValidUtf8StillMatches) {

@@ -6,6 +6,7 @@
 
 #include "engine/isam/text/text_driver.h"
 #include "engine/isam/text/text_input.h"
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::text {
@@ -157,7 +158,7 @@ struct Guess {
 
 class TextSource : public RowReader {
 public:
-    TextSource(const std::string& path, const TextFormat& format) : parser_(path, format) {
+    TextSource(const std::string& path, const TextFormat& format) : parser_(path, format), path_(path) {
         if (!format.columns.empty()) {
             columns_ = format.columns;
             declared_ = true;
@@ -210,16 +211,46 @@ public:
         const size_t n = std::min(rec_.count, columns_.size());
         for (size_t i = 0; i < n; ++i) row[i] = convert(i);
         for (size_t i = n; i < columns_.size(); ++i) row[i] = std::monostate{};
-        // A column count guessed from the first rows must not drop a value of a later row.
-        if (guessed_count_)
-            for (size_t i = columns_.size(); i < rec_.count; ++i)
-                if (!rec_.fields[i].empty())
-                    throw Error(parser_.label() + "第 " + std::to_string(rec_.line) +
-                                " 行的字段多于由前面各行推断出的 " + std::to_string(columns_.size()) + " 列");
+        check_count();
         return true;
     }
 
+    // The texts of text columns as next gives them, appended to out without a value per cell.
+    size_t next_texts(TextCells& out, size_t max_rows) override {
+        out.columns = columns_.size();
+        for (const Column& c : columns_)
+            if (c.type != JetType::Text && c.type != JetType::Memo) return RowReader::next_texts(out, max_rows);
+        // Room for the whole file at once when all of it is asked for: the buffer is not moved as it grows.
+        if (max_rows == SIZE_MAX && out.text.capacity() == 0) {
+            const auto bytes = static_cast<size_t>(std::max<std::int64_t>(fs::file_size(path_), 0));
+            out.text.reserve(bytes * 3 / 2 + 64);
+            out.end.reserve(bytes / 8 + 64);  // cells of eight bytes and more need no second buffer
+            out.null.reserve(bytes / 8 + 64);
+        }
+        size_t n = 0;
+        for (; n < max_rows && parser_.next(rec_); ++n) {
+            const size_t have = std::min(rec_.count, columns_.size());
+            for (size_t i = 0; i < columns_.size(); ++i) {
+                const bool null = i >= have || (rec_.fields[i].empty() && !rec_.quoted[i]);
+                if (!null) out.text += rec_.fields[i];
+                out.null.push_back(null);
+                out.end.push_back(out.text.size());
+            }
+            check_count();
+        }
+        return n;
+    }
+
 private:
+    // A column count guessed from the first rows must not drop a value of a later row.
+    void check_count() const {
+        if (!guessed_count_) return;
+        for (size_t i = columns_.size(); i < rec_.count; ++i)
+            if (!rec_.fields[i].empty())
+                throw Error(parser_.label() + "第 " + std::to_string(rec_.line) + " 行的字段多于由前面各行推断出的 " +
+                            std::to_string(columns_.size()) + " 列");
+    }
+
     Value convert(size_t i) {
         std::string& s = rec_.fields[i];
         const Column& col = columns_[i];
@@ -269,6 +300,7 @@ private:
     }
 
     RecordParser parser_;
+    std::string path_;
     Record rec_;
     std::vector<Column> columns_;
     bool declared_ = false;

@@ -16,16 +16,15 @@ namespace {
 
 constexpr size_t kFlushAt = 1 << 20;
 
-std::string quoted(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 2);
+// Appends s between double quotes, its own double quotes doubled.
+void append_quoted(std::string& out, std::string_view s) {
     out += '"';
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
+    for (size_t q; (q = s.find('"')) != std::string_view::npos; s.remove_prefix(q + 1)) {
+        out.append(s.data(), q + 1);
+        out += '"';
     }
+    out += s;
     out += '"';
-    return out;
 }
 
 std::string hex(const engine::Blob& b) {
@@ -54,7 +53,7 @@ public:
         if (header) {
             for (size_t i = 0; i < columns_.size(); ++i) {
                 if (i) buf_ += ',';
-                buf_ += quoted(columns_[i].name);
+                append_quoted(buf_, columns_[i].name);
             }
             buf_ += "\r\n";
         }
@@ -68,7 +67,7 @@ public:
             const JetType t = columns_[i].type;
             if (auto s = std::get_if<std::string>(&v)) {
                 if (is_text_type(t))
-                    buf_ += quoted(*s);
+                    append_quoted(buf_, *s);
                 else
                     buf_ += *s;  // Decimal digits
             } else if (auto n = std::get_if<std::int64_t>(&v)) {
@@ -80,11 +79,11 @@ public:
                 if (t == JetType::DateTime)
                     buf_ += format_date(*d);
                 else if (is_text_type(t))
-                    buf_ += quoted(format_number(*d));
+                    append_quoted(buf_, format_number(*d));
                 else
                     buf_ += format_number(*d);
             } else if (auto b = std::get_if<engine::Blob>(&v)) {
-                buf_ += quoted(hex(*b));
+                append_quoted(buf_, hex(*b));
             }
         }
         buf_ += "\r\n";
@@ -106,17 +105,16 @@ private:
     void flush() {
         if (buf_.empty()) return;
         std::string bytes;
-        if (encoding_ == "UTF-8") {
-            bytes.swap(buf_);
-        } else {
+        if (encoding_ != "UTF-8") {
             try {
                 bytes = tarnelo::text::from_utf8(buf_, encoding_);
             } catch (const tarnelo::text::ConversionError&) {
                 throw Error("有字符无法用系统字符集 " + encoding_ + " 写入文件：" + path_);
             }
         }
-        buf_.clear();
-        if (!file_->write(bytes)) throw Error("写入文件失败：" + path_);
+        const bool ok = file_->write(encoding_ == "UTF-8" ? std::string_view(buf_) : std::string_view(bytes));
+        buf_.clear();  // its room is kept for the next rows
+        if (!ok) throw Error("写入文件失败：" + path_);
     }
 
     std::string path_;
