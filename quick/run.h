@@ -36,7 +36,7 @@ void drop_quick_table(app::MainWindow& w, const std::string& table);
 // succeeded, its `undo` (when given) runs at the end of the run whatever happened, last first, unseen.
 struct Step {
     std::string sql;
-    std::string undo;
+    std::string undo = {};
     bool seen = true;
     // Built by the program whole: it may call the engine's own functions.
     bool program = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/value.h"
 #include "engine/functions/internal.h"
@@ -410,8 +411,9 @@ bool read_date(Cursor& c, int& y, int& m, int& d) {
     }
     if (n1d >= 3) {  // yyyy-m-d
         y = static_cast<int>(n1), m = static_cast<int>(n2), d = static_cast<int>(n3);
-    } else {  // m/d/yyyy
+    } else {  // m/d/yyyy, read as d/m/yyyy when the first number is no month but the second is
         m = static_cast<int>(n1), d = static_cast<int>(n2), y = window_year(n3, n3d);
+        if (!valid_date(y, m, d) && valid_date(y, d, m)) std::swap(m, d);
     }
     if (n1d > 4 || n2d > 2 || n3d > 4 || !valid_date(y, m, d)) {
         c.p = start;

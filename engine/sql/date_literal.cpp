@@ -1,6 +1,7 @@
 // Dates as Jet SQL writes them between #s and as text compared with a date: m/d/yyyy, yyyy-m-d, yyyy/m/d, each
 // with an optional time (h:mm[:ss] [AM|PM]), or a time alone.
 #include <cctype>
+#include <utility>
 
 #include "engine/sql/parser.h"
 
@@ -80,6 +81,8 @@ bool parse_date_literal(std::string_view text, double& serial) {
         d = b;
         y = c;
         if (y < 100) y += y < 30 ? 2000 : 1900;
+        // Read as d/m/yyyy when the first number is no month but the second is.
+        if (m > 12 && d >= 1 && d <= 12) std::swap(m, d);
     }  // m/d/yyyy
     if (m < 1 || m > 12 || d < 1) return false;
     static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

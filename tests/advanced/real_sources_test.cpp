@@ -168,7 +168,7 @@ void prepare_run(AdvancedPages& t, MainWindow& w, const Page& p, const std::stri
         ASSERT_TRUE(values->edit_cell(1, 1, "[1_1].文本"));
         ASSERT_TRUE(values->edit_cell(1, 3, "'改'"));
     }
-    if (p.tab == kDelete.tab) ASSERT_TRUE(w.get(ctl::超级表格8)->edit_cell(1, 0, "1_1"));
+    if (p.tab == kDelete.tab) { ASSERT_TRUE(w.get(ctl::超级表格8)->edit_cell(1, 0, "1_1")); }
     w.get(p.conditions->skip_box)->set_checked(true);
     (void)t;
 }

@@ -380,7 +380,8 @@ TEST(Helpers, DateLiteralsAndTextRules) {
         {"2/29/1900", std::nullopt},
         {"12/29/1899", -1},
         {"6/8/09", 39972},
-        {"13/8/2009", std::nullopt},
+        {"13/8/2009", 40038},  // no month first: day and month change places
+        {"13/13/2009", std::nullopt},
         {"2009-06-08 25:00", std::nullopt},
         {"", std::nullopt},
         {"abc", std::nullopt},

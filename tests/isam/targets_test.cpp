@@ -64,7 +64,7 @@ std::unique_ptr<isam::RowWriter> writer(const Target& t, const test::TempDir& di
 
 // An Access target is a database that exists: the export writes the empty one first.
 void prepare(const Target& t, const test::TempDir& dir) {
-    if (std::string(t.name) == "mdb") ASSERT_TRUE(isam::jet4::write_empty_database(dir.path() + t.database));
+    if (std::string(t.name) == "mdb") { ASSERT_TRUE(isam::jet4::write_empty_database(dir.path() + t.database)); }
 }
 
 std::vector<std::string> tables(const Target& t, const test::TempDir& dir) {
@@ -103,10 +103,10 @@ TEST_P(Targets, OfTwoWritersAtOnceTheSecondFailsAndTheFirstKeepsItsTable) {
         // refused at once: fine
     }
     a->commit();
-    if (b) EXPECT_THROW(b->commit(), engine::Error);
+    if (b) { EXPECT_THROW(b->commit(), engine::Error); }
     b.reset();
     a.reset();
-    if (book) EXPECT_EQ(tables(t, dir), (std::vector<std::string>{std::string(t.name) == "mdb" ? "甲" : "甲$"}));
+    if (book) { EXPECT_EQ(tables(t, dir), (std::vector<std::string>{std::string(t.name) == "mdb" ? "甲" : "甲$"})); }
     EXPECT_EQ(dir.entries(), t.files);
 }
 

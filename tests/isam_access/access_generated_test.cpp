@@ -80,7 +80,7 @@ TEST_P(AccessGenerated, TypesAndValues) {
     for (std::size_t i = 0; i < cols.size(); ++i) {
         SCOPED_TRACE(cols[i].name);
         EXPECT_EQ(cols[i].type, want[i].type);
-        if (want[i].type == JetType::Text || want[i].type == JetType::Binary) EXPECT_EQ(cols[i].size, want[i].size);
+        if (want[i].type == JetType::Text || want[i].type == JetType::Binary) { EXPECT_EQ(cols[i].size, want[i].size); }
         if (want[i].type == JetType::Decimal) {
             EXPECT_EQ(cols[i].precision, want[i].precision);
             EXPECT_EQ(cols[i].scale, want[i].scale);

@@ -489,7 +489,7 @@ TEST_F(QuickPage, DialogTextsAtTheWindowsFontAndWholeTitles) {
                 EXPECT_LE(l->heightForWidth(l->width()), l->height());
             }
             for (QWidget* other : units)
-                if (other != u) EXPECT_FALSE(used(u).intersects(used(other))) << other->objectName().toStdString();
+                if (other != u) { EXPECT_FALSE(used(u).intersects(used(other))) << other->objectName().toStdString(); }
         }
         if (const char* shots = std::getenv("TARNELO_SCREENSHOTS")) {
             d->show();

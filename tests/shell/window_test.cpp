@@ -246,8 +246,9 @@ TEST_F(ShellWindow, TheDeclarationsAreTheWindowsControls) {
     built(ctl::all<ui::TrayIcon>);
     for (QObject* o : window_->findChildren<QObject*>()) {
         const QString name = o->objectName();
-        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; }))
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; })) {
             EXPECT_TRUE(declared.count(name)) << "not declared: " << name.toStdString();
+        }
     }
 }
 

@@ -404,8 +404,8 @@ TEST_F(WorkspacePages, StructurePicksOnTheOtherPages) {
         auto* grid = w().get(p.grid);
         if (i == 2) w().get(ctl::超级表格5)->set_current_cell(1, 1);
         EXPECT_FALSE(grid->begin_edit(3, 0));
-        if (i == 1) EXPECT_EQ(items(ctl::列表框10), (Strings{"1_1.JE"}));
-        if (i == 2) EXPECT_EQ(w().get(ctl::超级表格5)->cell_text(1, 1), "[1_1].JE");
+        if (i == 1) { EXPECT_EQ(items(ctl::列表框10), (Strings{"1_1.JE"})); }
+        if (i == 2) { EXPECT_EQ(w().get(ctl::超级表格5)->cell_text(1, 1), "[1_1].JE"); }
         EXPECT_TRUE(items(ctl::列表框2).empty());
         ASSERT_TRUE(grid->edit_cell(1, 1, "文本"));
         w().get(p.change)->click();

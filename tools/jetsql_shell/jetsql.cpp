@@ -1,5 +1,6 @@
 // jetsql: a shell over one working database, for developers and tests.
-//   jetsql DB            DB is a file path, or a whole connection string when it holds "Provider=".
+//   jetsql DB            DB is a file path (made as an empty working database when there is no such file), or a
+//                        whole connection string when it holds "Provider=".
 // Statements come from standard input and end at a ";" that ends a line. A select prints its column names and
 // then one TAB-separated line per row; other statements, select ... into among them, print "ok N" (N rows
 // affected or written) or "ok"; failures "error: " + message.
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -140,8 +142,15 @@ int main(int argc, char** argv) {
     }
     tarnelo::isam::install_builtin_drivers();
     std::string target = argv[1];
-    if (target.find("Provider=") == std::string::npos && target.find("provider=") == std::string::npos)
+    if (target.find("Provider=") == std::string::npos && target.find("provider=") == std::string::npos) {
+        // A path that names no file yet gets an empty working database, as the program makes one.
+        std::error_code ec;
+        if (!std::filesystem::exists(target, ec) && !ado::create_work_database(target, false)) {
+            std::cout << "error: 无法创建数据库“" << target << "”。\n";
+            return 1;
+        }
         target = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + target + ";Persist Security Info=False";
+    }
     ado::Connection con;
     if (!con.open(target)) {
         std::cout << "error: " << con.last_error() << "\n";
