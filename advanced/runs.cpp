@@ -52,7 +52,7 @@ std::string export_result(ado::Connection& con, const std::string& table, const 
                           const std::string& done) {
     bool written = false;
     std::string why;
-    if (!workspace::export_work_table(con, table, save_dialog, ace, &written, &why)) return kSaveFailed;
+    if (!workspace::export_work_table(con, table, save_dialog, ace, &written, &why)) return failure_text(why);
     // the writer's own reason: the connection's last error may be that of an earlier statement meant to fail
     return written ? done : failure_text(why);
 }

@@ -61,9 +61,7 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
             bool offered =
                 job.write ? job.write(con, &written, &why)
                           : workspace::export_work_table(con, job.result_table, save_dialog, job.ace, &written, &why);
-            if (!offered)
-                message = kSaveFailed;
-            else if (!written)
+            if (!offered || !written)
                 message = failure_text(why);
             else
                 message = job.done_message;

@@ -142,7 +142,11 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
     if (written) *written = false;
     if (why) why->clear();
     const std::string f = save_dialog.file_name();
-    if (export_statement(select_head, target_name, source_table, f, ace).empty()) return false;
+    if (export_statement(select_head, target_name, source_table, f, ace).empty()) {
+        // The user typed a name of no kind this mode writes.
+        if (why) *why = "不能保存为“" + path_file_name(f) + "”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。";
+        return false;
+    }
     const Template t = template_of(f, ace);
     if (t != Template::Database) {
         const std::string column = binary_column(connection, source_table);

@@ -41,7 +41,8 @@ std::string export_statement(const std::string& select_head, const std::string& 
                              const std::string& source_table, const std::string& target_file, bool ace);
 
 // Writes the table of the working database into the save dialog's file on the open connection.
-// Returns false, writing nothing, when in the Jet mode the target's extension is none of the five;
+// Returns false, writing nothing, when in the Jet mode the target's extension is none of the five (`why` then
+// says so);
 // true otherwise. `written`, when given, receives whether the export succeeded. The result is built beside the
 // chosen file and replaces a file that is there only when complete: a failed export leaves the old file.
 // A table with an OLE object (binary) column is written only to an Access target: a workbook, text or dBASE

@@ -166,7 +166,7 @@ TEST_F(QuickPage, CommonRowsMinusAndSimilarRowsOnTwoCsvTables) {
     // Jet mode with an extension none of the five
     prompter_.answer_file(path("out.xlsx"));
     w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "保存失败");
+    EXPECT_EQ(last_message(), "保存失败\n不能保存为“out.xlsx”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。");
     EXPECT_FALSE(std::filesystem::exists(path("out.xlsx")));
 }
 
