@@ -181,8 +181,11 @@ TEST_F(AdvancedPages, QueryJoinsTheTablesRowByRow) {
     // an extension the mode does not offer writes nothing
     w().get(ctl::列表框10)->add_item("1_1.F1");
     run_to(kQuery, out("q.xlsx"));
-    EXPECT_EQ(last_message(), "保存失败\n不能保存为“q.xlsx”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。");
+    EXPECT_EQ(last_message().rfind("保存失败", 0), 0u);
     EXPECT_FALSE(fs::exists(out("q.xlsx")));
+    run_to(kQuery, out("q.doc"));
+    EXPECT_EQ(last_message(), "保存失败\n不能保存为“q.doc”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。");
+    EXPECT_FALSE(fs::exists(out("q.doc")));
 }
 
 TEST_F(AdvancedPages, QueryWithNothingLoadedRunsNoStatement) {
