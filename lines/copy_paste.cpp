@@ -74,7 +74,10 @@ void paste_clean(app::MainWindow& w, bool (*clean)(const std::string&)) {
     show_outcome(ok, fs::tick_count_ms() - start, kTail, error);
 }
 
-void copy_to_clipboard(const ui::TextBox& box) { QGuiApplication::clipboard()->setText(box.toPlainText()); }
+// The box's own characters; the clipboard's lines are broken by LF.
+void copy_to_clipboard(const ui::TextBox& box) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(box.text()).replace(QStringLiteral("\r\n"), "\n"));
+}
 
 }  // namespace
 

@@ -21,11 +21,39 @@ void drop_line_break(std::string& s) {
     if (!s.empty() && s.back() == '\r') s.pop_back();
 }
 
+const char* utf16_bom(const std::string& encoding) {
+    if (encoding == "UTF-16LE") return "\xFF\xFE";
+    if (encoding == "UTF-16BE") return "\xFE\xFF";
+    return nullptr;
+}
+
 // The encoded bytes of a text, or nothing when the encoding cannot hold one of its characters.
 std::optional<std::string> encoded(std::string_view utf8, const std::string& encoding, bool bom) {
     try {
+        if (const char* mark = utf16_bom(encoding)) return mark + text::from_utf8(utf8, encoding);
         return text::encode_text_file(utf8, encoding, bom);
     } catch (const text::ConversionError&) { return std::nullopt; }
+}
+
+// Lines broken by LF alone or by CR alone (files of other systems) are read with CR LF, which the
+// replacements expect, and written back with their own breaks. A file that holds a CR LF is taken as it is.
+std::string own_line_break(std::string_view s) {
+    if (s.find("\r\n") != std::string_view::npos) return "\r\n";
+    if (s.find('\n') != std::string_view::npos) return "\n";
+    if (s.find('\r') != std::string_view::npos) return "\r";
+    return "\r\n";
+}
+
+std::string replace_line_breaks(std::string_view s, char from, std::string_view to) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 16);
+    size_t pos = 0;
+    for (size_t at; (at = s.find(from, pos)) != std::string_view::npos; pos = at + 1) {
+        out.append(s.substr(pos, at - pos));
+        out.append(to);
+    }
+    out.append(s.substr(pos));
+    return out;
 }
 
 bool rewrite_bytes(const std::string& path, std::string_view bytes) {
@@ -46,6 +74,19 @@ namespace {
 
 const std::string_view kBom = "\xEF\xBB\xBF";
 
+LineText with_crlf(LineText t) {
+    t.line_break = own_line_break(t.utf8);
+    if (t.line_break != "\r\n") t.utf8 = replace_line_breaks(t.utf8, t.line_break[0], "\r\n");
+    return t;
+}
+
+// Windows Notepad's "Unicode": UTF-16 behind its byte-order mark.
+const char* utf16_of(std::string_view bytes) {
+    for (const char* encoding : {"UTF-16LE", "UTF-16BE"})
+        if (bytes.starts_with(utf16_bom(encoding))) return encoding;
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<LineText> read_line_file(const std::string& path) {
@@ -55,15 +96,22 @@ std::optional<LineText> read_line_file(const std::string& path) {
         fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Read);
         if (!f.ok() || !f.read_all(bytes)) return std::nullopt;
     }
+    if (const char* encoding = utf16_of(bytes)) {
+        LineText t{{}, encoding, true};
+        try {
+            t.utf8 = text::to_utf8(std::string_view(bytes).substr(2), encoding);
+        } catch (const text::ConversionError&) { return std::nullopt; }
+        return with_crlf(std::move(t));
+    }
     // UTF-8 is taken as it was read, without a copy.
     const bool bom = bytes.starts_with(kBom);
     if (text::is_valid_utf8(std::string_view(bytes).substr(bom ? 3 : 0))) {
         if (bom) bytes.erase(0, 3);
-        return LineText{std::move(bytes), "UTF-8", bom};
+        return with_crlf(LineText{std::move(bytes), "UTF-8", bom});
     }
     try {
         text::Decoded d = text::decode_text_file(bytes);
-        return LineText{std::move(d.utf8), std::move(d.encoding), d.bom};
+        return with_crlf(LineText{std::move(d.utf8), std::move(d.encoding), d.bom});
     } catch (const text::ConversionError&) { return std::nullopt; }
 }
 
@@ -77,6 +125,7 @@ std::optional<LineText> line_file_encoding(const std::string& path) {
     for (;;) {
         if (!f.read_some(chunk, 1 << 20)) return std::nullopt;
         if (first) {
+            if (const char* encoding = utf16_of(chunk)) return LineText{{}, encoding, true};
             bom = chunk.starts_with(kBom);
             if (bom) return LineText{{}, "UTF-8", true};
             first = false;
@@ -99,12 +148,25 @@ std::optional<LineText> line_file_encoding(const std::string& path) {
 }
 
 bool rewrite_line_file(const std::string& path, const LineText& t) {
-    if (t.encoding == "UTF-8") {  // written as it is, without a copy
-        if (!text::is_valid_utf8(t.utf8)) return false;
-        fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Rewrite);
-        return f.ok() && (!t.bom || f.write(kBom)) && f.write(t.utf8);
+    std::string own;
+    if (t.line_break != "\r\n") {
+        // Back to the file's own breaks: every CR LF, and nothing else, was one of them.
+        own.reserve(t.utf8.size());
+        for (size_t pos = 0;;) {
+            const size_t at = t.utf8.find("\r\n", pos);
+            own.append(t.utf8, pos, at == std::string::npos ? std::string::npos : at - pos);
+            if (at == std::string::npos) break;
+            own += t.line_break;
+            pos = at + 2;
+        }
     }
-    auto bytes = encoded(t.utf8, t.encoding, t.bom);
+    const std::string& out = t.line_break != "\r\n" ? own : t.utf8;
+    if (t.encoding == "UTF-8") {  // written as it is, without a copy
+        if (!text::is_valid_utf8(out)) return false;
+        fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Rewrite);
+        return f.ok() && (!t.bom || f.write(kBom)) && f.write(out);
+    }
+    auto bytes = encoded(out, t.encoding, t.bom);
     return bytes && rewrite_bytes(path, *bytes);
 }
 

@@ -13,19 +13,22 @@ namespace tarnelo::lines {
 // file name when no '.' follows the last '/'.
 std::string path_base_name(std::string_view path);
 
-// A file's text decoded to UTF-8 and how it was stored.
+// A file's text decoded to UTF-8, its lines broken by CR LF, and how it was stored.
 struct LineText {
     std::string utf8;
-    std::string encoding;  // "UTF-8" or "GB18030"
+    std::string encoding;  // "UTF-8", "GB18030", or "UTF-16LE" / "UTF-16BE" behind a byte-order mark
     bool bom = false;
+    std::string line_break = "\r\n";  // the file's own: "\n" or "\r" when it has no CR LF
 };
 
 // The whole text of a file, read with exclusive access. A missing file reads as an empty text in the system
-// code page; nothing when the file exists but cannot be read or decoded.
+// code page; nothing when the file exists but cannot be read or decoded. Breaks of LF or CR alone are read
+// as CR LF.
 std::optional<LineText> read_line_file(const std::string& path);
 // How a file is stored, its text left out; nothing as for read_line_file.
 std::optional<LineText> line_file_encoding(const std::string& path);
-// Rewrites (creates or empties) the file with the text in the given encoding; false when that failed.
+// Rewrites (creates or empties) the file with the text in the given encoding and line break; false when that
+// failed.
 bool rewrite_line_file(const std::string& path, const LineText& text);
 // Writes a text in the system code page (the scratch files and the boxes' texts).
 bool write_system_text_file(const std::string& path, std::string_view utf8);

@@ -39,6 +39,43 @@ std::optional<std::string> queried_table(const std::string& file_name) {
     return bracketed(file_name.substr(0, dot) + "#" + file_name.substr(dot + 1));
 }
 
+std::string lower_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string trimmed(std::string_view s) {
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
+}
+
+// The keys of the section that would make the driver split a line into fields: a Format and every column
+// other than Col1. An earlier import leaves such a section behind for the same file.
+std::vector<std::string> field_keys_of_section(std::string_view ini, const std::string& section) {
+    std::vector<std::string> keys;
+    bool inside = false;
+    size_t pos = ini.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < ini.size()) {
+        size_t nl = ini.find('\n', pos);
+        if (nl == std::string_view::npos) nl = ini.size();
+        const std::string line = trimmed(ini.substr(pos, nl - pos));
+        pos = nl + 1;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            inside = lower_ascii(trimmed(std::string_view(line).substr(1, line.size() - 2))) == lower_ascii(section);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inside || eq == std::string::npos || line[0] == ';') continue;
+        const std::string key = lower_ascii(trimmed(std::string_view(line).substr(0, eq)));
+        const bool column = key.size() > 3 && key.compare(0, 3, "col") == 0 &&
+                            key.find_first_not_of("0123456789", 3) == std::string::npos;
+        if (key == "format" || (column && key != "col1")) keys.push_back(key);
+    }
+    return keys;
+}
+
 // The folder's schema.ini with the line schema of one file, for as long as this lives; then the earlier
 // content back byte for byte, or no schema.ini when there was none.
 class LineSchema {
@@ -58,8 +95,11 @@ public:
         auto enc = [&](const std::string& s) { return encoding == "UTF-8" ? s : text::from_utf8(s, encoding); };
         changed_ = ok_ = true;
         try {
+            const std::string section = enc(file_name);
+            for (const auto& key : field_keys_of_section(kept_, section))
+                ok_ = fs::remove_ini_entry(path_, section, key) && ok_;
             for (const auto& e : line_schema_entries(file_name))
-                ok_ = fs::write_ini_entry(path_, enc(file_name), e.key, enc(e.value)) && ok_;
+                ok_ = fs::write_ini_entry(path_, section, e.key, enc(e.value)) && ok_;
         } catch (const text::ConversionError&) { ok_ = false; }
     }
     ~LineSchema() { take_away(); }

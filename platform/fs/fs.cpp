@@ -193,8 +193,10 @@ std::string eol_of(const std::vector<std::string>& lines) {
 std::pair<size_t, size_t> find_section(const std::vector<std::string>& lines, const std::string& section) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string name;
+        std::string body = line_body(lines[i]);
+        if (i == 0 && body.starts_with("\xEF\xBB\xBF")) body.erase(0, 3);  // a file saved with a byte-order mark
         // Trimmed on both sides, as the section's line is read: a name with blanks at its ends finds its section.
-        if (is_section(line_body(lines[i]), &name) && lower(name) == lower(trim(section))) {
+        if (is_section(body, &name) && lower(name) == lower(trim(section))) {
             size_t j = i + 1;
             while (j < lines.size() && !is_section(line_body(lines[j]), nullptr)) ++j;
             return {i + 1, j};

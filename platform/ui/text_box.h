@@ -13,6 +13,9 @@ public:
     explicit TextBox(QWidget* parent = nullptr);
     std::string text() const;                // lines joined by CR LF
     void set_text(const std::string& text);  // CR LF, LF or CR between lines
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 }  // namespace tarnelo::ui

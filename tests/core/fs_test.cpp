@@ -36,6 +36,8 @@ TEST(Ini, WritesOneEntryKeepingTheRest) {
         {"; note\n[b.txt]\nX=1", "b.txt", "Y", "2", "; note\n[b.txt]\nX=1\nY=2\n"},
         // a section name with blanks at its ends finds its section again
         {"[ a .txt]\r\nK=1\r\n", " a .txt", "L", "2", "[ a .txt]\r\nK=1\r\nL=2\r\n"},
+        // a file saved with a byte-order mark finds its first section
+        {"\xEF\xBB\xBF[a.txt]\r\nK=1\r\n", "a.txt", "K", "2", "\xEF\xBB\xBF[a.txt]\r\nK=2\r\n"},
         {"[b.txt]\r\nX=1\r\n", "c.txt", "Z", "3", "[b.txt]\r\nX=1\r\n[c.txt]\r\nZ=3\r\n"},
     };
     std::string p = temp_file_name("ini");

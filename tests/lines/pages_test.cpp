@@ -1,96 +1,19 @@
 // Drives the two line-operation pages as a user would: texts pasted into the boxes, files picked through the
 // scripted prompter, buttons clicked; results read back from the boxes and from the files beside the picks.
-#include "app/main_window.h"
 #include "app/shell.h"
-#include "lines/wiring.h"
-#include "platform/fs/fs.h"
 #include "platform/text/text.h"
-#include "tests/support/scripted_prompter.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/test_application.h"
+#include "tests/lines/lines_page.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPushButton>
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-
-using tarnelo::app::MainWindow;
-using tarnelo::test::ScopedPrompter;
-using tarnelo::test::ScriptedPrompter;
+using tarnelo::test::Button;
+using tarnelo::test::LinesPage;
 namespace ctl = tarnelo::app::ctl;
 namespace fs = tarnelo::fs;
 namespace text = tarnelo::text;
 
 namespace {
-
-using Button = tarnelo::app::Control<QPushButton>;
-
-class LinesPage : public testing::Test {
-protected:
-    void SetUp() override {
-        tarnelo::test::test_application();
-        for (const char* sub : {"prog", "a", "b"}) std::filesystem::create_directories(path(sub));
-        fs::set_program_folder_override(path("prog"));
-        window_ = std::make_unique<MainWindow>();
-        tarnelo::lines::wire_main_window(*window_);
-        scoped_ = std::make_unique<ScopedPrompter>(prompter_);
-    }
-    void TearDown() override {
-        scoped_.reset();
-        window_.reset();
-        fs::set_program_folder_override("");
-    }
-
-    std::string path(const std::string& name) const { return dir_.file(name); }
-    void put(const std::string& name, const std::string& bytes) const {
-        ASSERT_TRUE(fs::write_file(path(name), bytes));
-    }
-    std::string read(const std::string& name) const {
-        std::string s;
-        fs::read_file(path(name), s);
-        return s;
-    }
-    std::vector<std::string> entries(const std::string& sub) const {
-        std::vector<std::string> out;
-        for (auto& e : std::filesystem::directory_iterator(path(sub))) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    MainWindow& w() { return *window_; }
-    tarnelo::ui::TextBox& box_a() { return *w().get(ctl::t_编辑框1); }
-    tarnelo::ui::TextBox& box_b() { return *w().get(ctl::t_编辑框2); }
-    tarnelo::ui::TextBox& box_result() { return *w().get(ctl::t_编辑框3); }
-    void click(const Button& b) { w().get(b)->click(); }
-    std::string last_message() const { return prompter_.messages().empty() ? "" : prompter_.messages().back(); }
-    std::vector<std::string> titles() const {
-        std::vector<std::string> out;
-        for (const auto& r : prompter_.file_requests()) out.push_back(r.title);
-        return out;
-    }
-    // The timing message with this tail, and nothing else, closed the last click.
-    void expect_timing(const std::string& tail) const {
-        ASSERT_EQ(prompter_.messages().size(), 1u);
-        const std::string& m = prompter_.messages()[0];
-        const std::string head = "执行完毕！总花费时间：";
-        ASSERT_EQ(m.rfind(head, 0), 0u) << m;
-        ASSERT_GE(m.size(), head.size() + tail.size());
-        EXPECT_EQ(m.substr(m.size() - tail.size()), tail) << m;
-        const std::string ms = m.substr(head.size(), m.size() - head.size() - tail.size());
-        EXPECT_FALSE(ms.empty());
-        EXPECT_TRUE(std::all_of(ms.begin(), ms.end(), [](char c) { return c >= '0' && c <= '9'; })) << m;
-    }
-
-    tarnelo::test::TempDir dir_{"tarnelo-lines-page"};
-    std::unique_ptr<MainWindow> window_;
-    ScriptedPrompter prompter_;
-    std::unique_ptr<ScopedPrompter> scoped_;
-};
 
 // ---- the copy-paste page ------------------------------------------------------------------------------------
 
@@ -101,7 +24,6 @@ struct PasteCase {
     const char* b;
     const char* result;
 };
-std::string paste_case_name(const testing::TestParamInfo<PasteCase>& info) { return info.param.name; }
 void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
 
 class LinesPasteSet : public LinesPage, public testing::WithParamInterface<PasteCase> {};
@@ -140,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PasteCase{"empty_a_merge_is_b", ctl::t_取并集, "", "x\r\n \"y\" ", "x\r\ny"},
                     PasteCase{"merge_cleans_the_b_part", ctl::t_取并集, "a\r\nz", "z\r\n\r\n  k  \r\n\r\nk",
                               "a\r\nz\r\nk\r\nk"}),
-    paste_case_name);
+    tarnelo::test::case_name<PasteCase>);
 
 TEST_F(LinesPage, DuplicateRemovalOfEachBoxWorksOnThatBoxOnly) {
     box_a().set_text("b\r\na,b\r\n\"q\"\r\nb\r\na,b");
@@ -246,7 +168,6 @@ struct FileCase {
     const char* content;
     const char* tail;
 };
-std::string file_case_name(const testing::TestParamInfo<FileCase>& info) { return info.param.name; }
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class LinesFileSet : public LinesPage, public testing::WithParamInterface<FileCase> {};
@@ -277,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, LinesFileSet,
                                                   "a\r\nc\r\nb\r\nd\r\nd\r\n", "毫秒，请在A表所在目录查收结果！"},
                                          FileCase{"b_minus_a", ctl::简易取B中不含A数, "b/对照B中不含A.txt",
                                                   "d\r\nd\r\n", "毫秒，请在B表所在目录查收结果！"}),
-                         file_case_name);
+                         tarnelo::test::case_name<FileCase>);
 
 TEST_F(LinesPage, MergeKeepsTheRepeatsOfBAndCleansEverything) {
     put("a/A.txt", "only a \r\n\"shared\"\r\n");
