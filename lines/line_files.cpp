@@ -188,10 +188,12 @@ std::string quoted_in_list(std::string_view utf8) {
     if (cleaned.empty()) return {};  // a text with no character has no line
     std::string doubled;
     doubled.reserve(cleaned.size() + cleaned.size() / 8);
-    for (char c : cleaned) {
-        if (c == '\'') doubled += '\'';
-        doubled += c;
+    std::string_view rest = cleaned;
+    for (size_t q; (q = rest.find('\'')) != std::string_view::npos; rest.remove_prefix(q + 1)) {
+        doubled.append(rest.data(), q + 1);
+        doubled += '\'';
     }
+    doubled += rest;
     std::string list = regex::Regex("^").replace_all(doubled, "'");
     list = regex::Regex("$").replace_all(list, "',");
     // "$" matches once more behind a final line break, where "^" did not: that "'," opens no item.

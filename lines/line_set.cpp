@@ -1,5 +1,6 @@
 #include "lines/line_set.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -166,13 +167,13 @@ std::string line_set_statement(const std::string& queried, LineSetForm form, con
     const auto from = queried_table(workspace::path_file_name(queried));
     const auto into = bracketed(path_base_name(queried) + suffix + "#txt");
     if (!from || !into) return {};
-    const std::string head = "Select text1 into " + *into + " FROM " + *from;
-    switch (form) {
-    case LineSetForm::Distinct: return head + " group by text1";
-    case LineSetForm::NotIn: return list.empty() ? head : head + " where text1 not in (" + list + ")";
-    case LineSetForm::In: return list.empty() ? head + " where 1=0" : head + " where text1 in (" + list + ")";
-    }
-    return {};
+    std::string sql = "Select text1 into " + *into + " FROM " + *from;
+    if (form == LineSetForm::Distinct) return sql + " group by text1";
+    if (list.empty()) return form == LineSetForm::NotIn ? sql : sql + " where 1=0";
+    const char* where = form == LineSetForm::NotIn ? " where text1 not in (" : " where text1 in (";
+    sql.reserve(sql.size() + std::strlen(where) + list.size() + 1);  // the list is copied once
+    sql.append(where).append(list).append(")");
+    return sql;
 }
 
 bool run_line_set(const LineSetRun& run, std::string* error) {
