@@ -42,7 +42,7 @@ TEST(XlsxFuzzReplay, CorpusAndMutations) {
 }
 
 // The resource bombs go through the fuzz entry as well: each must end, refused or read, never crash. (The shared
-// strings bomb takes seconds a pass and the million-row sheet is only slow; tests/sql reads both once.)
+// strings bomb takes seconds a pass and the million-row sheet is only slow; tests/engine/sql reads both once.)
 TEST(XlsxFuzzReplay, ResourceBombs) {
     const auto dir = std::filesystem::temp_directory_path() / ("tarnelo_xlsx_bombs_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

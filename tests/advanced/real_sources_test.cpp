@@ -179,7 +179,7 @@ class RealSourcePages : public RealSources, public testing::WithParamInterface<P
 // is told which column stands in the way, not the error of a statement that was meant to fail unseen.
 TEST_P(RealSourcePages, AnOleObjectColumnIsNamedWhenTheTargetCannotHoldIt) {
     const Page& p = GetParam();
-    ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/isam_access/make_jet.py 4 " +
+    ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/engine/isam/access/make_jet.py 4 " +
                            quoted(src("types.mdb")))
                               .c_str()),
               0);

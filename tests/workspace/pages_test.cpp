@@ -534,7 +534,7 @@ TEST_F(WorkspacePages, DbaseFileNameWithABlankReads) {
 TEST_F(WorkspacePages, Jet3TableWithNonAsciiNameReads) {
     const PageNames& p = kPages[0];
     show_page(p);
-    ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/isam_access/make_jet.py 3 " +
+    ASSERT_EQ(std::system(("/usr/bin/python3 " TARNELO_SOURCE_DIR "/tests/engine/isam/access/make_jet.py 3 " +
                            quoted(src("alt.mdb")) + " latin")
                               .c_str()),
               0);

@@ -5,7 +5,7 @@
 #include "platform/ui/progress_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
-#include "tests/shell/url_catcher.h"
+#include "tests/app/url_catcher.h"
 
 #include <QDesktopServices>
 

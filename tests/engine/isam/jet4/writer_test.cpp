@@ -14,7 +14,7 @@
 
 #include "engine/isam/access/access_driver.h"
 #include "engine/isam/jet4/writer.h"
-#include "tests/jet4/layout_check.h"
+#include "tests/engine/isam/jet4/layout_check.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

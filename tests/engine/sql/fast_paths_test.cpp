@@ -1,7 +1,7 @@
 // The forms the engine runs some statements in for speed give what the plain forms give: an autonumber that the
 // row id numbers, dropped columns that are only hidden, DISTINCT over a whole table by grouping, the tables of an
 // update's or delete's list that the statement names nowhere; and the program's similar-rows key, SimilarKey.
-#include "tests/sql/sql_test_support.h"
+#include "tests/engine/sql/sql_test_support.h"
 
 namespace {
 
