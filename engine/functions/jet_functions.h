@@ -49,7 +49,8 @@ void register_jet_functions(sqlite3* db);
 // optional time ("12:30:00", "12:30", "1:05 PM"), or a time alone. Gives the day serial, or nothing when invalid.
 std::optional<double> parse_date_literal(std::string_view body);
 
-// CDate's rule for text: yyyy-m-d, yyyy/m/d, m/d/yyyy (also m/d/yy), yyyy年m月d日, each with an optional time, or a
+// CDate's rule for text: yyyy-m-d, yyyy/m/d, m/d/yyyy (also m/d/yy; d/m/yyyy when the first number is no month),
+// yyyy年m月d日, English month names ("8 Jun 2009", "8-Jun-09", "June 8, 2009"), each with an optional time, or a
 // time alone. Nothing when the text is no date.
 std::optional<double> text_to_date(std::string_view text);
 

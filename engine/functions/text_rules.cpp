@@ -373,8 +373,74 @@ bool valid_date(int y, int m, int d) {
     return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m);
 }
 
+bool is_letter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// An English month name or its first three letters ("Sept" too) at the cursor: 1 to 12, or 0 (cursor unchanged).
+int read_month_name(Cursor& c) {
+    static const char* const kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                          "july",    "august",   "september", "october", "november", "december"};
+    std::size_t e = c.p;
+    while (e < c.s.size() && is_letter(c.s[e])) ++e;
+    const std::string_view word = c.s.substr(c.p, e - c.p);
+    if (word.size() < 3) return 0;
+    for (int i = 0; i < 12; ++i) {
+        const std::string_view name = kMonths[i];
+        const bool whole = word.size() == name.size(), short_form = word.size() == 3 || (i == 8 && word.size() == 4);
+        if ((whole || short_form) && word.size() <= name.size() &&
+            equal_ascii_nocase(word, name.substr(0, word.size()))) {
+            c.p = e;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// Blanks, or one of - / . with blanks around it, between the parts of a date with a month name.
+bool eat_date_gap(Cursor& c) {
+    const std::size_t start = c.p;
+    c.skip_spaces();
+    if (!c.done() && (c.s[c.p] == '-' || c.s[c.p] == '/' || c.s[c.p] == '.')) {
+        ++c.p;
+        c.skip_spaces();
+    }
+    return c.p > start;
+}
+
+// "8 Jun 2009", "8-Jun-09", "June 8, 2009", "Jun 8 2009": false (cursor unchanged) when none is there.
+bool read_named_month_date(Cursor& c, int& y, int& m, int& d) {
+    const std::size_t start = c.p;
+    int dd = 0, yd = 0;
+    long day = -1, year = -1;
+    int month = read_month_name(c);
+    if (month) {
+        if (eat_date_gap(c)) day = c.number(dd, 2);
+        if (day >= 0) {
+            c.eat(",");
+            if (eat_date_gap(c) || c.s.substr(c.p - 1, 1) == ",") year = c.number(yd, 4);
+        }
+    } else {
+        day = c.number(dd, 2);
+        if (day >= 0 && eat_date_gap(c)) month = read_month_name(c);
+        if (month) {
+            c.eat(",");
+            if (eat_date_gap(c) || c.s.substr(c.p - 1, 1) == ",") year = c.number(yd, 4);
+        }
+    }
+    if (!month || day < 0 || year < 0 || (!c.done() && is_digit(c.s[c.p]))) {
+        c.p = start;
+        return false;
+    }
+    y = window_year(year, yd), m = month, d = static_cast<int>(day);
+    if (!valid_date(y, m, d)) {
+        c.p = start;
+        return false;
+    }
+    return true;
+}
+
 // A date part at the cursor; false (cursor unchanged) when there is none.
 bool read_date(Cursor& c, int& y, int& m, int& d) {
+    if (read_named_month_date(c, y, m, d)) return true;
     const std::size_t start = c.p;
     int n1d, n2d, n3d;
     const long n1 = c.number(n1d);

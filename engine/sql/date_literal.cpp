@@ -1,8 +1,10 @@
-// Dates as Jet SQL writes them between #s and as text compared with a date: m/d/yyyy, yyyy-m-d, yyyy/m/d, each
-// with an optional time (h:mm[:ss] [AM|PM]), or a time alone.
+// Dates as Jet SQL writes them between #s and as text compared with a date: m/d/yyyy (d/m/yyyy when the first
+// number is no month), yyyy-m-d, yyyy/m/d, each with an optional time (h:mm[:ss] [AM|PM]), or a time alone; and
+// the further forms CDate reads (month names, yyyy年m月d日).
 #include <cctype>
 #include <utility>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/parser.h"
 
 namespace tarnelo::engine::sql {
@@ -50,7 +52,25 @@ bool parse_time(std::string_view s, size_t& i, double& frac) {
 
 }  // namespace
 
+namespace {
+
+bool parse_numeric_date(std::string_view text, double& serial);
+
+}  // namespace
+
 bool parse_date_literal(std::string_view text, double& serial) {
+    if (parse_numeric_date(text, serial)) return true;
+    // Month names ("8 Jun 2009", "June 8, 2009") and yyyy年m月d日 as CDate reads them.
+    if (auto d = functions::text_to_date(text)) {
+        serial = *d;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool parse_numeric_date(std::string_view text, double& serial) {
     std::string_view s = text;
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -97,5 +117,7 @@ bool parse_date_literal(std::string_view text, double& serial) {
     serial = day >= 0 ? day + frac : day - frac;
     return true;
 }
+
+}  // namespace
 
 }  // namespace tarnelo::engine::sql
