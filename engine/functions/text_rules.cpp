@@ -414,17 +414,13 @@ bool read_named_month_date(Cursor& c, int& y, int& m, int& d) {
     int month = read_month_name(c);
     if (month) {
         if (eat_date_gap(c)) day = c.number(dd, 2);
-        if (day >= 0) {
-            c.eat(",");
-            if (eat_date_gap(c) || c.s.substr(c.p - 1, 1) == ",") year = c.number(yd, 4);
-        }
     } else {
         day = c.number(dd, 2);
         if (day >= 0 && eat_date_gap(c)) month = read_month_name(c);
-        if (month) {
-            c.eat(",");
-            if (eat_date_gap(c) || c.s.substr(c.p - 1, 1) == ",") year = c.number(yd, 4);
-        }
+    }
+    if (month && day >= 0) {
+        const bool comma = c.eat(",");
+        if (eat_date_gap(c) || comma) year = c.number(yd, 4);
     }
     if (!month || day < 0 || year < 0 || (!c.done() && is_digit(c.s[c.p]))) {
         c.p = start;
