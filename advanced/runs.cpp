@@ -52,9 +52,10 @@ std::string export_result(ado::Connection& con, const std::string& table, const 
                           const std::string& done) {
     bool written = false;
     std::string why;
-    if (!workspace::export_work_table(con, table, save_dialog, ace, &written, &why)) return failure_text(why);
+    if (!workspace::export_work_table(con, table, save_dialog, ace, &written, &why))
+        return workspace::save_failure_text(why);
     // the writer's own reason: the connection's last error may be that of an earlier statement meant to fail
-    return written ? done : failure_text(why);
+    return written ? done : workspace::save_failure_text(why);
 }
 
 void export_button(app::MainWindow& w, void (*run)(app::MainWindow&)) {
@@ -75,9 +76,9 @@ std::string run_statement(const std::vector<std::string>& tables, const ui::Comm
     create_temp_id_indexes(tables, save_dialog);
     const bool ace = workspace::is_ace_mode(save_dialog.file_name());
     ado::Connection con;
-    if (!con.open(workspace::work_connection_string(ace))) return failure_text(con.last_error());
+    if (!con.open(workspace::work_connection_string(ace))) return workspace::save_failure_text(con.last_error());
     const bool done = con.execute(statement);
-    const std::string failed = done ? std::string() : failure_text(con.last_error());
+    const std::string failed = done ? std::string() : workspace::save_failure_text(con.last_error());
     std::string message = after(con, ace, done);
     con.close();
     return done ? message : failed;
@@ -124,10 +125,6 @@ std::vector<ValueRow> value_rows(const ui::Grid& g) {
 }
 
 }  // namespace
-
-std::string failure_text(const std::string& error) {
-    return error.empty() ? std::string(kSaveFailed) : std::string(kSaveFailed) + "\n" + error;
-}
 
 void on_按钮1_clicked(app::MainWindow& w) { export_button(w, run_advanced_query); }
 void on_按钮20_clicked(app::MainWindow& w) { export_button(w, run_advanced_update); }

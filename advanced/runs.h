@@ -17,7 +17,6 @@ class ListBox;
 
 namespace tarnelo::advanced {
 
-inline constexpr const char* kSaveFailed = "保存失败";
 inline constexpr const char* kNothingLoaded = "还没有读入要操作的表，请先打开文件并读入数据";
 
 // export_button_handlers: the save filter of the open dialog's mode, the save dialog, then the page's run (the
@@ -42,8 +41,5 @@ void restore_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened
 // Every loaded table that has a backup copy is dropped and made again from it; a copy goes once its table
 // stands again. A table without a copy is left as it is.
 void rebuild_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened_list);
-
-// "保存失败" with the database's error text on a second line (just "保存失败" without one).
-std::string failure_text(const std::string& error);
 
 }  // namespace tarnelo::advanced

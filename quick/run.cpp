@@ -30,10 +30,6 @@ void drop_quick_table(app::MainWindow& w, const std::string& table) {
     workspace::drop_work_table_if_exists(table, w.get(ctl::列表框1)->current_text());
 }
 
-std::string failure_text(const std::string& error) {
-    return error.empty() ? std::string(kSaveFailed) : std::string(kSaveFailed) + "\n" + error;
-}
-
 void run_and_save(app::MainWindow& w, const SaveJob& job) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     ui::load_progress_window();
@@ -41,7 +37,7 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
     std::string message;
     ado::Connection con;
     if (!con.open(workspace::work_connection_string(job.ace))) {
-        message = failure_text(con.last_error());
+        message = workspace::save_failure_text(con.last_error());
     } else {
         std::vector<std::string> undo;
         bool ok = true;
@@ -49,7 +45,7 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
             bool done = s.program ? con.execute_program_statement(s.sql) : con.execute(s.sql);
             if (done && !s.undo.empty()) undo.push_back(s.undo);
             if (!done && s.seen) {
-                message = failure_text(con.last_error());
+                message = workspace::save_failure_text(con.last_error());
                 ok = false;
                 break;
             }
@@ -62,7 +58,7 @@ void run_and_save(app::MainWindow& w, const SaveJob& job) {
                 job.write ? job.write(con, &written, &why)
                           : workspace::export_work_table(con, job.result_table, save_dialog, job.ace, &written, &why);
             if (!offered || !written)
-                message = failure_text(why);
+                message = workspace::save_failure_text(why);
             else
                 message = job.done_message;
         }

@@ -15,7 +15,6 @@ class Connection;
 
 namespace tarnelo::quick {
 
-inline constexpr const char* kSaveFailed = "保存失败";
 // What a user can do about a column name that stands in an operation's way: the loaded table cannot be renamed
 // here, its source can.
 inline constexpr const char* kRenameInSource = "请在源文件中把这一列改名，再重新打开并读入，然后再操作。";
@@ -58,8 +57,5 @@ struct SaveJob {
 // the chosen file only when complete), the connection closed, the progress window destroyed, then one message:
 // the done message, or "保存失败" (with the database's error text on a second line when a statement failed).
 void run_and_save(app::MainWindow& w, const SaveJob& job);
-
-// "保存失败" with the error text on a second line (just "保存失败" without one).
-std::string failure_text(const std::string& error);
 
 }  // namespace tarnelo::quick

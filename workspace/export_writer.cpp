@@ -90,6 +90,10 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string save_failure_text(const std::string& reason) {
+    return reason.empty() ? std::string(kSaveFailed) : std::string(kSaveFailed) + "\n" + reason;
+}
+
 bool is_working_database_file(const std::string& path) {
     return !path.empty() && (same_file(path, work_database_path(false)) || same_file(path, work_database_path(true)));
 }

@@ -14,6 +14,10 @@ class CommonDialog;
 
 namespace tarnelo::workspace {
 
+// A save that wrote nothing: "保存失败", with the reason on a second line when there is one.
+inline constexpr const char* kSaveFailed = "保存失败";
+std::string save_failure_text(const std::string& reason);
+
 // Save filters. The quick operations use the first pair (they end with "|"), the "导出最后结果" buttons of
 // the advanced pages the second.
 inline constexpr const char* kQuickSaveFilterAce = "Excel2007(*.xlsx)|*.xlsx|";
