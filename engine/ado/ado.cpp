@@ -14,22 +14,11 @@
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::ado {
 
 namespace {
-
-std::string trim(std::string s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = (char)std::toupper((unsigned char)c);
-    return s;
-}
 
 // Files held open by connections of this process: compaction refuses them, as the engine does.
 std::mutex open_mutex;
@@ -63,7 +52,8 @@ ConnectionTarget parse_connection_string(const std::string& s) {
     while (i < s.size()) {
         size_t eq = s.find('=', i);
         if (eq == std::string::npos) break;
-        std::string key = upper(trim(s.substr(i, eq - i)));
+        std::string key =
+            text::ascii_upper(std::string(text::trim(std::string_view(s).substr(i, eq - i), text::kWhiteSpace)));
         size_t v = eq + 1;
         while (v < s.size() && s[v] == ' ') ++v;
         std::string value;
@@ -86,7 +76,7 @@ ConnectionTarget parse_connection_string(const std::string& s) {
         } else {
             size_t end = s.find(';', v);
             if (end == std::string::npos) end = s.size();
-            value = trim(s.substr(v, end - v));
+            value = text::trim(std::string_view(s).substr(v, end - v), text::kWhiteSpace);
             i = end + 1;
         }
         if (key == "PROVIDER")
@@ -99,7 +89,7 @@ ConnectionTarget parse_connection_string(const std::string& s) {
     for (auto& c : t.data_source)
         if (c == '\\') c = '/';
     if (t.data_source.empty()) throw Error("连接字符串中没有指定数据源（Data Source）。");
-    std::string ext = upper(t.extended);
+    std::string ext = text::ascii_upper(t.extended);
     t.folder = ext.rfind("TEXT", 0) == 0;
     return t;
 }

@@ -3,16 +3,11 @@
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xls/biff_reader.h"
 #include "engine/isam/xls/biff_writer.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::xls {
 
 namespace {
-
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // Keeps the workbook alive for as long as a pass over one of its sheets runs.
 class HeldRows : public sheet::SheetRows {
@@ -58,7 +53,7 @@ public:
         if (!name.empty() && name.back() == '$') name.pop_back();
         int index = wb->find_worksheet(name);
         if (index < 0) throw Error("工作簿“" + file_label(database_of(ref.connect)) + "”中找不到工作表“" + name + "”");
-        bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
+        bool header = tarnelo::text::ascii_upper(ref.connect.get("HDR", "YES")) != "NO";
         bool imex = ref.connect.get("IMEX") == "1";
         return sheet::make_sheet_reader([wb, index] { return std::make_unique<HeldRows>(wb, index); }, header, imex,
                                         "工作簿“" + file_label(database_of(ref.connect)) + "”的工作表“" + name + "”");

@@ -3,16 +3,11 @@
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xlsx/workbook_reader.h"
 #include "engine/isam/xlsx/workbook_writer.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::xlsx {
 
 namespace {
-
-std::string upper_ascii(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return s;
-}
 
 // "Sheet1$" (also quoted "'My Sheet$'") -> "Sheet1".
 std::string sheet_name_of(std::string object) {
@@ -39,7 +34,7 @@ public:
         std::string name = sheet_name_of(ref.object);
         const Workbook::SheetEntry* entry = book->find_sheet(name);
         if (!entry) throw Error("工作簿“" + book->package().label() + "”中没有工作表“" + name + "”");
-        bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
+        bool header = tarnelo::text::ascii_upper(ref.connect.get("HDR", "YES")) != "NO";
         bool imex = ref.connect.get("IMEX") == "1";
         Workbook::SheetEntry sheet = *entry;
         // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
