@@ -121,6 +121,40 @@ size_t RowReader::next_texts(TextCells& out, size_t max_rows) {
     return n;
 }
 
+std::string naming_file(const std::string& message, const std::string& path, const std::string& noun) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string quoted = "“" + name + "”";
+    if (message.find(quoted) != std::string::npos || (!path.empty() && message.find(path) != std::string::npos))
+        return message;
+    if (message.compare(0, noun.size(), noun) == 0) return noun + quoted + message.substr(noun.size());
+    return noun + quoted + "：" + message;
+}
+
+namespace {
+class NamingReader : public RowReader {
+public:
+    NamingReader(std::unique_ptr<RowReader> inner, std::string path, std::string noun)
+        : inner_(std::move(inner)), path_(std::move(path)), noun_(std::move(noun)) {}
+    const std::vector<Column>& columns() const override { return inner_->columns(); }
+    bool next(std::vector<Value>& row) override {
+        return reading_file(path_, noun_, [&] { return inner_->next(row); });
+    }
+    size_t next_texts(TextCells& out, size_t max_rows) override {
+        return reading_file(path_, noun_, [&] { return inner_->next_texts(out, max_rows); });
+    }
+
+private:
+    std::unique_ptr<RowReader> inner_;
+    std::string path_, noun_;
+};
+}  // namespace
+
+std::unique_ptr<RowReader> reader_naming_file(std::unique_ptr<RowReader> reader, const std::string& path,
+                                              const std::string& noun) {
+    return std::make_unique<NamingReader>(std::move(reader), path, noun);
+}
+
 void register_driver(std::shared_ptr<Driver> driver) {
     auto& r = registry();
     std::lock_guard lock(r.mu);

@@ -17,6 +17,9 @@ std::string sheet_name_of(std::string object) {
     return object;
 }
 
+// What the messages call the file they name.
+const std::string kNoun = "工作簿";
+
 std::string database_of(const ConnectInfo& connect) {
     std::string db = connect.database();
     if (db.empty()) throw Error("连接字符串中没有指定工作簿（DATABASE=）");
@@ -30,17 +33,22 @@ public:
     bool accepts(const ConnectInfo& connect) const override { return connect.type == "excel 12.0"; }
 
     std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
-        auto book = std::make_shared<Workbook>(database_of(ref.connect));
-        std::string name = sheet_name_of(ref.object);
-        const Workbook::SheetEntry* entry = book->find_sheet(name);
-        if (!entry) throw Error("工作簿“" + book->package().label() + "”中没有工作表“" + name + "”");
-        bool header = tarnelo::text::ascii_upper(ref.connect.get("HDR", "YES")) != "NO";
-        bool imex = ref.connect.get("IMEX") == "1";
-        Workbook::SheetEntry sheet = *entry;
-        // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
-        return sheet::make_sheet_reader(sheet::spool_second_pass([book, sheet] { return book->open_rows(sheet); }),
-                                        header, imex,
-                                        "工作簿“" + book->package().label() + "”的工作表“" + sheet.name + "”");
+        const std::string path = database_of(ref.connect);
+        return reading_file(path, kNoun, [&] {
+            auto book = std::make_shared<Workbook>(path);
+            std::string name = sheet_name_of(ref.object);
+            const Workbook::SheetEntry* entry = book->find_sheet(name);
+            if (!entry) throw Error("工作簿“" + book->package().label() + "”中没有工作表“" + name + "”");
+            bool header = tarnelo::text::ascii_upper(ref.connect.get("HDR", "YES")) != "NO";
+            bool imex = ref.connect.get("IMEX") == "1";
+            Workbook::SheetEntry sheet = *entry;
+            // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
+            return reader_naming_file(
+                sheet::make_sheet_reader(sheet::spool_second_pass([book, sheet] { return book->open_rows(sheet); }),
+                                         header, imex,
+                                         "工作簿“" + book->package().label() + "”的工作表“" + sheet.name + "”"),
+                path, kNoun);
+        });
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {
