@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
 
 #include "engine/functions/jet_functions.h"
@@ -65,26 +64,12 @@ std::string excerpt(const std::string& s) {
     else if (auto i = std::get_if<std::int64_t>(&v))
         shown = std::to_string(*i);
     else if (auto d = std::get_if<double>(&v))
-        shown = engine::number_text(*d);
+        shown = functions::number_text(*d);
     if (shown.empty()) throw Error("数据类型转换错误：值无法转换为目标字段的类型。");
     throw Error("数据类型转换错误：值" + shown + "无法转换为目标字段的类型。");
 }
 
 }  // namespace
-
-std::string number_text(double d) { return engine::number_text(d); }
-
-std::string date_text(double serial) {
-    CivilTime c = civil_from_serial(serial);
-    char b[64];
-    if (c.hour == 0 && c.minute == 0 && c.second == 0)
-        std::snprintf(b, sizeof b, "%d/%d/%d", c.year, c.month, c.day);
-    else if (std::fabs(serial) < 1 && serial >= 0)
-        std::snprintf(b, sizeof b, "%d:%02d:%02d", c.hour, c.minute, c.second);
-    else
-        std::snprintf(b, sizeof b, "%d/%d/%d %d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
-    return b;
-}
 
 Value convert_value(const Value& v, JetType to, int size, std::optional<JetType> from) {
     if (is_null(v)) return v;
@@ -96,7 +81,7 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
         if (auto i = std::get_if<std::int64_t>(&v))
             s = std::to_string(*i);
         else if (auto d = std::get_if<double>(&v))
-            s = from == JetType::DateTime ? date_text(*d) : number_text(*d);
+            s = from == JetType::DateTime ? functions::date_text(*d) : functions::number_text(*d);
         else if (auto t = std::get_if<std::string>(&v))
             s = *t;
         else {
@@ -158,8 +143,8 @@ Value convert_value(const Value& v, JetType to, int size, std::optional<JetType>
         if (auto i = std::get_if<std::int64_t>(&v)) return (double)*i;
         if (auto r = std::get_if<double>(&v)) return *r;
         if (auto t = std::get_if<std::string>(&v)) {
+            if (auto date = functions::parse_date_literal(trim(*t))) return *date;
             double d;
-            if (parse_date_literal(trim(*t), d)) return d;
             if (parse_number(*t, d)) return d;
         }
         mismatch(v);
