@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "engine/functions/function_catalog.h"
-#include "engine/sql/engine_impl.h"
+#include "engine/sql/translator.h"
 
 namespace tarnelo::engine::sql {
 
@@ -19,14 +19,14 @@ bool is_aggregate(const std::string& name) {
 
 }  // namespace
 
-TExpr Engine::Impl::aggregate(const std::string& n, const Expr& e, const Scope& sc) {
+TExpr Translator::aggregate(const std::string& n, const Expr& e, const Scope& sc) {
     if (e.args.size() != 1) throw Error("聚合函数 " + e.text + " 的参数个数不正确。");
-    if (in_aggregate) throw Error("不能在聚合函数“" + e.text + "”的参数中使用聚合函数。");
+    if (ctx_.in_aggregate) throw Error("不能在聚合函数“" + e.text + "”的参数中使用聚合函数。");
     struct Flag {
         bool& f;
         explicit Flag(bool& f_) : f(f_) { f = true; }
         ~Flag() { f = false; }
-    } flag(in_aggregate);
+    } flag(ctx_.in_aggregate);
     if (e.args[0]->kind == ExprKind::Star) {
         if (n != "count") throw Error("只有 Count 可以使用 *。");
         return typed("count(*)", JetType::Long);
@@ -59,7 +59,7 @@ TExpr Engine::Impl::aggregate(const std::string& n, const Expr& e, const Scope& 
     return typed(q, JetType::Double);
 }
 
-TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
+TExpr Translator::call(const Expr& e, const Scope& sc) {
     assert(e.kind == ExprKind::Call);
     std::string n = lower(e.text);
     if (n == "iif") {
@@ -81,7 +81,7 @@ TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
         return as_cond("(" + value_sql(a) + " IS NULL)");
     }
     if (is_aggregate(n)) return aggregate(n, e, sc);
-    if (program_statement && n == "similarkey") return similar_key(e, sc);
+    if (ctx_.program_statement && n == "similarkey") return similar_key(e, sc);
     std::vector<functions::CallArg> args;
     for (auto& a : e.args) {
         if (a->kind == ExprKind::Star) throw Error("此处不能使用 *。");
@@ -102,7 +102,7 @@ TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
     return typed(call->sql, *call->type, call->size);
 }
 
-TExpr Engine::Impl::similar_key(const Expr& e, const Scope& sc) {
+TExpr Translator::similar_key(const Expr& e, const Scope& sc) {
     if (e.args.size() != 1) throw Error("函数 SimilarKey 的参数个数不正确。");
     TExpr a = expr(*e.args[0], sc);
     functions::CallArg arg;

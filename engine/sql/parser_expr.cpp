@@ -1,6 +1,7 @@
 // The expressions of the parser, one function per precedence level (parser.cpp lists them).
 #include <algorithm>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/parser_impl.h"
 
@@ -151,8 +152,7 @@ ExprPtr Parser::comparison() {
                         ExprKind kind = k.kind == Tok::String   ? ExprKind::String
                                         : k.kind == Tok::Number ? ExprKind::Number
                                                                 : ExprKind::Date;
-                        double d;
-                        if (kind == ExprKind::Date && !parse_date_literal(k.text, d)) fail("无法识别的日期");
+                        if (kind == ExprKind::Date && !functions::parse_date_literal(k.text)) fail("无法识别的日期");
                         e->literals.add(kind, k.text);
                     } else {
                         e->args.push_back(expr());
@@ -271,7 +271,9 @@ ExprPtr Parser::primary() {
     }
     case Tok::Date: {
         auto e = make(ExprKind::Date, t.text);
-        if (!parse_date_literal(t.text, e->date)) fail("无法识别的日期");
+        const auto date = functions::parse_date_literal(t.text);
+        if (!date) fail("无法识别的日期");
+        e->date = *date;
         next();
         return e;
     }
