@@ -29,7 +29,9 @@ inline std::set<std::string> scratch_files() {
     if (!probe.ok()) return out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(probe.path()).parent_path(), ec))
-        if (e.path() != probe.path()) out.insert(e.path().filename().string());
+        // the folder's own marker (".in-use") is no file of an entry
+        if (e.path() != probe.path() && e.path().filename().string()[0] != '.')
+            out.insert(e.path().filename().string());
     return out;
 }
 
