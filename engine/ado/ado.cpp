@@ -278,29 +278,29 @@ bool create_work_database(const std::string& path, bool ace) {
 
 const char* type_name(int code) {
     switch (code) {
-    case 8:
-    case 129:
-    case 130:
-    case 200:
-    case 202: return "文本";
-    case 201:
-    case 203: return "备注";
-    case 3:
-    case 19:
-    case 20:
-    case 21: return "长整型数字";
-    case 2:
-    case 18: return "整型数字";
-    case 4: return "单精度型数字";
-    case 5:
-    case 14:
-    case 16:
-    case 131: return "双精度型数字";
-    case 17: return "字节型数字";
-    case 7:
-    case 135: return "日期/时间";
-    case 6: return "货币";
-    case 11: return "是/否";
+    case adBSTR:
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar: return "文本";
+    case adLongVarChar:
+    case adLongVarWChar: return "备注";
+    case adInteger:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt: return "长整型数字";
+    case adSmallInt:
+    case adUnsignedSmallInt: return "整型数字";
+    case adSingle: return "单精度型数字";
+    case adDouble:
+    case adDecimal:
+    case adTinyInt:
+    case adNumeric: return "双精度型数字";
+    case adUnsignedTinyInt: return "字节型数字";
+    case adDate:
+    case adDBTimeStamp: return "日期/时间";
+    case adCurrency: return "货币";
+    case adBoolean: return "是/否";
     default: return "OLE 对象";
     }
 }
