@@ -6,6 +6,7 @@
 #include "quick/run.h"
 #include "workspace/export_writer.h"
 #include "workspace/structure.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::quick {
 
@@ -15,17 +16,6 @@ namespace sql = engine::sql;
 namespace {
 
 constexpr const char* kRemovedMessage = "删除完毕，保存成功！";
-
-bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -56,7 +46,7 @@ void save_first_rows_by_column(app::MainWindow& w, ui::ListBox& dialog_list) {
     const std::string column = dialog_list.current_text();
     // The run numbers the rows in a column id of its own; a table with its own id column would lose it.
     for (const auto& name : workspace::work_table_field_names(table, w.get(ctl::file_dialogs.open)->file_name()))
-        if (same_ignoring_ascii_case(name, "id")) {
+        if (tarnelo::text::ascii_iequals(name, "id")) {
             ui::message_box("当前表中已有名为“" + name + "”的列，删除指定列重复时要用这个列名为各行编号。" +
                             kRenameInSource);
             return;

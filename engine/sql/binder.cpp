@@ -6,6 +6,7 @@
 
 #include "engine/sql/fast_paths.h"
 #include "engine/sql/types.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -22,7 +23,8 @@ BoundStatement Binder::bind(const Select& s) {
     out_ = {};
     select(s, true);
     // SELECT * INTO t FROM one external table: its rows go into t as they are read.
-    if (s.into && !s.into->external && !folder_ && plain_copy(s)) out_.tables.at(s.from[0].get()).read = BoundTable::Read::IntoTarget;
+    if (s.into && !s.into->external && !folder_ && plain_copy(s))
+        out_.tables.at(s.from[0].get()).read = BoundTable::Read::IntoTarget;
     return std::move(out_);
 }
 
@@ -83,7 +85,7 @@ void Binder::table(const TableRef& t, std::vector<std::string>& aliases, BoundTa
         b.cols = catalog_.columns_of(t.name, &b.rowid_counter);
         b.alias = t.alias.empty() ? t.name : t.alias;
         for (auto& a : aliases)
-            if (names_equal(a, b.alias))
+            if (text::ascii_iequals(a, b.alias))
                 throw Error("FROM 子句中的表“" + b.alias + "”出现了两次，请为其中一个取别名。");
         aliases.push_back(b.alias);
         out_.tables.emplace(&t, std::move(b));

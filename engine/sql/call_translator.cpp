@@ -4,6 +4,7 @@
 
 #include "engine/functions/function_catalog.h"
 #include "engine/sql/translator.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -13,7 +14,7 @@ const char* kAggregates[] = {"count", "sum", "avg", "min", "max", "first", "last
 
 bool is_aggregate(const std::string& name) {
     for (auto* a : kAggregates)
-        if (names_equal(name, a)) return true;
+        if (text::ascii_iequals(name, a)) return true;
     return false;
 }
 
@@ -61,7 +62,7 @@ TExpr Translator::aggregate(const std::string& n, const Expr& e, const Scope& sc
 
 TExpr Translator::call(const Expr& e, const Scope& sc) {
     assert(e.kind == ExprKind::Call);
-    std::string n = lower(e.text);
+    std::string n = text::ascii_lower(e.text);
     if (n == "iif") {
         if (e.args.size() != 3) throw Error("函数 IIf 的参数个数不正确。");
         TExpr c = expr(*e.args[0], sc), a = expr(*e.args[1], sc), b = expr(*e.args[2], sc);
@@ -117,8 +118,8 @@ TExpr Translator::similar_key(const Expr& e, const Scope& sc) {
     if (a.column)
         for (const Scope* s = &sc; s; s = s->parent)
             for (auto& src : s->sources)
-                if (names_equal(src.alias, a.qualifier) && !src.table.empty() &&
-                    !names_equal(a.name, src.rowid_counter)) {
+                if (text::ascii_iequals(src.alias, a.qualifier) && !src.table.empty() &&
+                    !text::ascii_iequals(a.name, src.rowid_counter)) {
                     arg.sql = quote_ident(a.name);
                     r.index_table = src.table;
                     r.index_expr = "tarnelo_fold(" + functions::translate_call("ucase", {arg})->sql + ")";

@@ -7,16 +7,12 @@
 #include "engine/sql/engine_impl.h"
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = (char)std::tolower((unsigned char)c);
-    return s;
-}
-
 bool internal_name(const std::string& n) {
-    return lower(n).rfind("_tarnelo", 0) == 0 || lower(n).rfind("sqlite_", 0) == 0;
+    return text::ascii_lower(n).rfind("_tarnelo", 0) == 0 || text::ascii_lower(n).rfind("sqlite_", 0) == 0;
 }
 
 void create_catalog(sqlite3* db, bool if_missing) {
@@ -68,7 +64,7 @@ std::string Catalog::rowid_counter(const std::string& table) const {
 }
 
 std::string stored_column_sql(const std::string& ref, const std::string& rowid_counter, const ColumnInfo& c) {
-    if (!rowid_counter.empty() && names_equal(c.name, rowid_counter)) return ref + ".rowid";
+    if (!rowid_counter.empty() && text::ascii_iequals(c.name, rowid_counter)) return ref + ".rowid";
     return ref + "." + quote_ident(c.name);
 }
 
@@ -77,13 +73,14 @@ std::string Catalog::table_select_sql(const std::string& table) const {
     auto cols = columns_of(table, &counter);
     const std::string ref = "main." + quote_ident(stored_name(table));
     std::string list;
-    for (auto& c : cols) list += (list.empty() ? "" : ", ") + stored_column_sql(ref, counter, c) + " AS " + quote_ident(c.name);
+    for (auto& c : cols)
+        list += (list.empty() ? "" : ", ") + stored_column_sql(ref, counter, c) + " AS " + quote_ident(c.name);
     return "SELECT " + list + " FROM " + ref;
 }
 
 void Catalog::add(const std::string& table) {
     Stmt st(db_, std::string("INSERT OR REPLACE INTO main.") + kCatalog +
-                    "(name, seq) VALUES (?1, (SELECT coalesce(max(seq), 0) + 1 FROM main." + kCatalog + "))");
+                     "(name, seq) VALUES (?1, (SELECT coalesce(max(seq), 0) + 1 FROM main." + kCatalog + "))");
     st.bind_text(1, table);
     st.step();
 }
@@ -127,7 +124,7 @@ void Catalog::check_column_names(const std::vector<ColumnInfo>& cols) {
     for (auto& c : cols) {
         if (c.name.empty()) throw Error("字段名不能为空。");
         if (hidden_column(c.name)) throw Error("字段名“" + c.name.substr(1) + "”无效。");
-        if (!seen.insert(lower(c.name)).second) throw Error("字段“" + c.name + "”在表中定义了多次。");
+        if (!seen.insert(text::ascii_lower(c.name)).second) throw Error("字段“" + c.name + "”在表中定义了多次。");
     }
 }
 

@@ -29,7 +29,6 @@ bool hidden_column(const std::string& name);
 // whose row ids are 1, 2, 3 ... it numbers the rows as a counter column would, without a rewrite of the table.
 inline constexpr const char* kRowidCounterDecl = "JET_ROWID_COUNTER";
 
-std::string lower(std::string s);
 // Names the engine keeps for itself (its catalog, SQLite's own tables).
 bool internal_name(const std::string& n);
 

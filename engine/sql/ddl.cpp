@@ -3,6 +3,7 @@
 
 #include "engine/sql/executor.h"
 #include "engine/sql/sqlite_util.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -38,7 +39,7 @@ long long Executor::run_create_index(const CreateIndex& ci) {
     auto cols = catalog_.columns_of(ci.table, &counter);
     std::string table = catalog_.stored_name(ci.table);
     for (auto& ix : catalog_.indexes_of(table))
-        if (names_equal(ix.jet_name, ci.name)) throw Error("索引“" + ci.name + "”已存在。");
+        if (text::ascii_iequals(ix.jet_name, ci.name)) throw Error("索引“" + ci.name + "”已存在。");
     std::string sql = std::string("CREATE ") + (ci.unique ? "UNIQUE " : "") + "INDEX main." +
                       quote_ident(table + kEngineMark + ci.name) + " ON " + quote_ident(table) + " (";
     for (size_t i = 0; i < ci.columns.size(); ++i) {
@@ -53,7 +54,7 @@ long long Executor::run_create_index(const CreateIndex& ci) {
     // A row-id autonumber stores nothing while the row id is its value, and queries read the row id: its
     // index holds the rows that store it, none until it is stored (and then every row).
     for (auto& n : ci.columns)
-        if (!counter.empty() && names_equal(n, counter)) {
+        if (!counter.empty() && text::ascii_iequals(n, counter)) {
             sql += " WHERE " + quote_ident(counter) + " IS NOT NULL";
             break;
         }
@@ -64,7 +65,7 @@ long long Executor::run_create_index(const CreateIndex& ci) {
 long long Executor::run_drop_index(const DropIndex& di) {
     catalog_.require_table(di.table);
     for (auto& ix : catalog_.indexes_of(catalog_.stored_name(di.table)))
-        if (names_equal(ix.jet_name, di.name)) {
+        if (text::ascii_iequals(ix.jet_name, di.name)) {
             exec_sql(db_, "DROP INDEX main." + quote_ident(ix.sqlite_name));
             return 0;
         }
@@ -92,16 +93,16 @@ void Executor::number_rows(const std::string& table, const std::string& col) {
     long long n = st.integer(0), lo = st.integer(1), hi = st.integer(2);
     if (hi - lo + 1 == n) {
         exec_sql(db_, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) + " = rowid - " +
-                         std::to_string(lo - 1));
+                          std::to_string(lo - 1));
         return;
     }
     exec_sql(db_, "UPDATE main." + quote_ident(table) + " SET " + quote_ident(col) +
-                     " = r.n FROM (SELECT rowid AS rid, row_number() OVER (ORDER BY rowid) AS n FROM main." +
-                     quote_ident(table) + ") AS r WHERE " + quote_ident(table) + ".rowid = r.rid");
+                      " = r.n FROM (SELECT rowid AS rid, row_number() OVER (ORDER BY rowid) AS n FROM main." +
+                      quote_ident(table) + ") AS r WHERE " + quote_ident(table) + ".rowid = r.rid");
 }
 
 void Executor::rebuild_table(const std::string& table, const std::vector<ColumnInfo>& cols,
-                                 const std::vector<std::string>& sel) {
+                             const std::vector<std::string>& sel) {
     assert(cols.size() == sel.size());
     std::string list;
     for (auto& e : sel) list += (list.empty() ? "" : ", ") + e;
@@ -110,7 +111,7 @@ void Executor::rebuild_table(const std::string& table, const std::vector<ColumnI
     exec_sql(db_, "DROP TABLE IF EXISTS main." + quote_ident(tmp));
     exec_sql(db_, Catalog::create_table_sql(tmp, cols));
     exec_sql(db_, "INSERT INTO main." + quote_ident(tmp) + " SELECT " + list + " FROM main." + quote_ident(table) +
-                     " ORDER BY rowid");
+                      " ORDER BY rowid");
     exec_sql(db_, "DROP TABLE main." + quote_ident(table));
     exec_sql(db_, "ALTER TABLE main." + quote_ident(tmp) + " RENAME TO " + quote_ident(table));
     for (auto& ix : idx) exec_sql(db_, ix.sql);
@@ -121,7 +122,7 @@ void Executor::store_rowid_counter(const std::string& name) {
     auto cols = catalog_.columns_of(name, &counter);
     if (counter.empty()) return;
     std::vector<std::string> sel;
-    for (auto& c : cols) sel.push_back(names_equal(c.name, counter) ? "rowid" : quote_ident(c.name));
+    for (auto& c : cols) sel.push_back(text::ascii_iequals(c.name, counter) ? "rowid" : quote_ident(c.name));
     rebuild_table(catalog_.stored_name(name), cols, sel);
 }
 
@@ -133,7 +134,7 @@ void Executor::drop_column(const std::string& table, const std::string& column) 
     while (info.step()) {
         if (hidden_column(info.text(0)))
             ++hidden;
-        else if (names_equal(info.text(0), column))
+        else if (text::ascii_iequals(info.text(0), column))
             not_null = info.integer(1) != 0;
     }
     // A column that must hold a value would refuse the rows added later; many hidden columns are rewritten away
@@ -144,15 +145,15 @@ void Executor::drop_column(const std::string& table, const std::string& column) 
         std::vector<ColumnInfo> keep;
         std::vector<std::string> sel;
         for (auto& c : catalog_.columns_of(table, &counter))
-            if (!names_equal(c.name, column)) {
+            if (!text::ascii_iequals(c.name, column)) {
                 keep.push_back(c);
-                sel.push_back(names_equal(c.name, counter) ? "rowid" : quote_ident(c.name));
+                sel.push_back(text::ascii_iequals(c.name, counter) ? "rowid" : quote_ident(c.name));
             }
         rebuild_table(table, keep, sel);
         return;
     }
     exec_sql(db_, "ALTER TABLE main." + quote_ident(table) + " RENAME COLUMN " + quote_ident(column) + " TO " +
-                     quote_ident(std::string(1, kEngineMark) + "dropped" + std::to_string(hidden + 1)));
+                      quote_ident(std::string(1, kEngineMark) + "dropped" + std::to_string(hidden + 1)));
 }
 
 long long Executor::run_alter(const AlterTable& a) {
@@ -180,7 +181,7 @@ long long Executor::run_alter(const AlterTable& a) {
     if (a.action == AlterTable::Drop) {
         for (auto& ix : catalog_.indexes_of(table))
             for (auto& c : ix.cols)
-                if (names_equal(c, existing->name))
+                if (text::ascii_iequals(c, existing->name))
                     throw Error("不能删除字段“" + existing->name + "”：它是索引“" + ix.jet_name + "”的一部分。");
         if (cols.size() == 1) throw Error("不能删除表中唯一的字段“" + existing->name + "”。");
         drop_column(table, existing->name);
@@ -195,8 +196,8 @@ long long Executor::run_alter(const AlterTable& a) {
     std::vector<ColumnInfo> ncols = cols;
     std::vector<std::string> sel;
     for (size_t i = 0; i < cols.size(); ++i) {
-        const std::string value = names_equal(cols[i].name, counter) ? "rowid" : quote_ident(cols[i].name);
-        if (names_equal(cols[i].name, existing->name)) {
+        const std::string value = text::ascii_iequals(cols[i].name, counter) ? "rowid" : quote_ident(cols[i].name);
+        if (text::ascii_iequals(cols[i].name, existing->name)) {
             ncols[i].type = to;
             ncols[i].size = size;
             sel.push_back("tarnelo_convert(" + value + ", " + std::to_string((int)to) + ", " + std::to_string(size) +

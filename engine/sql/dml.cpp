@@ -8,6 +8,7 @@
 #include "engine/sql/external_reader.h"
 #include "engine/sql/row_pipeline.h"
 #include "engine/sql/sqlite_util.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -75,7 +76,7 @@ long long Executor::run_insert(const Insert& ins) {
     if (!rowid_counter.empty()) {
         // Values given for a row-id autonumber are stored; one that is not given is the new row's id.
         bool given = ins.columns.empty();
-        for (auto& n : ins.columns) given = given || names_equal(n, rowid_counter);
+        for (auto& n : ins.columns) given = given || text::ascii_iequals(n, rowid_counter);
         if (given) {
             store_rowid_counter(ins.target.name);
             cols = catalog_.columns_of(ins.target.name, &rowid_counter);
@@ -97,7 +98,7 @@ long long Executor::run_insert(const Insert& ins) {
     const ColumnInfo* counter = nullptr;
     for (auto& c : cols)
         if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end() &&
-            !names_equal(c.name, rowid_counter))
+            !text::ascii_iequals(c.name, rowid_counter))
             counter = &c;
     std::string head = "INSERT INTO main." + quote_ident(table) + " (";
     for (size_t i = 0; i < targets.size(); ++i) head += (i ? ", " : "") + quote_ident(targets[i]->name);
@@ -159,7 +160,7 @@ Executor::FromItems Executor::from_items(Translator& tr, const std::vector<std::
 }
 
 std::string Executor::join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
-                                           const Scope& sc, std::string& where, std::vector<size_t>& kept) {
+                                       const Scope& sc, std::string& where, std::vector<size_t>& kept) {
     std::string out;
     for (size_t i = 0; i < from.size(); ++i) {
         auto [first, last] = f.sources[i];
@@ -183,7 +184,8 @@ long long Executor::run_update(const Update& u) {
             if (!catalog_.table_exists(t)) continue;
             const std::string counter = catalog_.rowid_counter(t);
             for (auto& a : u.sets)
-                if (!counter.empty() && a.column->kind == ExprKind::Column && names_equal(a.column->text, counter)) {
+                if (!counter.empty() && a.column->kind == ExprKind::Column &&
+                    text::ascii_iequals(a.column->text, counter)) {
                     store_rowid_counter(t);
                     break;
                 }
@@ -276,7 +278,7 @@ long long Executor::run_delete(const Delete& d) {
         target = 0;
     } else {
         for (size_t i = 0; i < sc.sources.size(); ++i)
-            if (names_equal(sc.sources[i].alias, d.target)) target = i;
+            if (text::ascii_iequals(sc.sources[i].alias, d.target)) target = i;
         if (target == SIZE_MAX) throw Error("请指定包含要删除记录的表：“" + d.target + "”不在 FROM 子句中。");
     }
     const Source& s = sc.sources[target];

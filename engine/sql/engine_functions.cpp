@@ -13,20 +13,14 @@
 
 #include "engine/functions/jet_functions.h"
 #include "platform/text/text.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 bool parse_number(const std::string& text, double& d) {
-    std::string t = trim(text);
+    std::string t = text::trim(text, text::kWhiteSpace);
     if (t.empty()) return false;
     char* end = nullptr;
     d = std::strtod(t.c_str(), &end);
@@ -137,7 +131,7 @@ Value to_date(const Value& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return (double)*i;
     if (auto r = std::get_if<double>(&v)) return *r;
     if (auto t = std::get_if<std::string>(&v)) {
-        if (auto date = functions::parse_date_literal(trim(*t))) return *date;
+        if (auto date = functions::parse_date_literal(text::trim(*t, text::kWhiteSpace))) return *date;
         double d;
         if (parse_number(*t, d)) return d;
     }
@@ -148,8 +142,7 @@ Value to_bit(const Value& v) {
     if (auto i = std::get_if<std::int64_t>(&v)) return (std::int64_t)(*i ? -1 : 0);
     if (auto r = std::get_if<double>(&v)) return (std::int64_t)(*r != 0 ? -1 : 0);
     if (auto t = std::get_if<std::string>(&v)) {
-        std::string s = trim(*t);
-        for (auto& c : s) c = (char)std::tolower((unsigned char)c);
+        const std::string s = text::ascii_lower(std::string(text::trim(*t, text::kWhiteSpace)));
         if (s == "true" || s == "yes" || s == "on") return (std::int64_t)-1;
         if (s == "false" || s == "no" || s == "off") return (std::int64_t)0;
         double d;

@@ -7,6 +7,7 @@
 #include "engine/sql/source_table.h"
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -68,7 +69,7 @@ void read_external(BoundTable& b, StatementContext& ctx) {
                     " 列，超过了 255 列：Jet 的表最多 255 个字段（" + ref.connect.database() + "）。");
     for (size_t i = 0; i < cols.size(); ++i)
         for (size_t k = 0; k < i; ++k)
-            if (names_equal(cols[i].name, cols[k].name))
+            if (text::ascii_iequals(cols[i].name, cols[k].name))
                 throw Error("外部表“" + ref.object + "”中有两列都名为“" + cols[i].name + "”（" +
                             ref.connect.database() + "）。");
     const std::string tname = ctx.new_name("_tarnelo_ext");

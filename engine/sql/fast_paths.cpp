@@ -1,5 +1,6 @@
 // The faster forms of statements (fast_paths.h).
 #include "engine/sql/fast_paths.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -17,7 +18,7 @@ bool not_in_as_exists(const Expr& e, const Scope& sc, const std::set<const Expr*
         const std::string n = !t->alias.empty() ? t->alias : t->kind == TableRef::Named ? t->name : t->ext.object;
         for (const Scope* o = &sc; o; o = o->parent)
             for (auto& src : o->sources)
-                names_apart = names_apart && t->kind != TableRef::Join && !names_equal(n, src.alias);
+                names_apart = names_apart && t->kind != TableRef::Join && !text::ascii_iequals(n, src.alias);
     }
     return e.negated && names_apart && where_conjuncts.count(&e) && q.items.size() == 1 && q.items[0].expr &&
            q.items[0].expr->kind == ExprKind::Column && q.group_by.empty() && !q.having && q.unions.empty() &&
@@ -26,8 +27,7 @@ bool not_in_as_exists(const Expr& e, const Scope& sc, const std::set<const Expr*
 
 std::string not_exists_select(const TExpr& y, const std::string& x, const std::string& rest, bool has_where) {
     // No row of the select has y = x or y Null, and none is there at all when x is Null.
-    const std::string cond =
-        "(" + value_sql(y) + " = " + x + " OR " + value_sql(y) + " IS NULL OR " + x + " IS NULL)";
+    const std::string cond = "(" + value_sql(y) + " = " + x + " OR " + value_sql(y) + " IS NULL OR " + x + " IS NULL)";
     return "SELECT 1" + (has_where ? rest + " AND " + cond : rest + " WHERE " + cond);
 }
 
@@ -40,13 +40,13 @@ bool first_rows_form(const Select& s, const Scope& sc, const std::vector<TExpr>&
     if (!rowid_usable(src.cols)) return false;
     std::set<std::string> names;
     for (auto& it : items) {
-        if (!it.column || !names_equal(it.qualifier, src.alias)) return false;
-        names.insert(lower(it.name));
+        if (!it.column || !text::ascii_iequals(it.qualifier, src.alias)) return false;
+        names.insert(text::ascii_lower(it.name));
     }
     // An index that holds every column may give the rows in its own order; that form stays as it is.
     for (auto& ix : catalog.indexes_of(src.table)) {
         size_t held = 0;
-        for (auto& c : ix.cols) held += names.count(lower(c));
+        for (auto& c : ix.cols) held += names.count(text::ascii_lower(c));
         if (held == names.size()) return false;
     }
     return true;

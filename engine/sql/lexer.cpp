@@ -1,6 +1,7 @@
 #include "engine/sql/lexer.h"
 
 #include "engine/core/value.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -15,10 +16,7 @@ bool is_name_char(unsigned char c) {
 
 // Whether a bracket's text is a connect text: it names a database.
 bool names_database(std::string_view inner) {
-    std::string upper(inner);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper.find("DATABASE=") != std::string::npos;
+    return text::ascii_upper(std::string(inner)).find("DATABASE=") != std::string::npos;
 }
 
 [[noreturn]] void fail(const std::string& what, size_t pos) {

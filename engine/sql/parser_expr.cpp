@@ -4,6 +4,7 @@
 #include "engine/functions/jet_functions.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/parser_impl.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -279,20 +280,20 @@ ExprPtr Parser::primary() {
     }
     case Tok::Bracket: return column_ref();
     case Tok::Name: {
-        if (ieq(t.text, "null")) {
+        if (text::ascii_iequals(t.text, "null")) {
             next();
             return make(ExprKind::Null);
         }
-        if (ieq(t.text, "true")) {
+        if (text::ascii_iequals(t.text, "true")) {
             next();
             return make(ExprKind::True);
         }
-        if (ieq(t.text, "false")) {
+        if (text::ascii_iequals(t.text, "false")) {
             next();
             return make(ExprKind::False);
         }
-        if (ieq(t.text, "exists")) return exists();
-        if (ieq(t.text, "select")) fail("子查询应放在括号中");
+        if (text::ascii_iequals(t.text, "exists")) return exists();
+        if (text::ascii_iequals(t.text, "select")) fail("子查询应放在括号中");
         if (is_op("(", 1)) {
             auto e = make(ExprKind::Call, t.text);
             next();

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/sql/translator.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -68,9 +69,9 @@ TExpr Translator::column(const Expr& e, const Scope& sc) {
         const Source* found = nullptr;
         const ColumnInfo* col = nullptr;
         for (auto& src : s->sources) {
-            if (!e.table.empty() && !names_equal(src.alias, e.table)) continue;
+            if (!e.table.empty() && !text::ascii_iequals(src.alias, e.table)) continue;
             for (auto& c : src.cols)
-                if (names_equal(c.name, e.text)) {
+                if (text::ascii_iequals(c.name, e.text)) {
                     if (found) throw Error("字段“" + e.text + "”可能引用了 SQL 语句中 FROM 子句列出的多个表。");
                     found = &src;
                     col = &c;
@@ -86,7 +87,7 @@ TExpr Translator::column(const Expr& e, const Scope& sc) {
         }
         if (e.table.empty() && s->outputs) {
             for (auto& o : *s->outputs)
-                if (names_equal(o.first, e.text)) {
+                if (text::ascii_iequals(o.first, e.text)) {
                     if (s->inline_outputs) return o.second;
                     TExpr t = o.second;
                     t.sql = quote_ident(o.first);
@@ -105,9 +106,9 @@ std::pair<size_t, const ColumnInfo*> Translator::target_column(const Expr& e, co
     const ColumnInfo* col = nullptr;
     for (size_t i = 0; i < sc.sources.size(); ++i) {
         auto& s = sc.sources[i];
-        if (!e.table.empty() && !names_equal(s.alias, e.table)) continue;
+        if (!e.table.empty() && !text::ascii_iequals(s.alias, e.table)) continue;
         for (auto& c : s.cols)
-            if (names_equal(c.name, e.text)) {
+            if (text::ascii_iequals(c.name, e.text)) {
                 if (col) throw Error("字段“" + e.text + "”可能引用了 SQL 语句中 FROM 子句列出的多个表。");
                 found = i;
                 col = &c;

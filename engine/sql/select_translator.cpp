@@ -7,6 +7,7 @@
 
 #include "engine/sql/fast_paths.h"
 #include "engine/sql/translator.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -17,12 +18,12 @@ void unique_names(std::vector<std::string>& names, const std::vector<std::string
     std::set<std::string> used;
     for (size_t i = 0; i < names.size(); ++i) {
         std::string n = names[i];
-        if (used.count(lower(n)) && !qualifiers[i].empty()) n = qualifiers[i] + "_" + names[i];
-        if (used.count(lower(n))) {
+        if (used.count(text::ascii_lower(n)) && !qualifiers[i].empty()) n = qualifiers[i] + "_" + names[i];
+        if (used.count(text::ascii_lower(n))) {
             std::string base = n;
-            for (int k = 1; used.count(lower(n)); ++k) n = base + std::to_string(k);
+            for (int k = 1; used.count(text::ascii_lower(n)); ++k) n = base + std::to_string(k);
         }
-        used.insert(lower(n));
+        used.insert(text::ascii_lower(n));
         names[i] = n;
     }
 }
@@ -86,7 +87,7 @@ TSelect Translator::select_sql(const Select& s, const Scope* parent) {
 struct Translator::Items {
     std::vector<TExpr> exprs;
     std::vector<std::string> names;
-    std::string list;                                      // the select list's SQL
+    std::string list;                                    // the select list's SQL
     std::vector<std::pair<std::string, TExpr>> outputs;  // for ORDER BY
 };
 
@@ -98,7 +99,7 @@ Translator::Items Translator::select_items(const Select& s, const Scope& sc) {
         if (!it.expr) {
             bool any = false;
             for (auto& src : sc.sources) {
-                if (!it.star_table.empty() && !names_equal(src.alias, it.star_table)) continue;
+                if (!it.star_table.empty() && !text::ascii_iequals(src.alias, it.star_table)) continue;
                 any = true;
                 for (auto& c : src.cols) {
                     TExpr t = typed(column_sql(src, c), c.type, c.size);

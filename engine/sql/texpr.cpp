@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/functions/jet_functions.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -128,13 +129,15 @@ std::string sort_key_sql(const TExpr& e) { return key_sql(e); }
 
 const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::string& name) {
     for (auto& c : cols)
-        if (names_equal(c.name, name)) return &c;
+        if (text::ascii_iequals(c.name, name)) return &c;
     return nullptr;
 }
 
 bool rowid_usable(const std::vector<ColumnInfo>& cols) {
     for (auto& c : cols)
-        if (names_equal(c.name, "rowid") || names_equal(c.name, "oid") || names_equal(c.name, "_rowid_")) return false;
+        if (text::ascii_iequals(c.name, "rowid") || text::ascii_iequals(c.name, "oid") ||
+            text::ascii_iequals(c.name, "_rowid_"))
+            return false;
     return true;
 }
 

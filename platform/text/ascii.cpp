@@ -14,6 +14,17 @@ std::string ascii_upper(std::string s) {
     return s;
 }
 
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 std::string_view trim(std::string_view s, std::string_view chars) {
     const size_t b = s.find_first_not_of(chars);
     if (b == std::string_view::npos) return s.substr(s.size());

@@ -9,6 +9,8 @@ namespace tarnelo::text {
 
 std::string ascii_lower(std::string s);
 std::string ascii_upper(std::string s);
+// Equal but for the case of ASCII letters.
+bool ascii_iequals(std::string_view a, std::string_view b);
 
 // Blanks as a connect text or a text file's field sees them.
 inline constexpr std::string_view kBlanks = " \t";
