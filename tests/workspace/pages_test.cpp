@@ -625,7 +625,9 @@ TEST_F(WorkspacePages, AKilledExportLeavesNothingAfterTheNextStart) {
         return n;
     };
     EXPECT_GT(strays(), 0);  // the template it was building on
-    ASSERT_TRUE(tarnelo::app::claim_data_folder(fs::data_folder()));
+    const bool started = tarnelo::app::claim_data_folder(fs::data_folder()) != nullptr;
+    fs::set_data_folder("");  // back to the program's folder for the tests that follow
+    ASSERT_TRUE(started);
     EXPECT_EQ(strays(), 0);
     std::string now;
     ASSERT_TRUE(fs::read_file(f, now));
