@@ -242,7 +242,7 @@ bool write_text_import_schema(const std::string& file_name, const std::string& c
     kept.reset();
     if (fs::exists(path)) {
         // The user's own schema.ini stays on disk, in the data folder, until it is back in its place; the file
-        // is replaced in place, so that it keeps its mode.
+        // is replaced whole and keeps its mode.
         kept = std::make_unique<fs::KeptFile>(path);
         if (!kept->ok()) {
             kept.reset();
@@ -256,9 +256,20 @@ bool write_text_import_schema(const std::string& file_name, const std::string& c
     std::string bytes = text;
     const std::string cp = text::system_code_page();
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
-    if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting))
+    // The copy goes back only over what the program itself wrote there.
+    if (kept && !kept->will_write(bytes)) {
+        kept.reset();
+        ui::message_box("不能先为“" + path + "”保存一份副本，为了不丢失它，没有读入数据。请检查用户数据文件夹“" +
+                        fs::data_folder() + "”是否可写");
+        return false;
+    }
+    if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting)) {
         ui::message_box(
             "写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
+        // The file was not changed (a read-only folder): its copy is not needed.
+        if (kept) kept->put_back();
+        kept.reset();
+    }
     return true;
 }
 
@@ -295,12 +306,10 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     const std::string error = con.last_error();
     const size_t counted = widest_count.valid() ? widest_count.get() : 0;
     const size_t widest = ok ? counted : 0;
-    const bool put_back = !kept || kept->put_back();
+    const fs::KeptFile::PutBack put_back = kept ? kept->put_back() : fs::KeptFile::PutBack{};
     ui::destroy_progress_window();
     if (!ok) ui::message_box(read_failure_text(error));
-    if (!put_back)
-        ui::message_box("原有的“" + folder + "schema.ini”没能放回原处，它的副本保存在用户数据文件夹“" +
-                        fs::data_folder() + "”中，下次启动 Tarnelo 时会再放回");
+    if (!put_back) ui::message_box(fs::put_back_message(put_back));
     con.close();
     if (ok) compact_database(work_database_path(false));
     if (widest >= kWiderThanRead) {

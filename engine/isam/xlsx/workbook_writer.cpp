@@ -339,16 +339,16 @@ public:
         if (!existing_) parts.push_back({"_rels/.rels", kBlankRootRels, {}});
 
         fs::AtomicFile package(path_);
-        if (!package.ok()) throw Error("不能在工作簿所在的文件夹中写出文件：" + path_);
-        write_package(package.temp_path(), existing_ ? path_ : std::string(), parts, false);
+        if (!package.ok()) throw Error("不能在工作簿所在的文件夹中写出文件：" + path_ + "（" + package.opened().why() + "）");
+        write_package(package.temp_path(), existing_ ? path_ : std::string(), parts, false, path_);
         if (lock_ && !lock_->still_current())
             throw Error("工作簿“" + file_label(path_) + "”在写入期间被其他程序替换，未能写入工作表“" + name_ + "”");
         // A new workbook never replaces one that appeared meanwhile.
-        if (!package.commit(existing_)) {
-            if (errno == EEXIST)
+        if (const fs::Result r = package.commit(existing_); !r) {
+            if (r.code() == EEXIST)
                 throw Error("工作簿“" + file_label(path_) + "”在写入期间由另一个操作建立，未能写入工作表“" + name_ +
                             "”");
-            throw Error("不能写出工作簿：" + path_);
+            throw Error("不能写出工作簿：" + path_ + "（" + r.why() + "）");
         }
         committed_ = true;
     }
