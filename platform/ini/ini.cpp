@@ -1,21 +1,13 @@
 #include "platform/ini/ini.h"
 
+#include "platform/text/ascii.h"
+
 namespace tarnelo::ini {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
+// A line read with its CR, as a file of CR LF breaks gives it.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 // Lines with their breaks, so that untouched lines are written back byte for byte.
 std::vector<std::string> split_lines(std::string_view text) {
@@ -36,24 +28,26 @@ std::string_view line_body(std::string_view line) {
 }
 
 bool is_section(std::string_view body, std::string_view* name) {
-    const std::string_view t = trim(body);
+    const std::string_view t = text::trim(body, kLineBlanks);
     if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
-    if (name) *name = trim(t.substr(1, t.size() - 2));
+    if (name) *name = text::trim(t.substr(1, t.size() - 2), kLineBlanks);
     return true;
 }
 
 // The key of an entry line; nothing for a comment or a line without '='.
 bool entry_of(std::string_view body, Entry* entry) {
-    const std::string_view t = trim(body);
+    const std::string_view t = text::trim(body, kLineBlanks);
     const size_t eq = t.find('=');
     if (t.empty() || t.front() == ';' || eq == std::string_view::npos) return false;
-    if (entry) *entry = {std::string(trim(t.substr(0, eq))), std::string(trim(t.substr(eq + 1)))};
+    if (entry)
+        *entry = {std::string(text::trim(t.substr(0, eq), kLineBlanks)),
+                  std::string(text::trim(t.substr(eq + 1), kLineBlanks))};
     return true;
 }
 
 bool is_key(std::string_view body, std::string_view key) {
     Entry e;
-    return entry_of(body, &e) && lower(e.key) == lower(trim(key));
+    return entry_of(body, &e) && text::ascii_iequals(e.key, text::trim(key, kLineBlanks));
 }
 
 std::string eol_of(const std::vector<std::string>& lines) {
@@ -64,12 +58,12 @@ std::string eol_of(const std::vector<std::string>& lines) {
 
 // The lines of the first [section]: [first line after its header, end of the section); npos when it is missing.
 std::pair<size_t, size_t> find_section(const std::vector<std::string>& lines, std::string_view section) {
-    const std::string wanted = lower(trim(section));
+    const std::string wanted = text::ascii_lower(std::string(text::trim(section, kLineBlanks)));
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view body = line_body(lines[i]);
         if (i == 0 && body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);  // saved with a byte-order mark
         std::string_view name;
-        if (is_section(body, &name) && lower(name) == wanted) {
+        if (is_section(body, &name) && text::ascii_lower(std::string(name)) == wanted) {
             size_t j = i + 1;
             while (j < lines.size() && !is_section(line_body(lines[j]), nullptr)) ++j;
             return {i + 1, j};
@@ -122,7 +116,7 @@ std::string with_entry(std::string_view text, std::string_view section, std::str
     }
     // After the section's last non-blank line.
     size_t at = end;
-    while (at > begin && trim(line_body(lines[at - 1])).empty()) --at;
+    while (at > begin && text::trim(line_body(lines[at - 1]), kLineBlanks).empty()) --at;
     if (at > 0 && lines[at - 1].back() != '\n') lines[at - 1] += eol;
     lines.insert(lines.begin() + static_cast<long>(at), entry);
     return join(lines);

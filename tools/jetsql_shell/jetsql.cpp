@@ -16,17 +16,11 @@
 #include "engine/isam/jet4/writer.h"
 #include "engine/sql/parser.h"
 #include "tools/value_text/value_text.h"
+#include "platform/text/ascii.h"
 
 using namespace tarnelo::engine;
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 // A statement that gives rows; one that does not parse runs as a statement, which reports its error.
 bool gives_rows(const std::string& sql) {
@@ -74,7 +68,7 @@ void dot_command(ado::Connection& con, const std::string& line) {
         return;
     }
     if (line.rfind(".schema", 0) == 0) {
-        std::string t = trim(line.substr(7));
+        std::string t = std::string(tarnelo::text::trim(line.substr(7), tarnelo::text::kWhiteSpace));
         ado::Recordset rs;
         if (!rs.open(con, t, ado::Source::Table)) {
             std::cout << "error: " << rs.last_error() << "\n";
@@ -87,7 +81,7 @@ void dot_command(ado::Connection& con, const std::string& line) {
         return;
     }
     if (line.rfind(".newmdb", 0) == 0) {
-        std::string f = trim(line.substr(7));
+        std::string f = std::string(tarnelo::text::trim(line.substr(7), tarnelo::text::kWhiteSpace));
         if (f.empty())
             std::cout << "error: .newmdb 之后缺少文件名\n";
         else if (!tarnelo::isam::jet4::write_empty_database(f))
@@ -124,7 +118,7 @@ int main(int argc, char** argv) {
     }
     std::string pending, line;
     while (std::getline(std::cin, line)) {
-        std::string t = trim(line);
+        std::string t = std::string(tarnelo::text::trim(line, tarnelo::text::kWhiteSpace));
         if (pending.empty() && !t.empty() && t[0] == '.') {
             dot_command(con, t);
             std::cout.flush();
@@ -139,6 +133,6 @@ int main(int argc, char** argv) {
             std::cout.flush();
         }
     }
-    if (!trim(pending).empty()) run(con, pending);
+    if (!tarnelo::text::trim(pending, tarnelo::text::kWhiteSpace).empty()) run(con, pending);
     return 0;
 }
