@@ -7,6 +7,7 @@
 #include "platform/ui/progress_window.h"
 #include "platform/ui/prompter.h"
 #include "workspace/export_writer.h"
+#include "workspace/paths.h"
 #include "workspace/working_database.h"
 
 #include <algorithm>
@@ -90,8 +91,28 @@ struct ChangePage {
     const char* done_message;
 };
 
+const ChangePage kQueryPage{ctl::query_source, ctl::query_conditions, "保存完毕！"};
 const ChangePage kUpdatePage{ctl::update_source, ctl::update_conditions, "操作完毕！"};
 const ChangePage kDeletePage{ctl::delete_source, ctl::delete_conditions, "保存完毕！"};
+
+// Why the page's run cannot start, or empty: nothing loaded; a target of the other mode's kind, whose
+// working database does not hold the page's tables; a condition grid that makes no condition. Each is said
+// before any statement, and no file is written.
+std::string refusal(app::MainWindow& w, const ChangePage& page) {
+    if (build_distinct_table_list(*w.get(page.conditions.status.temp_tables)).empty()) return kNothingLoaded;
+    const std::string target = w.get(ctl::通用对话框8)->file_name();
+    const bool ace = workspace::is_ace_mode(w.get(page.source.opened_list)->current_text());
+    if (workspace::is_ace_mode(target) != ace)
+        return workspace::save_failure_text("不能保存为“" + workspace::path_file_name(target) + "”：只能保存为 " +
+                                            (ace ? ".xlsx" : ".dbf、.xls、.csv、.txt 或 .mdb") + " 文件。");
+    return {};
+}
+
+std::string condition_refusal(app::MainWindow& w, const ChangePage& page) {
+    const app::ConditionStep& c = page.conditions;
+    if (w.get(c.skip_box)->checked()) return {};
+    return condition_fault(condition_rows(*w.get(c.grid)), w.get(c.skip_box)->text().toStdString());
+}
 
 // The frame of the update and the delete: backups, row numbers, the statement, the cleanup, the export of
 // the changed table, the rebuild, one message.
@@ -163,15 +184,17 @@ void rebuild_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened
 void run_advanced_query(app::MainWindow& w) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     workspace::drop_work_table_if_exists(kQueryResultTable, w.get(ctl::query_source.opened_list)->current_text());
+    std::string refused = refusal(w, kQueryPage);
+    if (refused.empty()) refused = condition_refusal(w, kQueryPage);
+    if (!refused.empty()) {
+        // no table to join, or nothing it could be written to: no statement at all
+        ui::message_box(refused);
+        return;
+    }
     const std::string select_list = query_select_list(w.get(ctl::列表框10)->items());
     const auto tables = build_distinct_table_list(*w.get(ctl::query_conditions.status.temp_tables));
     const std::string where =
         build_where_clause(*w.get(ctl::query_conditions.grid), *w.get(ctl::query_conditions.skip_box));
-    if (tables.empty()) {
-        // no table to join: no statement at all
-        ui::message_box(kNothingLoaded);
-        return;
-    }
     const std::string statement = query_statement(select_list, join_text(tables), where);
 
     ui::load_progress_window();
@@ -187,22 +210,40 @@ void run_advanced_query(app::MainWindow& w) {
 }
 
 void run_advanced_update(app::MainWindow& w) {
+    std::string refused = refusal(w, kUpdatePage);
+    if (refused.empty()) refused = condition_refusal(w, kUpdatePage);
+    if (!refused.empty()) {
+        ui::message_box(refused);
+        return;
+    }
     const ui::Grid& values = *w.get(ctl::超级表格5);
     const app::ConditionStep& c = kUpdatePage.conditions;
+    const std::string changed = values.cell_text(1, 0);
+    const std::string set_list = build_set_list(value_rows(values));
+    const std::string where = build_where_clause(*w.get(c.grid), *w.get(c.skip_box));
+    // Only the tables the statement uses: each further one would join in, and an empty one would leave no row
+    // to change.
     const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
-    const std::string statement = update_statement(joined_table_list(tables), build_set_list(value_rows(values)),
-                                                   build_where_clause(*w.get(c.grid), *w.get(c.skip_box)));
-    run_change(w, kUpdatePage, statement, values.cell_text(1, 0));
+    run_change(w, kUpdatePage, update_statement(update_table_list(tables, changed, set_list, where), set_list, where),
+               changed);
 }
 
 void run_advanced_delete(app::MainWindow& w) {
-    const std::string target = w.get(ctl::超级表格8)->cell_text(1, 0);
+    const ui::Grid& target_grid = *w.get(ctl::超级表格8);
+    const std::string target = target_grid.cell_text(1, 0);
+    std::string refused = refusal(w, kDeletePage);
+    if (refused.empty() && blank(target))
+        refused = "还没有选择" + target_grid.cell_text(0, 0) + "，请在“" + target_grid.cell_text(0, 0) +
+                  "”中选好后按回车确认";
+    if (refused.empty()) refused = condition_refusal(w, kDeletePage);
+    if (!refused.empty()) {
+        ui::message_box(refused);
+        return;
+    }
     const app::ConditionStep& c = kDeletePage.conditions;
     const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
-    const ui::Grid& condition = *w.get(c.grid);
-    const std::string statement = delete_statement(target, delete_from_list(target, tables, condition_rows(condition)),
-                                                   build_where_clause(condition, *w.get(c.skip_box)));
-    run_change(w, kDeletePage, statement, target);
+    const std::string where = build_where_clause(*w.get(c.grid), *w.get(c.skip_box));
+    run_change(w, kDeletePage, delete_statement(target, delete_from_list(target, tables, where), where), target);
 }
 
 }  // namespace tarnelo::advanced

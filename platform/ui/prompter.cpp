@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 
 #include <vector>
@@ -31,6 +33,14 @@ std::vector<std::string> split_bars(std::string_view text) {
 }
 
 }  // namespace
+
+QWidget* owner_window(const QWidget* besides) {
+    if (QWidget* active = QApplication::activeWindow(); active && active != besides) return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != besides && top->isVisible() && (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog))
+            return top;
+    return nullptr;
+}
 
 Prompter& prompter() { return g_installed ? *g_installed : qt_prompter(); }
 void set_prompter(Prompter* p) { g_installed = p; }
@@ -107,8 +117,19 @@ std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
 }
 
 void QtPrompter::show_message(std::string_view text) {
+    QWidget* owner = owner_window();
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, owner);
+    // The box has no title of its own: the title bar shows the program's name, which a box as narrow as a
+    // short text would cut short. The box sizes itself to its layout, so the width goes in as a spacer.
+    QFont title_font = box.font();
+    title_font.setBold(true);
+    const QString title = box.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box.windowTitle();
+    const int least = QFontMetrics(title_font).horizontalAdvance(title) + kMessageTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    // A box with its owner as parent opens centred on it.
     box.exec();
 }
 
