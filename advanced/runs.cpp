@@ -85,38 +85,54 @@ std::string run_statement(const std::vector<std::string>& tables, const ui::Comm
     return done ? message : failed;
 }
 
-struct ChangePage {
+struct RunPage {
     const app::SourceStep& source;
     const app::ConditionStep& conditions;
     const char* done_message;
 };
 
-const ChangePage kQueryPage{ctl::query_source, ctl::query_conditions, "保存完毕！"};
-const ChangePage kUpdatePage{ctl::update_source, ctl::update_conditions, "操作完毕！"};
-const ChangePage kDeletePage{ctl::delete_source, ctl::delete_conditions, "保存完毕！"};
+const RunPage kQueryPage{ctl::query_source, ctl::query_conditions, "保存完毕！"};
+const RunPage kUpdatePage{ctl::update_source, ctl::update_conditions, "操作完毕！"};
+const RunPage kDeletePage{ctl::delete_source, ctl::delete_conditions, "保存完毕！"};
+
+// The table cell (row 1, column 0) of the update-values or the delete-target grid left empty.
+std::string unpicked_table(const ui::Grid& grid) {
+    if (!blank(grid.cell_text(1, 0))) return {};
+    const std::string caption = grid.cell_text(0, 0);
+    return "还没有选择" + caption + "，请在“" + caption + "”中选好后按回车确认";
+}
 
 // Why the page's run cannot start, or empty: nothing loaded; a target of the other mode's kind, whose
-// working database does not hold the page's tables; a condition grid that makes no condition. Each is said
-// before any statement, and no file is written.
-std::string refusal(app::MainWindow& w, const ChangePage& page) {
+// working database does not hold the page's tables; the table to change not picked (in `table_grid`, where
+// the page has one); a condition grid that makes no condition. Each is said before any statement, and no
+// file is written.
+std::string refusal(app::MainWindow& w, const RunPage& page, const ui::Grid* table_grid) {
     if (build_distinct_table_list(*w.get(page.conditions.status.temp_tables)).empty()) return kNothingLoaded;
     const std::string target = w.get(ctl::通用对话框8)->file_name();
     const bool ace = workspace::is_ace_mode(w.get(page.source.opened_list)->current_text());
     if (workspace::is_ace_mode(target) != ace)
         return workspace::save_failure_text("不能保存为“" + workspace::path_file_name(target) + "”：只能保存为 " +
                                             (ace ? ".xlsx" : ".dbf、.xls、.csv、.txt 或 .mdb") + " 文件。");
-    return {};
-}
-
-std::string condition_refusal(app::MainWindow& w, const ChangePage& page) {
+    if (table_grid) {
+        std::string unpicked = unpicked_table(*table_grid);
+        if (!unpicked.empty()) return unpicked;
+    }
     const app::ConditionStep& c = page.conditions;
     if (w.get(c.skip_box)->checked()) return {};
     return condition_fault(condition_rows(*w.get(c.grid)), w.get(c.skip_box)->text().toStdString());
 }
 
+// Shows why the run cannot start; false when it can.
+bool refused(app::MainWindow& w, const RunPage& page, const ui::Grid* table_grid = nullptr) {
+    const std::string why = refusal(w, page, table_grid);
+    if (why.empty()) return false;
+    ui::message_box(why);
+    return true;
+}
+
 // The frame of the update and the delete: backups, row numbers, the statement, the cleanup, the export of
 // the changed table, the rebuild, one message.
-void run_change(app::MainWindow& w, const ChangePage& page, const std::string& statement, const std::string& changed) {
+void run_change(app::MainWindow& w, const RunPage& page, const std::string& statement, const std::string& changed) {
     const ui::ListBox& temp_list = *w.get(page.conditions.status.temp_tables);
     const ui::ListBox& opened_list = *w.get(page.source.opened_list);
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
@@ -184,13 +200,8 @@ void rebuild_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened
 void run_advanced_query(app::MainWindow& w) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     workspace::drop_work_table_if_exists(kQueryResultTable, w.get(ctl::query_source.opened_list)->current_text());
-    std::string refused = refusal(w, kQueryPage);
-    if (refused.empty()) refused = condition_refusal(w, kQueryPage);
-    if (!refused.empty()) {
-        // no table to join, or nothing it could be written to: no statement at all
-        ui::message_box(refused);
-        return;
-    }
+    // no table to join, or no result it could write: no statement at all
+    if (refused(w, kQueryPage)) return;
     const std::string select_list = query_select_list(w.get(ctl::列表框10)->items());
     const auto tables = build_distinct_table_list(*w.get(ctl::query_conditions.status.temp_tables));
     const std::string where =
@@ -203,20 +214,15 @@ void run_advanced_query(app::MainWindow& w) {
             if (!done) return std::string();
             // brought in only by a result column that names it; refused otherwise
             con.execute(drop_temp_id_column_statement(kQueryResultTable));
-            return export_result(con, kQueryResultTable, save_dialog, ace, "保存完毕！");
+            return export_result(con, kQueryResultTable, save_dialog, ace, kQueryPage.done_message);
         });
     ui::destroy_progress_window();
     ui::message_box(message);
 }
 
 void run_advanced_update(app::MainWindow& w) {
-    std::string refused = refusal(w, kUpdatePage);
-    if (refused.empty()) refused = condition_refusal(w, kUpdatePage);
-    if (!refused.empty()) {
-        ui::message_box(refused);
-        return;
-    }
     const ui::Grid& values = *w.get(ctl::超级表格5);
+    if (refused(w, kUpdatePage, &values)) return;
     const app::ConditionStep& c = kUpdatePage.conditions;
     const std::string changed = values.cell_text(1, 0);
     const std::string set_list = build_set_list(value_rows(values));
@@ -231,15 +237,7 @@ void run_advanced_update(app::MainWindow& w) {
 void run_advanced_delete(app::MainWindow& w) {
     const ui::Grid& target_grid = *w.get(ctl::超级表格8);
     const std::string target = target_grid.cell_text(1, 0);
-    std::string refused = refusal(w, kDeletePage);
-    if (refused.empty() && blank(target))
-        refused = "还没有选择" + target_grid.cell_text(0, 0) + "，请在“" + target_grid.cell_text(0, 0) +
-                  "”中选好后按回车确认";
-    if (refused.empty()) refused = condition_refusal(w, kDeletePage);
-    if (!refused.empty()) {
-        ui::message_box(refused);
-        return;
-    }
+    if (refused(w, kDeletePage, &target_grid)) return;
     const app::ConditionStep& c = kDeletePage.conditions;
     const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
     const std::string where = build_where_clause(*w.get(c.grid), *w.get(c.skip_box));

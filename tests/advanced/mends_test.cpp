@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, GridMistakes,
                              return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
                          });
 
-TEST_F(Mends, AnEmptyDeleteTargetIsNamed) {
+// The table of the delete, or of the update, not picked.
+TEST_F(Mends, AnEmptyTableCellIsNamed) {
     show(kDelete);
     read_csv(kDelete, "a.csv", kA, 2);
     condition_row(kDelete, 1, "", "1_1", "F1", "=", "'k1'");
@@ -252,6 +253,16 @@ TEST_F(Mends, AnEmptyDeleteTargetIsNamed) {
     run_to(kDelete, out("d.csv"));
     EXPECT_EQ(prompter_.messages(), (Strings{"还没有选择需删除的表，请在“需删除的表”中选好后按回车确认"}));
     EXPECT_FALSE(fs::exists(out("d.csv")));
+
+    show(kUpdate);
+    read_csv(kUpdate, "a.csv", kA, 2);
+    ASSERT_TRUE(w().get(ctl::超级表格5)->edit_cell(1, 1, "[1_1].F2"));
+    ASSERT_TRUE(w().get(ctl::超级表格5)->edit_cell(1, 3, "'x'"));
+    condition_row(kUpdate, 1, "", "1_1", "F1", "=", "'k1'");
+    prompter_.clear_messages();
+    run_to(kUpdate, out("u.csv"));
+    EXPECT_EQ(prompter_.messages(), (Strings{"还没有选择需更新的表，请在“需更新的表”中选好后按回车确认"}));
+    EXPECT_FALSE(fs::exists(out("u.csv")));
 }
 
 // 99 rows joined by "或者", and one own condition of 1,000 ORs: a flat chain is no nesting.
