@@ -251,7 +251,6 @@ QWidget* condition_step(const ConditionStep& n) {
     g->set_row_count(2);
     // lies over the connector cell of the first condition row, which takes no connector
     auto* none = new QLabel(QStringLiteral("—首行无—"), g->viewport());
-    none->setObjectName(QStringLiteral("首行无"));
     none->setAlignment(Qt::AlignCenter);
     none->setStyleSheet(QStringLiteral("color: #606060; background: #ececec;"));
     none->setAttribute(Qt::WA_TransparentForMouseEvents);

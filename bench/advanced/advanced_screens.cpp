@@ -18,6 +18,8 @@ namespace ctl = tarnelo::app::ctl;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // the name a title bar shows for a box without a title of its own, as in the program
+    QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC")});
     f.setPointSizeF(9);

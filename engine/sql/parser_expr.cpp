@@ -26,7 +26,7 @@ ExprPtr Parser::seal(ExprPtr e) {
 }
 
 ExprPtr Parser::binary(std::string op, ExprPtr a, ExprPtr b) {
-    // Long chains ("a or b or c ...") are read in a loop but make a deep tree: keep it shallow enough
+    // Long chains ("a & b & c ...") are read in a loop but make a deep tree: keep it shallow enough
     // for the translator and the destructor.
     int h = std::max(a->height, b->height) + 1;
     if (h > kMaxHeight) fail("表达式过于复杂");

@@ -296,7 +296,9 @@ TEST_F(Mends, FirstRowLabelGoesWithTheFirstRow) {
     w().get(ctl::高级选择夹4)->setCurrentIndex(1);
     QApplication::processEvents();
     ui::Grid* g = w().get(kQuery.conditions->grid);
-    auto* label = g->viewport()->findChild<QLabel*>(QStringLiteral("首行无"));
+    QLabel* label = nullptr;
+    for (QLabel* l : g->viewport()->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("—首行无—")) label = l;
     ASSERT_NE(label, nullptr);
     const auto over_first_cell = [&] {
         return !label->isHidden() && label->geometry() == g->visualRect(g->model()->index(0, 0));
