@@ -111,8 +111,7 @@ std::string refusal(app::MainWindow& w, const RunPage& page, const ui::Grid* tab
     const std::string target = w.get(ctl::file_dialogs.save)->file_name();
     const bool ace = workspace::is_ace_mode(w.get(page.source.opened_list)->current_text());
     if (workspace::is_ace_mode(target) != ace)
-        return workspace::save_failure_text("不能保存为“" + workspace::path_file_name(target) + "”：只能保存为 " +
-                                            (ace ? ".xlsx" : ".dbf、.xls、.csv、.txt 或 .mdb") + " 文件。");
+        return workspace::save_failure_text(workspace::unsavable_kind_text(target, ace));
     if (table_grid) {
         std::string unpicked = unpicked_table(*table_grid);
         if (!unpicked.empty()) return unpicked;
