@@ -87,4 +87,14 @@ CivilTime civil_from_serial(double serial) {
     return t;
 }
 
+std::string date_time_text(double serial) {
+    const CivilTime t = civil_from_serial(serial);
+    char buf[64];
+    if (t.hour == 0 && t.minute == 0 && t.second == 0)
+        std::snprintf(buf, sizeof buf, "%d/%d/%d", t.year, t.month, t.day);
+    else
+        std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
+}
+
 }  // namespace tarnelo::engine

@@ -75,4 +75,7 @@ struct CivilTime {
 // Rounds to the nearest second, as Jet shows dates.
 CivilTime civil_from_serial(double serial);
 
+// A date as the text and dBASE targets write it: yyyy/m/d, with h:mm:ss behind it unless the time is midnight.
+std::string date_time_text(double serial);
+
 }  // namespace tarnelo::engine
