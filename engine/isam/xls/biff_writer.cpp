@@ -9,6 +9,7 @@
 
 #include "engine/isam/xls/biff_records.h"
 #include "platform/fs/fs.h"
+#include "platform/text/letter_case.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::xls {
@@ -180,12 +181,6 @@ bool sheet_name_ok(const std::u16string& n) {
     return true;
 }
 
-std::u16string fold(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return s;
-}
-
 // The shared-string table as SST and CONTINUE records, with its EXTSST index. base is the stream position
 // where the records start.
 void put_sst(std::string& out, uint32_t refs, const std::vector<SstEntry>& old_entries,
@@ -273,7 +268,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         if (wb->biff() < 8) throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
         date1904_ = wb->date1904();
         for (const auto& s : wb->sheets())
-            if (fold(tarnelo::text::utf8_to_utf16(s.name)) == fold(name16))
+            if (tarnelo::text::fold_case(tarnelo::text::utf8_to_utf16(s.name)) == tarnelo::text::fold_case(name16))
                 throw Error("工作簿中已有名为“" + s.name + "”的工作表");
         old_file_ = std::make_unique<OleFile>(read_ole(path_));
         OleNode* node = old_file_->find("Workbook");
