@@ -97,4 +97,15 @@ std::string date_time_text(double serial) {
     return buf;
 }
 
+std::string blob_text(const Blob& b) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(b.bytes.size() * 2);
+    for (unsigned char c : b.bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 }  // namespace tarnelo::engine

@@ -63,16 +63,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::string hex(const engine::Blob& b) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : b.bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 // A number in at most `width` characters with `decimals` decimals, or in exponent form when it does not fit or
 // when the decimals would round it: a column of huge and finely divided numbers has no fixed layout for both.
 std::string numeric_text(double v, unsigned width, unsigned decimals) {
@@ -169,7 +159,7 @@ public:
                 else if (auto d = std::get_if<double>(&v))
                     text = engine::number_text(*d);
                 else if (auto b = std::get_if<engine::Blob>(&v))
-                    text = hex(*b);
+                    text = engine::blob_text(*b);
                 put_text(p, text);
                 break;
             }

@@ -26,17 +26,6 @@ void append_quoted(std::string& out, std::string_view s) {
     out += '"';
 }
 
-std::string hex(const engine::Blob& b) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(b.bytes.size() * 2);
-    for (unsigned char c : b.bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 bool is_text_type(JetType t) {
     return t == JetType::Text || t == JetType::Memo || t == JetType::Guid || t == JetType::Binary ||
            t == JetType::LongBinary;
@@ -82,7 +71,7 @@ public:
                 else
                     buf_ += format_number(*d);
             } else if (auto b = std::get_if<engine::Blob>(&v)) {
-                append_quoted(buf_, hex(*b));
+                append_quoted(buf_, engine::blob_text(*b));
             }
         }
         buf_ += "\r\n";

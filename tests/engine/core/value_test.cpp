@@ -22,7 +22,7 @@ TEST(DateSerial, KnownDays) {
     }
 }
 
-// The form the text and dBASE targets write: no time at midnight, the time in full otherwise.
+// The forms the text and dBASE targets write: a date without its time at midnight, bytes as hex.
 TEST(DateSerial, TextOfTheFileTargets) {
     struct Case {
         double serial;
@@ -36,6 +36,8 @@ TEST(DateSerial, TextOfTheFileTargets) {
         {-1.25, "1899/12/29 6:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(date_time_text(c.serial), c.text) << c.serial;
+    EXPECT_EQ(blob_text(Blob{{0x00, 0xAB, 0x0F, 0xF0}}), "00AB0FF0");
+    EXPECT_EQ(blob_text(Blob{}), "");
 }
 
 TEST(DateSerial, RoundsToTheSecondAcrossMidnight) {
