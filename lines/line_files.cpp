@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "platform/fs/fs.h"
@@ -98,7 +99,14 @@ bool fail(std::string* why, std::string text) {
 // The bytes put in place of the file's: written beside it and renamed over it once complete, with the file's
 // mode; the file keeps every byte when this fails.
 bool replace_bytes(const std::string& path, std::string_view head, std::string_view bytes, std::string* why) {
-    fs::AtomicFile out(path, fs::AtomicFile::Mode::KeepExisting);
+    // A symbolic link stays one: the file it names is replaced.
+    std::error_code ec;
+    std::string named = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const auto target = std::filesystem::canonical(path, ec);
+        if (!ec) named = target.string();
+    }
+    fs::AtomicFile out(named, fs::AtomicFile::Mode::KeepExisting);
     if (!out.ok() || !out.write(head) || !out.write(bytes) || !out.commit()) return fail(why, reason_of(errno));
     return true;
 }

@@ -232,6 +232,19 @@ TEST_P(PickedRewrite, TheRewrittenFileKeepsItsMode) {
     }
 }
 
+// A picked symbolic link stays a link; the file it names gets the new text.
+TEST_P(PickedRewrite, APickedLinkStaysALink) {
+    put("b/A.txt", "  \"x\"  \r\n\r\ny\r\n");
+    std::filesystem::create_symlink("../b/A.txt", path("a/A.txt"));
+    prompter_.answer_file(path("a/A.txt"));
+    click(GetParam().button);
+    expect_timing("毫秒，请重新打开该表查看！");
+    EXPECT_TRUE(std::filesystem::is_symlink(path("a/A.txt")));
+    EXPECT_NE(read("b/A.txt"), "  \"x\"  \r\n\r\ny\r\n");
+    EXPECT_EQ(entries("a"), (std::vector<std::string>{"A.txt"}));
+    EXPECT_EQ(entries("b"), (std::vector<std::string>{"A.txt"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, PickedRewrite,
                          testing::Values(CleanCase{"strip_quotes", ctl::简易去引号},
                                          CleanCase{"clean", ctl::简易去首尾空及空行}),
