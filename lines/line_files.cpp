@@ -361,7 +361,7 @@ std::string read_failure(const std::string& path, const std::string& reason) {
 }
 
 std::string rewrite_failure(const std::string& path, const std::string& reason) {
-    return "无法改写文件：" + path + "\n" + reason + "，原文件没有改动。";
+    return "无法改写文件：" + path + "\n" + reason + (fs::exists(path) ? "，原文件没有改动。" : "。");
 }
 
 bool clean_text_file(const std::string& path, std::string* error) {

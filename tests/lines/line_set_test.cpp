@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -447,6 +448,24 @@ TEST_P(LinesRewrite, AKillMidwayLeavesTheFileAsItWas) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(read(path("a/A.txt")), original);
+}
+
+// On a disk too full for the new text beside the old one the rewrite is refused, and says so.
+TEST_P(LinesRewrite, AFullDiskLeavesTheFileAsItWas) {
+    const std::string disk = path("tiny");
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs may be mounted here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{disk};
+    const std::string original = quoted_lines(40000);
+    ASSERT_TRUE(fs::write_file(disk + "/A.txt", original));
+    std::string error;
+    EXPECT_FALSE(GetParam().rewrite(disk + "/A.txt", &error));
+    EXPECT_EQ(error, "无法改写文件：" + disk + "/A.txt\n磁盘空间不足，原文件没有改动。");
+    EXPECT_EQ(read(disk + "/A.txt"), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, LinesRewrite,
