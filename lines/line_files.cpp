@@ -107,7 +107,8 @@ bool replace_bytes(const std::string& path, std::string_view head, std::string_v
         if (!ec) named = target.string();
     }
     fs::AtomicFile out(named, fs::AtomicFile::Mode::KeepExisting);
-    if (!out.ok() || !out.write(head) || !out.write(bytes) || !out.commit()) return fail(why, reason_of(errno));
+    if (!out.ok() || (!head.empty() && !out.write(head)) || (!bytes.empty() && !out.write(bytes)) || !out.commit())
+        return fail(why, reason_of(errno));
     return true;
 }
 
@@ -180,9 +181,12 @@ public:
         cr_ = false;
         lf_ = lf_ || bytes.find('\n') != std::string_view::npos;
         for (size_t at = bytes.find('\r'); at != std::string_view::npos && !crlf_; at = bytes.find('\r', at + 1)) {
-            if (at + 1 == bytes.size()) cr_ = true;  // the next piece tells
-            else if (bytes[at + 1] == '\n') crlf_ = true;
-            else lone_cr_ = true;
+            if (at + 1 == bytes.size())
+                cr_ = true;  // the next piece tells
+            else if (bytes[at + 1] == '\n')
+                crlf_ = true;
+            else
+                lone_cr_ = true;
         }
     }
     // Nothing later changes it.
