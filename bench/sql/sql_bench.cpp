@@ -49,6 +49,9 @@ void report(const char* what, double t_jet, double t_raw) {
 
 }  // namespace
 
+// One job after another on the same two tables, each Jet statement beside its direct SQLite form. Longer than a
+// function should be, on purpose: later jobs depend on what earlier ones left (indexes, the ID column), so the
+// sequence reads top to bottom as it runs.
 int main(int argc, char** argv) {
     long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::string dir = tarnelo::fs::temp_file_name("tarnelo_sql_bench");
