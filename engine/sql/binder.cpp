@@ -267,6 +267,10 @@ std::string Engine::Impl::table_ref(const TableRef& t, Scope& sc) {
             if (names_equal(o.alias, s.alias))
                 throw Error("FROM 子句中的表“" + s.alias + "”出现了两次，请为其中一个取别名。");
         sc.sources.push_back(s);
+        if (defer_indexes)
+            deferred_index_tables.push_back(s.table);
+        else
+            build_pending_indexes(s.table);
         return "main." + quote_ident(s.table) + " AS " + s.ref;
     }
     case TableRef::External: return load_external(t.ext, t.alias, sc);

@@ -52,12 +52,15 @@ long long Engine::Impl::run_create_index(const CreateIndex& ci) {
     sql += ")";
     // A row-id autonumber stores nothing while the row id is its value, and queries read the row id: its
     // index holds the rows that store it, none until it is stored (and then every row).
+    bool partial = false;
     for (auto& n : ci.columns)
         if (!counter.empty() && names_equal(n, counter)) {
             sql += " WHERE " + quote_ident(counter) + " IS NOT NULL";
+            partial = true;
             break;
         }
-    exec_sql(db, sql);
+    // An index that checks nothing is built when a statement first needs it.
+    exec_sql(db, ci.unique || partial || !hash_paths_on() ? sql : pending_index_sql(sql));
     return 0;
 }
 

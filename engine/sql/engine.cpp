@@ -34,6 +34,7 @@ Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 void Engine::Impl::drop_temps() {
+    clear_hash_paths(*hash_paths);
     for (auto& t : temps) {
         try {
             exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t));
@@ -84,6 +85,7 @@ long long Engine::Impl::execute(const Statement& st) {
         return n;
     } catch (...) {
         // The temporary tables and indexes are undone with the rest of the statement.
+        clear_hash_paths(*hash_paths);
         temps.clear();
         statement_indexes.clear();
         sqlite3_exec(db, "ROLLBACK TO tarnelo_statement; RELEASE tarnelo_statement", nullptr, nullptr, nullptr);
@@ -159,6 +161,10 @@ sqlite3* open_db(const std::string& path, int flags) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // SQLite's Bloom filter in front of an automatic index hashes a text by its length, as if equal texts were
+    // of one length; under Jet's collation "a " equals "A", so a join without an index would lose such rows.
+    constexpr int kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000;  // SQLite's optimisation bits
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter | kBloomPulldown);
     register_engine_functions(db);
     register_source_module(db);
     return db;
@@ -266,6 +272,11 @@ std::unique_ptr<Cursor> Engine::query(std::string_view sql) {
         return std::make_unique<EmptyCursor>();
     }
     try {
+        struct Allowed {
+            bool& flag;
+            ~Allowed() { flag = true; }
+        } allowed{impl_->hash_paths_allowed};
+        allowed.flag = false;
         TSelect q = impl_->select_sql(*s, nullptr);
         auto temps = std::move(impl_->temps);
         impl_->temps.clear();

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -121,6 +122,15 @@ const ColumnInfo* find_column(const std::vector<ColumnInfo>& cols, const std::st
 // Whether "rowid" names SQLite's row id in a table of these columns (no column takes one of its names).
 bool rowid_usable(const std::vector<ColumnInfo>& cols);
 
+// The hash tables of the running statement and the SQL functions that probe them (hash_paths.cpp).
+struct HashPaths;
+std::shared_ptr<HashPaths> make_hash_paths(sqlite3* db);
+void clear_hash_paths(HashPaths& paths);
+// How many hash tables the running statement has made.
+size_t hash_paths_made(const HashPaths& paths);
+// Off while TARNELO_NO_FAST_PATHS is set (for the tests that compare both ways, and the benches).
+bool hash_paths_on();
+
 struct Engine::Impl {
     Engine& eng;
     sqlite3* db;
@@ -146,7 +156,12 @@ struct Engine::Impl {
     };
     std::vector<StatementIndex> statement_indexes;
 
-    explicit Impl(Engine& e) : eng(e), db(e.db_) {}
+    // The hash tables of the running statement; none are made for a select that a cursor reads, which outlives
+    // its statement.
+    std::shared_ptr<HashPaths> hash_paths;
+    bool hash_paths_allowed = true;
+
+    explicit Impl(Engine& e) : eng(e), db(e.db_), hash_paths(make_hash_paths(e.db_)) {}
 
     // ---- catalog (catalog.cpp)
     bool table_exists(const std::string& name);
@@ -212,6 +227,32 @@ struct Engine::Impl {
     TSelect union_sql(const Select& s, const Scope* parent);
     // A DISTINCT select over plain columns of one working-database table and nothing else.
     bool first_rows_form(const Select& s, const Scope& sc, const std::vector<TExpr>& items);
+
+    // ---- hash paths (hash_paths.cpp): the same condition or select through hash tables, when it has a form
+    // they serve. x [NOT] IN (SELECT t.c FROM t [WHERE x = t.c]) over plain text columns:
+    std::optional<TExpr> hashed_in_select(const Expr& e, const TExpr& x, const Scope& sc);
+    // Whether the select has a form those serve (its tables' pending indexes may then wait).
+    bool may_take_hash_path(const Select& s, const Scope* parent) const;
+    // x [NOT] IN (a long list of text literals):
+    std::optional<TExpr> hashed_in_list(const Expr& e, const TExpr& x);
+    // SELECT DISTINCT of plain columns (or *) of one working table and nothing else: the first row of each
+    // distinct set of values, in row order, as SQLite's DISTINCT gives them; `from` is the FROM text, `names`
+    // the outputs' names.
+    std::optional<std::string> hashed_distinct(const Select& s, const Scope& sc, const std::string& from,
+                                               const std::vector<TExpr>& items, const std::vector<std::string>& names);
+    // FROM t1, t2 WHERE t1.a = t2.b over two working tables' text columns, translated to `where`: the FROM and
+    // WHERE text of the same rows through a hash of t2's keys.
+    std::optional<std::string> hashed_join(const Select& s, const Scope& sc, const std::string& where);
+
+    // ---- indexes built when first needed (pending_index.cpp)
+    // The CREATE INDEX statement of an index that stands in the schema before it is built.
+    std::string pending_index_sql(const std::string& create_index);
+    // Builds the table's pending indexes.
+    void build_pending_indexes(const std::string& table);
+    // While the FROM of a select that may run through hash tables is bound, its tables' pending indexes wait;
+    // the tables are kept here to build them should the select not take that way.
+    bool defer_indexes = false;
+    std::vector<std::string> deferred_index_tables;
 
     // ---- DDL (ddl.cpp)
     long long run_create_table(const CreateTable& ct);

@@ -138,9 +138,11 @@ TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
     TExpr a = expr(*e.args[0], sc);
     // Texts compare by their keys, which Jet's text order makes equal exactly when the texts are.
     if (e.args.size() == 1 && e.literals.size() >= kListTableFrom && a.cls == Cls::Text &&
-        all_text_literals(e.literals))
+        all_text_literals(e.literals)) {
+        if (auto hashed = hashed_in_list(e, a)) return *hashed;
         return as_cond("(" + std::string(functions::kTextKeyFunction) + "(" + value_sql(a) + ")" +
                        (e.negated ? " NOT IN (" : " IN (") + list_table(e.literals) + "))");
+    }
     std::string s;
     s.reserve(e.args.size() * 12 + 64);
     s += "(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (");
@@ -211,6 +213,7 @@ TExpr Engine::Impl::expr(const Expr& e, const Scope& sc) {
     case ExprKind::InSelect: {
         assert(e.args.size() == 1 && e.sub);
         TExpr a = expr(*e.args[0], sc);
+        if (auto hashed = hashed_in_select(e, a, sc)) return *hashed;
         const Select& q = *e.sub;
         // The value is then named inside the select: none of its tables may take a name of the outer ones.
         bool names_apart = true;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/sql/engine_impl.h"
 
@@ -108,7 +109,20 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
     not_in_value.clear();
     Scope sc;
     sc.parent = parent;
-    std::string from = from_sql(s.from, sc);
+    // A select that may run through hash tables builds no pending index unless it does not.
+    const bool may_hash = may_take_hash_path(s, parent);
+    const size_t hashed_before = hash_paths_made(*hash_paths);
+    deferred_index_tables.clear();
+    defer_indexes = may_hash;
+    std::string from;
+    try {
+        from = from_sql(s.from, sc);
+    } catch (...) {
+        defer_indexes = false;
+        throw;
+    }
+    defer_indexes = false;
+    const std::vector<std::string> deferred = std::exchange(deferred_index_tables, {});
     std::vector<TExpr> items;
     std::vector<std::string> names, quals;
     int expr_no = 1000;
@@ -178,7 +192,10 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         std::string w = cond_sql(expr(*s.where, sc));
         for (auto* c : conjuncts) where_conjuncts.erase(c);
         rest += " WHERE " + w;
+        if (auto hashed = hashed_join(s, sc, w)) rest = std::move(*hashed);
     }
+    if (may_hash && hash_paths_made(*hash_paths) == hashed_before)
+        for (auto& t : deferred) build_pending_indexes(t);
     if (!exists_value.empty()) {
         // x NOT IN (SELECT y ...) as a WHERE condition: no row of the select has y = x or y Null, and none is
         // there at all when x is Null; each row of the outer query is then one search, not a list built anew.
@@ -196,6 +213,10 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         }
     }
     if (s.having) rest += " HAVING " + cond_sql(expr(*s.having, sc));
+    if (auto hashed = hashed_distinct(s, sc, from, items, names)) {
+        out.sql = std::move(*hashed);
+        return out;
+    }
     if (first_rows_form(s, sc, items)) {
         // The first row of every distinct set of values, found by grouping (a sort on worker threads) instead
         // of a look-up per row, and given in row order as DISTINCT gives it.
