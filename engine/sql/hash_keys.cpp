@@ -117,6 +117,7 @@ std::string_view KeySet::key_at(std::uint32_t at) const {
 
 void KeySet::reserve(size_t n) {
     if (slots_.empty()) slots_.assign(capacity_for(n), Slot{});
+    expected_ = n;
 }
 
 void KeySet::grow() {
@@ -144,7 +145,9 @@ bool KeySet::insert(std::string_view key) {
             s.at = static_cast<std::uint32_t>(bytes_.size() + 1);
             put_varint(bytes_, key.size());
             bytes_.append(key);
-            ++count_;
+            // Room for the rest as the first keys measure it: growing by copies would hold twice the bytes.
+            if (++count_ == 1024 && expected_ > count_)
+                bytes_.reserve(static_cast<size_t>(static_cast<double>(bytes_.size()) / count_ * expected_ * 1.1));
             return true;
         }
         if (s.tag == tag && key_at(s.at) == key) return false;
@@ -164,6 +167,10 @@ bool KeySet::contains(std::string_view key) const {
 }
 
 // ---- FirstRows
+
+void FirstRows::reserve(size_t n) {
+    if (slots_.empty()) slots_.assign(capacity_for(n), 0);
+}
 
 void FirstRows::grow() {
     std::vector<std::uint64_t> old = std::move(slots_);

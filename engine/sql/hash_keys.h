@@ -26,7 +26,8 @@ std::uint64_t hash_bytes(std::string_view bytes);
 // A set of keys, each stored once: 8 bytes a slot and the key's bytes.
 class KeySet {
 public:
-    // Room for about n keys, so that the table is not made anew as it fills.
+    // Room for about n keys, so that the table is not made anew as it fills (nor the keys' bytes moved once the
+    // first keys tell their size).
     void reserve(size_t n);
     // Adds the key; false when it was there.
     bool insert(std::string_view key);
@@ -44,6 +45,7 @@ private:
     std::vector<Slot> slots_;
     std::string bytes_;  // each key behind its length (a varint)
     size_t count_ = 0;
+    size_t expected_ = 0;
 };
 
 // The first row of every set of equal keys, by hashes alone: a slot holds the hash and the row's id, and rows
@@ -53,6 +55,8 @@ public:
     // key_of(row, out) appends the key of an earlier row to out.
     using KeyOf = void (*)(void* context, std::uint32_t row, std::string& out);
     FirstRows(KeyOf key_of, void* context) : key_of_(key_of), context_(context) {}
+    // Room for n rows, so that the table is not made anew as it fills.
+    void reserve(size_t n);
     // Whether the row, of this key, is the first of its key; it is remembered when it is.
     bool first(std::uint32_t row, std::string_view key);
 

@@ -438,9 +438,11 @@ std::optional<std::string> Engine::Impl::hashed_distinct(const Select& s, const 
     for (size_t i = 0; i < items.size(); ++i)
         plain += (i ? ", " : "") + value_sql(items[i]) + " AS " + quote_ident(names[i]);
     // Rows are remembered by their ids in 32 bits.
+    size_t rows = 0;
     {
         Stmt range(db, "SELECT min(" + src.ref + ".rowid), max(" + src.ref + ".rowid) FROM " + from);
         if (!row_ids_fit(range)) return std::nullopt;
+        rows = static_cast<size_t>(std::max<long long>(range.integer(1), 0));
     }
     auto d = std::make_unique<DistinctRows>();
     d->db = db;
@@ -453,6 +455,7 @@ std::optional<std::string> Engine::Impl::hashed_distinct(const Select& s, const 
     d->row_by_id = std::make_unique<Stmt>(db, "SELECT " + values.substr(2) + " FROM " + from + " WHERE " + src.ref +
                                                   ".rowid = ?1");
     d->first = std::make_unique<FirstRows>(earlier_row_key, d.get());
+    d->first->reserve(rows);
     const size_t id = hash_paths->distinct.size();
     hash_paths->distinct.push_back(std::move(d));
     // The rows in row order, each kept when it is the first of its values.

@@ -28,12 +28,19 @@ void Engine::Impl::build_pending_indexes(const std::string& table) {
     while (first < indexes.size() && !pending(indexes[first].sql)) ++first;
     if (first == indexes.size()) return;
     // Every index from the first pending one on is made again in its order, so that they keep the order in
-    // which they were created.
-    for (size_t i = first; i < indexes.size(); ++i) exec_sql(db, "DROP INDEX main." + quote_ident(indexes[i].sqlite_name));
-    for (size_t i = first; i < indexes.size(); ++i) {
-        const std::string& sql = indexes[i].sql;
-        exec_sql(db, pending(sql) ? sql.substr(0, sql.size() - std::string(kPendingMark).size()) : sql);
+    // which they were created. Should that fail, they stay as they were: the statement runs without them.
+    exec_sql(db, "SAVEPOINT tarnelo_index");
+    try {
+        for (size_t i = first; i < indexes.size(); ++i)
+            exec_sql(db, "DROP INDEX main." + quote_ident(indexes[i].sqlite_name));
+        for (size_t i = first; i < indexes.size(); ++i) {
+            const std::string& sql = indexes[i].sql;
+            exec_sql(db, pending(sql) ? sql.substr(0, sql.size() - std::string(kPendingMark).size()) : sql);
+        }
+    } catch (const Error&) {
+        sqlite3_exec(db, "ROLLBACK TO tarnelo_index", nullptr, nullptr, nullptr);
     }
+    exec_sql(db, "RELEASE tarnelo_index");
 }
 
 }  // namespace tarnelo::engine::sql
