@@ -61,8 +61,6 @@ std::vector<ConditionRow> condition_rows(const ui::Grid& grid) {
     return rows;
 }
 
-std::string build_condition_text(const ui::Grid& grid) { return build_condition_text(condition_rows(grid)); }
-
 std::string build_where_clause(const ui::Grid& grid, const ui::CheckBox& skip_box) {
     if (skip_box.checked()) return {};
     return build_where_clause(condition_rows(grid), false);

@@ -44,7 +44,6 @@ std::string column_reference(const std::string& table, const std::string& column
 
 // The same on the controls.
 std::vector<ConditionRow> condition_rows(const ui::Grid& grid);
-std::string build_condition_text(const ui::Grid& grid);
 std::string build_where_clause(const ui::Grid& grid, const ui::CheckBox& skip_box);
 // Empties the box and writes the operator's help text into it.
 void show_operator_help(const std::string& op, ui::TextBox& help_box);

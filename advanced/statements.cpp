@@ -1,6 +1,7 @@
 #include "advanced/statements.h"
 
 #include "engine/sql/quoting.h"
+#include "platform/text/ascii.h"
 #include "platform/ui/list_box.h"
 #include "workspace/paths.h"
 
@@ -11,12 +12,6 @@ namespace tarnelo::advanced {
 namespace sql = engine::sql;
 
 namespace {
-
-std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // The temp id column of a table, as the join and the index name it.
 std::string temp_id_of(const std::string& table) { return sql::bracketed(table) + "." + kTempIdColumn; }
@@ -43,7 +38,7 @@ std::string joined_table_list(const std::vector<std::string>& tables) {
 std::string query_select_list(const std::vector<std::string>& result_items) {
     std::string s;
     for (size_t i = 0; i < result_items.size(); ++i) {
-        const std::string column = ascii_lower(workspace::qualified_column_part(result_items[i]));
+        const std::string column = tarnelo::text::ascii_lower(workspace::qualified_column_part(result_items[i]));
         s += (i ? "," : "") + sql::bracketed(workspace::qualified_table_part(result_items[i])) + "." +
              sql::statement_name(column);
     }

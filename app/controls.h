@@ -406,7 +406,22 @@ struct RunStep {
     Control<QPushButton> reset_button;  // "清除读入的数据，进行新的操作"
 };
 
+// The shell's two file dialogs, which every page shares.
+struct FileDialogs {
+    Control<ui::CommonDialog> open;  // its file decides the working database's format
+    Control<ui::CommonDialog> save;  // asks for the result file
+};
+
+// The quick page's two-table comparison: the compare columns (row 1 of the grid: table one's, table two's) and
+// the result columns.
+struct CompareStep {
+    Control<ui::Grid> compare_grid;
+    Control<ui::ListBox> result_columns;  // "结果表列"
+};
+
 namespace ctl {
+
+inline constexpr FileDialogs file_dialogs{通用对话框7, 通用对话框8};
 
 inline constexpr SourceStep quick_source{按钮5,           按钮4,           cx选择表名7, cx选择表名8, cx列数7,   cx列数8,
                                          cx自定义分隔符7, cx自定义分隔符8, 选择框1,     列表框1,     超级表格9, 按钮3};
@@ -420,6 +435,7 @@ inline constexpr SourceStep delete_source{按钮23,  按钮22,   cx选择表名5
                                           选择框7, 列表框13, 超级表格6,       按钮21};
 
 inline constexpr StatusGroup quick_status{分组框4, 列表框4, 隐藏列表框3, 列表框3};
+inline constexpr CompareStep quick_compare{超级表格10, 列表框2};
 
 inline constexpr ConditionStep query_conditions{超级表格2, 增加一列条件按钮, 减少一列条件按钮2,
                                                 选择框4,   提示编辑框,       {分组框1, 列表框11, 隐藏列表框, 列表框9}};

@@ -16,7 +16,9 @@ std::unique_ptr<fs::FolderLock> claim_data_folder(const std::string& folder) {
                         fs::data_folder() + "”中的工作数据库。请使用已经打开的窗口（它可能隐藏在通知区域中）。");
         return nullptr;
     }
-    fs::put_back_kept_files();
+    for (const auto& p : fs::put_back_kept_files()) ui::message_box(fs::put_back_message(p));
+    // Partial results and copies that runs killed while writing left beside the user's files.
+    fs::remove_stale_temporaries();
     return lock;
 }
 

@@ -1,5 +1,6 @@
 // Start-up of one instance: the user's data folder becomes the folder of the working database, the instance
-// holds the folder's lock while it runs, and files an earlier run had kept aside and not put back are put back.
+// holds the folder's lock while it runs, files an earlier run had kept aside and not put back are put back (or the
+// user is told where they are), and the partial files of runs killed while writing are removed.
 #pragma once
 
 #include <memory>

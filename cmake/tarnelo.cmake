@@ -30,7 +30,7 @@ endfunction()
 function(tarnelo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  tarnelo_link_targets(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TARNELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARNELO_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -48,6 +48,33 @@ function(tarnelo_add_fuzzer name)
   endif()
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  tarnelo_link_targets(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# target_link_libraries for libraries of this tree: a name that no folder defines stops the configure, where CMake
+# would take it for a system library and the link would fail late, or not at all when nothing of it is called.
+# The names are checked once the whole tree is read, so a folder may link a library of a folder read after it.
+#   tarnelo_link_targets(target PUBLIC|PRIVATE|INTERFACE dep ...)
+function(tarnelo_link_targets target scope)
+  target_link_libraries(${target} ${scope} ${ARGN})
+  foreach(dep ${ARGN})
+    # an imported name (Qt6::Widgets) is checked by CMake itself, and is seen only in the folder that found it
+    if(NOT dep MATCHES "::")
+      set_property(GLOBAL APPEND PROPERTY TARNELO_LINKED_TARGETS "${target}=${dep}")
+    endif()
+  endforeach()
+endfunction()
+
+function(tarnelo_check_linked_targets)
+  get_property(links GLOBAL PROPERTY TARNELO_LINKED_TARGETS)
+  foreach(link ${links})
+    string(REPLACE "=" ";" pair ${link})
+    list(GET pair 0 target)
+    list(GET pair 1 dep)
+    if(NOT TARGET ${dep})
+      message(SEND_ERROR "${target} links ${dep}, which no folder of the tree defines")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tarnelo_check_linked_targets)

@@ -7,6 +7,7 @@
 #include "lines/line_files.h"
 #include "lines/line_set.h"
 #include "lines/messages.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 
@@ -49,18 +50,18 @@ void paste_line_operation(app::MainWindow& w, const PasteOperation& op) {
     const std::string& queried = op.a_queried ? a : b;
     const std::string result = line_set_result_path(queried, kSuffix);
     fs::remove_file(result);  // one left by a run that never ended would make the statement fail
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     if (ok) ok = run_line_operation({queried, op.a_queried ? b : a, op.form, kSuffix}, op.merge, &error);
     fs::remove_file(a);
     fs::remove_file(b);
     const std::string r = take_text(result);
     w.get(ctl::t_编辑框3)->set_text(ok ? r : std::string());
-    show_outcome(ok, fs::tick_count_ms() - start, kTail, error);
+    show_outcome(ok, clock::tick_count_ms() - start, kTail, error);
 }
 
 // 表A through a cleaning routine; a failure leaves the box as it was.
 void paste_clean(app::MainWindow& w, bool (*clean)(const std::string&)) {
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     ui::TextBox& box = *w.get(ctl::t_编辑框1);
     const std::string a = scratch("简易临时A.txt");
     std::string error;
@@ -71,7 +72,7 @@ void paste_clean(app::MainWindow& w, bool (*clean)(const std::string&)) {
     }
     const std::string r = take_text(a);
     if (ok) box.set_text(r);
-    show_outcome(ok, fs::tick_count_ms() - start, kTail, error);
+    show_outcome(ok, clock::tick_count_ms() - start, kTail, error);
 }
 
 // The box's own characters; the clipboard's lines are broken by LF.
@@ -87,12 +88,12 @@ void dedupe_edit_box_lines(ui::TextBox& box) {
     std::string error;
     bool ok = write_scratch(file, box.text(), error);
     fs::remove_file(result);
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     if (ok) ok = dedupe_text_file_lines(file, &error);
     fs::remove_file(file);
     const std::string r = take_text(result);
     if (ok) box.set_text(r);  // a failure leaves the box's own text in place
-    show_outcome(ok, fs::tick_count_ms() - start, kTail, error);
+    show_outcome(ok, clock::tick_count_ms() - start, kTail, error);
 }
 
 void paste_lines_a_minus_b(app::MainWindow& w) { paste_line_operation(w, {LineSetForm::NotIn, true, false}); }

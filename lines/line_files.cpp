@@ -211,8 +211,6 @@ std::optional<std::string> file_quoted_in_list(const std::string& path) {
     return quoted_in_list(t->utf8);
 }
 
-std::string build_quoted_in_list(const std::string& path) { return file_quoted_in_list(path).value_or(std::string()); }
-
 namespace {
 
 template <class Change>

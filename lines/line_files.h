@@ -39,8 +39,6 @@ bool write_system_text_file(const std::string& path, std::string_view utf8);
 std::string quoted_in_list(std::string_view utf8);
 // The same for a file; nothing when it exists but cannot be read or decoded.
 std::optional<std::string> file_quoted_in_list(const std::string& path);
-// The file's quoted IN-list; an unreadable file gives an empty list.
-std::string build_quoted_in_list(const std::string& path);
 
 // The text without blank lines (lines of white space and vertical bars count as blank) and without blanks
 // (the space character) at the start and the end of each line.

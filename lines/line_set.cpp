@@ -10,6 +10,7 @@
 #include "lines/line_files.h"
 #include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
+#include "platform/ini/ini.h"
 #include "platform/text/text.h"
 #include "workspace/paths.h"
 
@@ -45,30 +46,12 @@ std::string lower_ascii(std::string s) {
     return s;
 }
 
-std::string trimmed(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
-
 // The keys of the section that would make the driver split a line into fields: a Format and every column
 // other than Col1. An earlier import leaves such a section behind for the same file.
-std::vector<std::string> field_keys_of_section(std::string_view ini, const std::string& section) {
+std::vector<std::string> field_keys_of_section(std::string_view text, const std::string& section) {
     std::vector<std::string> keys;
-    bool inside = false;
-    size_t pos = ini.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    while (pos < ini.size()) {
-        size_t nl = ini.find('\n', pos);
-        if (nl == std::string_view::npos) nl = ini.size();
-        const std::string line = trimmed(ini.substr(pos, nl - pos));
-        pos = nl + 1;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            inside = lower_ascii(trimmed(std::string_view(line).substr(1, line.size() - 2))) == lower_ascii(section);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (!inside || eq == std::string::npos || line[0] == ';') continue;
-        const std::string key = lower_ascii(trimmed(std::string_view(line).substr(0, eq)));
+    for (const auto& e : ini::section_entries(text, section)) {
+        const std::string key = lower_ascii(e.key);
         const bool column = key.size() > 3 && key.compare(0, 3, "col") == 0 &&
                             key.find_first_not_of("0123456789", 3) == std::string::npos;
         if (key == "format" || (column && key != "col1")) keys.push_back(key);
@@ -93,28 +76,34 @@ public:
             if (!text::is_valid_utf8(kept_)) encoding = "GB18030";
         }
         auto enc = [&](const std::string& s) { return encoding == "UTF-8" ? s : text::from_utf8(s, encoding); };
-        changed_ = ok_ = true;
+        std::string text = kept_;
         try {
             const std::string section = enc(file_name);
-            for (const auto& key : field_keys_of_section(kept_, section))
-                ok_ = fs::remove_ini_entry(path_, section, key) && ok_;
+            for (const auto& key : field_keys_of_section(kept_, section)) text = ini::without_entry(text, section, key);
             for (const auto& e : line_schema_entries(file_name))
-                ok_ = fs::write_ini_entry(path_, section, e.key, enc(e.value)) && ok_;
-        } catch (const text::ConversionError&) { ok_ = false; }
+                text = ini::with_entry(text, section, e.key, enc(e.value));
+        } catch (const text::ConversionError&) { return; }
+        // The copy goes back only over what the program itself wrote there.
+        if (on_disk_ && !on_disk_->will_write(text)) return;
+        changed_ = true;
+        const fs::Result written = fs::write_file_atomic(path_, text, fs::AtomicFile::Mode::KeepExisting);
+        ok_ = written.ok();
+        why_ = written.why();
     }
     ~LineSchema() { take_away(); }
     LineSchema(const LineSchema&) = delete;
     LineSchema& operator=(const LineSchema&) = delete;
 
     bool ok() const { return ok_; }
+    // Why the schema could not be written, when the system said.
+    const std::string& why() const { return why_; }
     void take_away() {
         if (done_) return;
         done_ = true;
         if (!had_) {
             fs::remove_file(path_);
-        } else if (changed_) {
-            fs::ExclusiveFile f(path_, fs::ExclusiveFile::Mode::Rewrite);  // in place: the file keeps its mode
-            if (f.ok() && f.write(kept_) && on_disk_) on_disk_->dismiss();
+        } else if (changed_ && on_disk_) {
+            on_disk_->put_back();
         }
     }
 
@@ -126,6 +115,7 @@ private:
     bool changed_ = false;  // entries were written
     bool ok_ = false;
     bool done_ = false;
+    std::string why_;
 };
 
 // The result is written in the system code page; a queried file in another encoding (or with a byte-order
@@ -179,7 +169,9 @@ std::string line_set_statement(const std::string& queried, LineSetForm form, con
 bool run_line_set(const LineSetRun& run, std::string* error) {
     const std::string folder = workspace::path_folder(run.queried);
     LineSchema schema(folder, workspace::path_file_name(run.queried));
-    if (!schema.ok()) return fail(error, "无法在 " + folder + "schema.ini 中写入行格式");
+    if (!schema.ok())
+        return fail(error, "无法在 " + folder + "schema.ini 中写入行格式" +
+                               (schema.why().empty() ? std::string() : "：" + schema.why()));
     Connection con;
     if (!con.open(text_connection_string(folder))) return fail(error, con.last_error());
     Recordset rs;

@@ -6,6 +6,7 @@
 #include "lines/line_files.h"
 #include "lines/line_set.h"
 #include "lines/messages.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 
 namespace tarnelo::lines {
@@ -42,10 +43,10 @@ constexpr FileOperation kMerge{LineSetForm::NotIn, "合并AB", true};
 void run_on_a(app::MainWindow& w, const std::string& a, const FileOperation& op) {
     const auto b = choose_text_file(w, "请选择要打开的B表");
     if (!b) return;
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     std::string error;
     const bool ok = run_line_operation({a, *b, op.form, op.suffix}, op.merge, &error);
-    show_outcome(ok, fs::tick_count_ms() - start, kTailBesideA, error);
+    show_outcome(ok, clock::tick_count_ms() - start, kTailBesideA, error);
 }
 
 // The older result beside A goes before B is asked for.
@@ -60,9 +61,9 @@ void a_first(app::MainWindow& w, const FileOperation& op, void (*worker)(app::Ma
 void clean_picked_file(app::MainWindow& w, bool (*clean)(const std::string&)) {
     const auto f = choose_text_file(w, "请选择要打开的表");
     if (!f) return;
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     const bool ok = clean(*f);
-    show_outcome(ok, fs::tick_count_ms() - start, "毫秒，请重新打开该表查看！", rewrite_failure(*f));
+    show_outcome(ok, clock::tick_count_ms() - start, "毫秒，请重新打开该表查看！", rewrite_failure(*f));
 }
 
 }  // namespace
@@ -71,10 +72,10 @@ void on_简易去重复_clicked(app::MainWindow& w) {
     const auto f = choose_text_file(w, "请选择欲去重复的txt文件");
     if (!f) return;
     delete_older_result(*f, "去重复");
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     std::string error;
     const bool ok = dedupe_text_file_lines(*f, &error);
-    show_outcome(ok, fs::tick_count_ms() - start, "毫秒，请在原文本所在目录查收结果！", error);
+    show_outcome(ok, clock::tick_count_ms() - start, "毫秒，请在原文本所在目录查收结果！", error);
 }
 
 void on_简易取交集_clicked(app::MainWindow& w) { a_first(w, kCommon, file_lines_common); }
@@ -96,10 +97,10 @@ void file_lines_b_minus_a(app::MainWindow& w, const std::string& a) {
     const auto b = choose_text_file(w, "请选择要打开的B表");
     if (!b) return;
     delete_older_result(*b, "B中不含A");
-    const auto start = fs::tick_count_ms();
+    const auto start = clock::tick_count_ms();
     std::string error;
     const bool ok = run_line_operation({*b, a, LineSetForm::NotIn, "B中不含A"}, false, &error);
-    show_outcome(ok, fs::tick_count_ms() - start, "毫秒，请在B表所在目录查收结果！", error);
+    show_outcome(ok, clock::tick_count_ms() - start, "毫秒，请在B表所在目录查收结果！", error);
 }
 
 void on_简易去引号_clicked(app::MainWindow& w) { clean_picked_file(w, strip_double_quotes_in_file); }

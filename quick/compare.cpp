@@ -24,9 +24,9 @@ namespace {
 
 constexpr const char* kNoCompareColumn = "还没有选择表一或表二的对比列";
 
-// Both compare cells of 超级表格10's row 1.
+// Both compare cells of the compare grid's row 1.
 void read_compare_columns(app::MainWindow& w, std::string& c1, std::string& c2) {
-    ui::Grid* g = w.get(ctl::超级表格10);
+    ui::Grid* g = w.get(ctl::quick_compare.compare_grid);
     c1 = g->cell_text(1, 0);
     c2 = g->cell_text(1, 1);
 }
@@ -35,14 +35,14 @@ using Saver = void (*)(app::MainWindow&, ui::ListBox&, const std::string&, const
 
 // The three compare buttons: result columns, compare columns, indexes, then the saver.
 void compare_button(app::MainWindow& w, Saver saver) {
-    ui::ListBox& result_list = *w.get(ctl::列表框2);
+    ui::ListBox& result_list = *w.get(ctl::quick_compare.result_columns);
     if (result_list.item_count() == 0) {
         ui::message_box("结果表列不能为空！");
         return;
     }
     std::string c1, c2;
     read_compare_columns(w, c1, c2);
-    create_compare_indexes(c1, c2, *w.get(ctl::通用对话框7));
+    create_compare_indexes(c1, c2, *w.get(ctl::file_dialogs.open));
     saver(w, result_list, c1, c2);
 }
 
@@ -77,10 +77,10 @@ void save_minus(app::MainWindow& w, ui::ListBox& result_list, const std::string&
 }  // namespace
 
 void on_列表框3_double_clicked(app::MainWindow& w) {
-    ui::ListBox* temp = w.get(ctl::隐藏列表框3);
-    ui::ListBox* columns = w.get(ctl::列表框3);
+    ui::ListBox* temp = w.get(ctl::quick_status.temp_tables);
+    ui::ListBox* columns = w.get(ctl::quick_status.columns);
     if (columns->current_index() < 0) return;
-    ui::Grid* g = w.get(ctl::超级表格10);
+    ui::Grid* g = w.get(ctl::quick_compare.compare_grid);
     g->set_cell_text(g->current_row(), g->current_column(), temp->current_text() + "." + columns->current_text());
 }
 
@@ -89,7 +89,7 @@ void on_取表一不含表二_clicked(app::MainWindow& w) { compare_button(w, sa
 void on_取表二不含表一_clicked(app::MainWindow& w) { compare_button(w, save_table2_minus_table1); }
 
 void on_取表一和表二的相似数按钮_clicked(app::MainWindow& w) {
-    ui::ListBox& result_list = *w.get(ctl::列表框2);
+    ui::ListBox& result_list = *w.get(ctl::quick_compare.result_columns);
     if (result_list.item_count() == 0) {
         ui::message_box("结果表列不能为空！");
         return;

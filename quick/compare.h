@@ -1,4 +1,4 @@
-// The page "两表操作": the compare-column pick into 超级表格10, the three comparisons of two loaded tables on
+// The page "两表操作": the compare-column pick into the compare grid, the three comparisons of two loaded tables on
 // one column each (common rows, table one without table two, table two without table one) and the
 // similar-rows comparison, each saved as a new file.
 #pragma once

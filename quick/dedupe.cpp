@@ -6,6 +6,7 @@
 #include "quick/run.h"
 #include "workspace/export_writer.h"
 #include "workspace/structure.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::quick {
 
@@ -16,20 +17,9 @@ namespace {
 
 constexpr const char* kRemovedMessage = "删除完毕，保存成功！";
 
-bool same_ignoring_ascii_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-std::string removal_current_table(app::MainWindow& w) { return w.get(ctl::隐藏列表框3)->current_text(); }
+std::string removal_current_table(app::MainWindow& w) { return w.get(ctl::quick_status.temp_tables)->current_text(); }
 
 void on_去完全重复_clicked(app::MainWindow& w) {
     if (refused_by_guard(w)) return;
@@ -42,7 +32,7 @@ void on_去完全重复_clicked(app::MainWindow& w) {
     if (!choose_quick_target(w)) return;
     SaveJob job;
     job.ace = ace;
-    const ui::CommonDialog* save_dialog = w.get(ctl::通用对话框8);
+    const ui::CommonDialog* save_dialog = w.get(ctl::file_dialogs.save);
     job.write = [&, save_dialog](engine::ado::Connection& con, bool* written, std::string* why) {
         return workspace::export_rows(con, "select distinct *", kFullDuplicatesName, sql::statement_name(table),
                                       *save_dialog, ace, written, why);
@@ -55,8 +45,8 @@ void save_first_rows_by_column(app::MainWindow& w, ui::ListBox& dialog_list) {
     const std::string table = removal_current_table(w);
     const std::string column = dialog_list.current_text();
     // The run numbers the rows in a column id of its own; a table with its own id column would lose it.
-    for (const auto& name : workspace::work_table_field_names(table, w.get(ctl::通用对话框7)->file_name()))
-        if (same_ignoring_ascii_case(name, "id")) {
+    for (const auto& name : workspace::work_table_field_names(table, w.get(ctl::file_dialogs.open)->file_name()))
+        if (tarnelo::text::ascii_iequals(name, "id")) {
             ui::message_box("当前表中已有名为“" + name + "”的列，删除指定列重复时要用这个列名为各行编号。" +
                             kRenameInSource);
             return;

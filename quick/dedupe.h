@@ -19,7 +19,7 @@ inline constexpr const char* kFullDuplicatesName = "去完全重复";
 
 void on_去完全重复_clicked(app::MainWindow& w);
 
-// The current table of both removals: the entry of 隐藏列表框3 at its own selected index.
+// The current table of both removals: the status group's current working table.
 std::string removal_current_table(app::MainWindow& w);
 
 // Keeps the first row of every value of the column chosen in the dialog's list and saves the outcome.

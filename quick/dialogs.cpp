@@ -89,7 +89,7 @@ QPushButton* QuickDialog::add_ok(int x, int y, int width, int height) {
 }
 
 std::string dialog_current_table(app::MainWindow& w) {
-    return w.get(ctl::隐藏列表框3)->item_text(w.get(ctl::列表框4)->current_index());
+    return w.get(ctl::quick_status.temp_tables)->item_text(w.get(ctl::quick_status.files)->current_index());
 }
 
 std::vector<std::string> chosen_items(const ui::ListBox& list) {
@@ -109,7 +109,7 @@ void bind_ok(QuickDialog& d, OkHandler h) {
 
 void fill_from_current_table(QuickDialog& d, const app::Control<ui::ListBox>& list) {
     app::MainWindow& w = d.main_window();
-    workspace::fill_column_name_list(dialog_current_table(w), *d.get(list), *w.get(ctl::通用对话框7));
+    workspace::fill_column_name_list(dialog_current_table(w), *d.get(list), *w.get(ctl::file_dialogs.open));
 }
 
 // The buttons of the single-table dialogs: guard, then the dialog, modal, made afresh each time.

@@ -79,7 +79,7 @@ private:
     int shift_ = 0;
 };
 
-// The quick page's current table as the dialogs read it: the entry of 隐藏列表框3 at 列表框4's selected index.
+// The quick page's current table as the dialogs read it: the working table beside the status group's selected file.
 std::string dialog_current_table(app::MainWindow& w);
 
 // The chosen entries of a list, in list order.

@@ -33,7 +33,7 @@ std::string joined(const std::vector<std::string>& columns) {
 std::map<std::string, int> field_types(app::MainWindow& w, const std::string& table) {
     std::map<std::string, int> types;
     ado::Connection con;
-    if (!con.open(workspace::work_connection_string_for(w.get(ctl::通用对话框7)->file_name()))) return types;
+    if (!con.open(workspace::work_connection_string_for(w.get(ctl::file_dialogs.open)->file_name()))) return types;
     ado::Recordset rs;
     if (rs.open(con, table, ado::Source::Table))
         for (int i = 0; i < rs.field_count(); ++i) types[rs.field(i).name] = rs.field(i).type;
@@ -44,19 +44,19 @@ std::map<std::string, int> field_types(app::MainWindow& w, const std::string& ta
 
 bool is_number_type(int code) {
     switch (code) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 14:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 131: return true;
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+    case ado::adDecimal:
+    case ado::adTinyInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adUnsignedInt:
+    case ado::adBigInt:
+    case ado::adUnsignedBigInt:
+    case ado::adNumeric: return true;
     default: return false;
     }
 }

@@ -14,24 +14,24 @@ namespace ctl = app::ctl;
 namespace ado = engine::ado;
 
 bool refused_by_guard(app::MainWindow& w) {
-    if (!w.get(ctl::按钮4)->isEnabled()) return false;
+    if (!w.get(ctl::quick_source.read_button)->isEnabled()) return false;
     ui::message_box("还没有完成初始化");
     return true;
 }
 
-bool quick_ace_mode(app::MainWindow& w) { return workspace::is_ace_mode(w.get(ctl::通用对话框7)->file_name()); }
+bool quick_ace_mode(app::MainWindow& w) { return workspace::is_ace_mode(w.get(ctl::file_dialogs.open)->file_name()); }
 
 bool choose_quick_target(app::MainWindow& w) {
-    return workspace::choose_export_target(*w.get(ctl::通用对话框8),
-                                           workspace::quick_save_filter(w.get(ctl::通用对话框7)->file_name()));
+    return workspace::choose_export_target(*w.get(ctl::file_dialogs.save),
+                                           workspace::quick_save_filter(w.get(ctl::file_dialogs.open)->file_name()));
 }
 
 void drop_quick_table(app::MainWindow& w, const std::string& table) {
-    workspace::drop_work_table_if_exists(table, w.get(ctl::列表框1)->current_text());
+    workspace::drop_work_table_if_exists(table, w.get(ctl::quick_source.opened_list)->current_text());
 }
 
 void run_and_save(app::MainWindow& w, const SaveJob& job) {
-    const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
+    const ui::CommonDialog& save_dialog = *w.get(ctl::file_dialogs.save);
     ui::load_progress_window();
 
     std::string message;

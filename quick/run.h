@@ -27,7 +27,7 @@ bool refused_by_guard(app::MainWindow& w);
 bool quick_ace_mode(app::MainWindow& w);
 // Puts the quick operations' filter of the mode on the save dialog and shows it; false when cancelled.
 bool choose_quick_target(app::MainWindow& w);
-// Drops a work table of the working database when it is there (decided by the opened-file list 列表框1).
+// Drops a work table of the working database when it is there (decided by the opened-file list).
 void drop_quick_table(app::MainWindow& w, const std::string& table);
 
 // One statement of a run. A statement that fails ends the run with "保存失败" and the database's text,

@@ -3,6 +3,7 @@
 #include "engine/ado/ado.h"
 #include "engine/isam/jet4/writer.h"
 #include "engine/sql/quoting.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/prompter.h"
@@ -30,7 +31,7 @@ Template template_of(const std::string& file, bool ace) {
     return ext == "mdb" ? Template::Database : Template::None;
 }
 
-bool write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+fs::Result write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     return fs::write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -61,14 +62,24 @@ void remove_staged(const std::string& staged, bool ace) {
     for (const auto& f : result_files(staged, ace)) fs::remove_file(f);
 }
 
-// Moves the staged result over the chosen file, the table file last.
-bool put_in_place(const std::string& staged, const std::string& target, bool ace) {
+// Moves the staged result over the chosen file, the table file last: each file keeps the mode and owner of the
+// one it replaces, and a link there keeps naming it.
+fs::Result put_in_place(const std::string& staged, const std::string& target, bool ace) {
     const auto from = result_files(staged, ace), to = result_files(target, ace);
-    bool ok = true;
-    for (size_t i = from.size(); i-- > 0;)
-        if (fs::exists(from[i]) && !fs::rename_file(from[i], to[i])) ok = false;
-    if (!ok) remove_staged(staged, ace);
-    return ok;
+    fs::Result result;
+    for (size_t i = from.size(); i-- > 0;) {
+        if (!fs::exists(from[i])) continue;
+        if (fs::Result r = fs::replace_file(from[i], to[i]); !r && result) result = r;
+    }
+    if (!result) remove_staged(staged, ace);
+    return result;
+}
+
+// The statement writes the staged file: its messages name the user's file instead.
+std::string naming_target(std::string text, const std::string& staged, const std::string& target) {
+    for (const auto& [from, to] : {std::pair{staged, target}, std::pair{path_file_name(staged), path_file_name(target)}})
+        for (size_t at; !from.empty() && (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
 }
 
 // The first column of the source whose values are binary (OLE objects), or nothing.
@@ -162,16 +173,23 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
             return true;
         }
     }
-    const std::string staged = staging_name(f);
+    // Beside the file that the result replaces, so that it is renamed there on one file system.
+    const std::string staged = staging_name(fs::written_path(f));
+    // Named in the data folder while they exist: an export killed midway leaves nothing at the next start.
+    const fs::TemporaryNote note(result_files(staged, ace));
     const std::string sql = export_statement(select_head, target_name, source_table, staged, ace);
-    if (t == Template::Workbook) write_bytes(staged, resources::embedded_workbook());
-    if (t == Template::Database) write_bytes(staged, isam::jet4::empty_database());
-    bool ok = connection.execute(sql);
-    if (!ok && why) *why = connection.last_error();
-    if (ok)
-        ok = put_in_place(staged, f, ace);
-    else
+    fs::Result ready;
+    if (t == Template::Workbook) ready = write_bytes(staged, resources::embedded_workbook());
+    if (t == Template::Database) ready = write_bytes(staged, isam::jet4::empty_database());
+    bool ok = ready && connection.execute(sql);
+    if (!ok && why) *why = naming_target(ready ? connection.last_error() : "无法写入“" + f + "”：" + ready.why(), staged, f);
+    if (ok) {
+        const fs::Result placed = put_in_place(staged, f, ace);
+        if (!placed && why) *why = "无法写入“" + f + "”：" + placed.why();
+        ok = placed.ok();
+    } else {
         remove_staged(staged, ace);
+    }
     if (written) *written = ok;
     return true;
 }
@@ -182,11 +200,11 @@ bool export_work_table(engine::ado::Connection& connection, const std::string& t
 }
 
 bool write_xlsx_template(const ui::CommonDialog& dialog) {
-    return write_bytes(dialog.file_name(), resources::embedded_workbook());
+    return write_bytes(dialog.file_name(), resources::embedded_workbook()).ok();
 }
 
 bool write_mdb_template(const ui::CommonDialog& dialog) {
-    return write_bytes(dialog.file_name(), isam::jet4::empty_database());
+    return write_bytes(dialog.file_name(), isam::jet4::empty_database()).ok();
 }
 
 }  // namespace tarnelo::workspace

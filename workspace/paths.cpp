@@ -1,5 +1,7 @@
 #include "workspace/paths.h"
 
+#include "platform/text/ascii.h"
+
 namespace tarnelo::workspace {
 namespace {
 
@@ -22,10 +24,7 @@ std::string path_folder_no_slash(std::string_view path) { return before_last(pat
 std::string path_file_name(std::string_view path) { return after_last(path, '/'); }
 
 std::string path_extension_lower(std::string_view path) {
-    std::string ext = after_last(path, '.');
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
+    return tarnelo::text::ascii_lower(after_last(path, '.'));
 }
 
 std::string qualified_table_part(std::string_view qualified) { return before_last(qualified, '.', false); }

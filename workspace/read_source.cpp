@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "engine/ado/ado.h"
 #include "engine/isam/text/text_driver.h"
+#include "engine/isam/text/text_input.h"
 #include "engine/sql/quoting.h"
 #include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -61,8 +63,11 @@ bool text_file_is_empty(const std::string& path) {
     return true;
 }
 
+// A record wider than the text driver reads: the count is not told, only that it is more.
+constexpr size_t kWiderThanRead = isam::text::kMaxTextColumns + 1;
+
 // The widest record of a text source as the schema just written reads it, counted on a thread of its own beside
-// the read; 0 when it cannot be told.
+// the read; kWiderThanRead for a record of more fields than any read takes, 0 when it cannot be told.
 std::future<size_t> widest_text_record(const std::string& folder, const std::string& name) {
     try {
         const isam::text::TextFormat format =
@@ -71,6 +76,16 @@ std::future<size_t> widest_text_record(const std::string& folder, const std::str
         return std::async(std::launch::async, [format, path]() -> size_t {
             try {
                 return isam::text::widest_record(path, format);
+            } catch (const std::exception&) {}
+            // The count stops at a record wider than any read takes. Counted again only up to that width: a file
+            // that then goes through, with a record that wide, was stopped by nothing but its width.
+            try {
+                isam::text::RecordParser parser(path, format);
+                parser.keep_fields(isam::text::kMaxTextColumns);
+                isam::text::Record r;
+                size_t widest = 0;
+                while (parser.next(r)) widest = std::max(widest, r.count);
+                return widest == isam::text::kMaxTextColumns ? kWiderThanRead : 0;
             } catch (const std::exception&) { return 0; }
         });
     } catch (const std::exception&) {
@@ -118,10 +133,12 @@ bool load_source_table(app::MainWindow& w, ui::ComboBox& table_combo, ui::ListBo
     const std::string file_number = std::to_string(opened_list.current_index() + 1);
     std::string t;
     if (ext == "xls" || ext == "xlsx" || ext == "mdb") {
-        if (table_combo.item_count() == 0) {
-            // the open found no sheet or table in the file and said why
-            ui::message_box("“" + path_file_name(dialog->file_name()) +
-                            "”中没有列出可读入的表，请检查文件后重新打开。");
+        // An empty drop-down while this page's chosen file is the one to read: its open found no sheet or table
+        // and said why. An empty one otherwise (emptied by the reset, which empties the file list too, or the
+        // file opened on another page) means only that no table is chosen here.
+        const std::string name = path_file_name(dialog->file_name());
+        if (table_combo.item_count() == 0 && opened_list.current_text() == name) {
+            ui::message_box("“" + name + "”中没有列出可读入的表，请检查文件后重新打开。");
             return false;
         }
         if (table_combo.current_index() < 0) {
@@ -225,7 +242,7 @@ bool write_text_import_schema(const std::string& file_name, const std::string& c
     kept.reset();
     if (fs::exists(path)) {
         // The user's own schema.ini stays on disk, in the data folder, until it is back in its place; the file
-        // is replaced in place, so that it keeps its mode.
+        // is replaced whole and keeps its mode.
         kept = std::make_unique<fs::KeptFile>(path);
         if (!kept->ok()) {
             kept.reset();
@@ -239,9 +256,20 @@ bool write_text_import_schema(const std::string& file_name, const std::string& c
     std::string bytes = text;
     const std::string cp = text::system_code_page();
     if (cp != "UTF-8") bytes = text::from_utf8(text, cp);
-    if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting))
+    // The copy goes back only over what the program itself wrote there.
+    if (kept && !kept->will_write(bytes)) {
+        kept.reset();
+        ui::message_box("不能先为“" + path + "”保存一份副本，为了不丢失它，没有读入数据。请检查用户数据文件夹“" +
+                        fs::data_folder() + "”是否可写");
+        return false;
+    }
+    if (!fs::write_file_atomic(path, bytes, fs::AtomicFile::Mode::KeepExisting)) {
         ui::message_box(
             "写出临时配置文件失败！请检查是否同目录下有schema.ini文件，如果有，请删除后重新清除数据，再进行操作");
+        // The file was not changed (a read-only folder): its copy is not needed.
+        if (kept) kept->put_back();
+        kept.reset();
+    }
     return true;
 }
 
@@ -278,18 +306,24 @@ bool import_text_file(const std::string& t, const std::string& column_count, con
     const std::string error = con.last_error();
     const size_t counted = widest_count.valid() ? widest_count.get() : 0;
     const size_t widest = ok ? counted : 0;
-    const bool put_back = !kept || kept->put_back();
+    const fs::KeptFile::PutBack put_back = kept ? kept->put_back() : fs::KeptFile::PutBack{};
     ui::destroy_progress_window();
     if (!ok) ui::message_box(read_failure_text(error));
-    if (!put_back)
-        ui::message_box("原有的“" + folder + "schema.ini”没能放回原处，它的副本保存在用户数据文件夹“" +
-                        fs::data_folder() + "”中，下次启动 Tarnelo 时会再放回");
+    if (!put_back) ui::message_box(fs::put_back_message(put_back));
     con.close();
     if (ok) compact_database(work_database_path(false));
-    if (widest > static_cast<size_t>(declared))
+    if (widest >= kWiderThanRead) {
+        const std::string most = std::to_string(isam::text::kMaxTextColumns);
+        ui::message_box("已读入前 " + std::to_string(declared) + " 列。“" + name + "”中最宽的一行有多于 " + most +
+                        " 个字段，其余的没有读入；一次最多能读入 " + most + " 列" +
+                        (declared < static_cast<int>(isam::text::kMaxTextColumns)
+                             ? "，要读入前 " + most + " 列，请把“列数”设为 " + most + "，再重新打开文件并读入。"
+                             : std::string("。")));
+    } else if (widest > static_cast<size_t>(declared)) {
         ui::message_box("已读入前 " + std::to_string(declared) + " 列。“" + name + "”中最宽的一行有 " +
                         std::to_string(widest) + " 个字段，其余的没有读入；要全部读入，请把“列数”设为 " +
                         std::to_string(widest) + "，再重新打开文件并读入。");
+    }
     return ok;
 }
 

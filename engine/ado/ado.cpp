@@ -14,22 +14,11 @@
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::ado {
 
 namespace {
-
-std::string trim(std::string s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = (char)std::toupper((unsigned char)c);
-    return s;
-}
 
 // Files held open by connections of this process: compaction refuses them, as the engine does.
 std::mutex open_mutex;
@@ -63,7 +52,8 @@ ConnectionTarget parse_connection_string(const std::string& s) {
     while (i < s.size()) {
         size_t eq = s.find('=', i);
         if (eq == std::string::npos) break;
-        std::string key = upper(trim(s.substr(i, eq - i)));
+        std::string key =
+            text::ascii_upper(std::string(text::trim(std::string_view(s).substr(i, eq - i), text::kWhiteSpace)));
         size_t v = eq + 1;
         while (v < s.size() && s[v] == ' ') ++v;
         std::string value;
@@ -86,7 +76,7 @@ ConnectionTarget parse_connection_string(const std::string& s) {
         } else {
             size_t end = s.find(';', v);
             if (end == std::string::npos) end = s.size();
-            value = trim(s.substr(v, end - v));
+            value = text::trim(std::string_view(s).substr(v, end - v), text::kWhiteSpace);
             i = end + 1;
         }
         if (key == "PROVIDER")
@@ -99,7 +89,7 @@ ConnectionTarget parse_connection_string(const std::string& s) {
     for (auto& c : t.data_source)
         if (c == '\\') c = '/';
     if (t.data_source.empty()) throw Error("连接字符串中没有指定数据源（Data Source）。");
-    std::string ext = upper(t.extended);
+    std::string ext = text::ascii_upper(t.extended);
     t.folder = ext.rfind("TEXT", 0) == 0;
     return t;
 }
@@ -288,29 +278,29 @@ bool create_work_database(const std::string& path, bool ace) {
 
 const char* type_name(int code) {
     switch (code) {
-    case 8:
-    case 129:
-    case 130:
-    case 200:
-    case 202: return "文本";
-    case 201:
-    case 203: return "备注";
-    case 3:
-    case 19:
-    case 20:
-    case 21: return "长整型数字";
-    case 2:
-    case 18: return "整型数字";
-    case 4: return "单精度型数字";
-    case 5:
-    case 14:
-    case 16:
-    case 131: return "双精度型数字";
-    case 17: return "字节型数字";
-    case 7:
-    case 135: return "日期/时间";
-    case 6: return "货币";
-    case 11: return "是/否";
+    case adBSTR:
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar: return "文本";
+    case adLongVarChar:
+    case adLongVarWChar: return "备注";
+    case adInteger:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt: return "长整型数字";
+    case adSmallInt:
+    case adUnsignedSmallInt: return "整型数字";
+    case adSingle: return "单精度型数字";
+    case adDouble:
+    case adDecimal:
+    case adTinyInt:
+    case adNumeric: return "双精度型数字";
+    case adUnsignedTinyInt: return "字节型数字";
+    case adDate:
+    case adDBTimeStamp: return "日期/时间";
+    case adCurrency: return "货币";
+    case adBoolean: return "是/否";
     default: return "OLE 对象";
     }
 }

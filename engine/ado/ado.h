@@ -38,7 +38,7 @@ class Cursor;
 
 namespace tarnelo::engine::ado {
 
-// ADO DataTypeEnum codes the engine reports.
+// ADO DataTypeEnum codes: those the engine reports, and the others the structure grid can name.
 enum TypeCode {
     adSmallInt = 2,
     adInteger = 3,
@@ -46,11 +46,23 @@ enum TypeCode {
     adDouble = 5,
     adCurrency = 6,
     adDate = 7,
+    adBSTR = 8,
     adBoolean = 11,
+    adDecimal = 14,
+    adTinyInt = 16,
     adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
+    adBigInt = 20,
+    adUnsignedBigInt = 21,
     adGUID = 72,
     adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
     adNumeric = 131,
+    adDBTimeStamp = 135,
+    adVarChar = 200,
+    adLongVarChar = 201,
     adVarWChar = 202,
     adLongVarWChar = 203,
     adLongVarBinary = 205,

@@ -1,4 +1,5 @@
 #include "engine/functions/function_catalog.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
 #include <cassert>
@@ -196,8 +197,7 @@ CallSql choice_type(const std::vector<CallArg>& args, int first, int step) {
 }  // namespace
 
 std::optional<CallSql> translate_call(std::string_view name, const std::vector<CallArg>& args) {
-    std::string lower(name);
-    for (auto& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::string lower = tarnelo::text::ascii_lower(std::string(name));
     const Spec* f = find_spec(lower);
     if (!f) return std::nullopt;
     const int n = static_cast<int>(args.size());

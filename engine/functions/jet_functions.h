@@ -45,8 +45,10 @@ void register_text_collation(sqlite3* db);
 
 void register_jet_functions(sqlite3* db);
 
-// The body of a Jet date literal (between the #s): "6/8/2009" (m/d/yyyy), "2009-06-08", "2009/6/8", each with an
-// optional time ("12:30:00", "12:30", "1:05 PM"), or a time alone. Gives the day serial, or nothing when invalid.
+// The body of a Jet date literal (between the #s), also a text compared with a date: "6/8/2009" (m/d/yyyy;
+// d/m/yyyy when the first number is no month), "2009-06-08", "2009/6/8", each with an optional time ("12:30:00",
+// "12:30", "1:05 PM"), or a time alone; then the further forms CDate reads (text_to_date). Gives the day serial,
+// or nothing when invalid.
 std::optional<double> parse_date_literal(std::string_view body);
 
 // CDate's rule for text: yyyy-m-d, yyyy/m/d, m/d/yyyy (also m/d/yy; d/m/yyyy when the first number is no month),

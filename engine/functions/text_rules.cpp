@@ -562,6 +562,4 @@ std::optional<double> text_to_date(std::string_view text) {
     return join_serial(day, secs);
 }
 
-std::optional<double> parse_date_literal(std::string_view body) { return text_to_date(body); }
-
 }  // namespace tarnelo::engine::functions

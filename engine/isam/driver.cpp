@@ -1,28 +1,13 @@
 #include "engine/isam/driver.h"
 
+#include "platform/text/ascii.h"
+
 #include <algorithm>
 #include <mutex>
 
 namespace tarnelo::isam {
 
 namespace {
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 struct Registry {
     std::mutex mu;
     std::vector<std::shared_ptr<Driver>> drivers;
@@ -48,9 +33,9 @@ ConnectInfo parse_connect(std::string_view text) {
         std::string_view part = text.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
         size_t eq = part.find('=');
         if (first && eq == std::string_view::npos) {
-            info.type = lower_ascii(trim(part));
+            info.type = tarnelo::text::ascii_lower(std::string(tarnelo::text::trim(part)));
         } else if (eq != std::string_view::npos) {
-            std::string key = upper_ascii(trim(part.substr(0, eq)));
+            std::string key = tarnelo::text::ascii_upper(std::string(tarnelo::text::trim(part.substr(0, eq))));
             size_t v = pos + eq + 1;
             while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) ++v;
             std::string value;
@@ -73,9 +58,9 @@ ConnectInfo parse_connect(std::string_view text) {
                 semi = text.find(';', k + 1);
                 std::string_view rest =
                     text.substr(k + 1, semi == std::string_view::npos ? std::string_view::npos : semi - k - 1);
-                if (!trim(rest).empty()) throw Error("连接字符串中引号后有多余的字符：" + info.raw);
+                if (!std::string(tarnelo::text::trim(rest)).empty()) throw Error("连接字符串中引号后有多余的字符：" + info.raw);
             } else {
-                value = trim(part.substr(eq + 1));
+                value = std::string(tarnelo::text::trim(part.substr(eq + 1)));
             }
             if (!key.empty()) info.props[key] = std::move(value);
         }
@@ -134,6 +119,40 @@ size_t RowReader::next_texts(TextCells& out, size_t max_rows) {
         }
     }
     return n;
+}
+
+std::string naming_file(const std::string& message, const std::string& path, const std::string& noun) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string quoted = "“" + name + "”";
+    if (message.find(quoted) != std::string::npos || (!path.empty() && message.find(path) != std::string::npos))
+        return message;
+    if (message.compare(0, noun.size(), noun) == 0) return noun + quoted + message.substr(noun.size());
+    return noun + quoted + "：" + message;
+}
+
+namespace {
+class NamingReader : public RowReader {
+public:
+    NamingReader(std::unique_ptr<RowReader> inner, std::string path, std::string noun)
+        : inner_(std::move(inner)), path_(std::move(path)), noun_(std::move(noun)) {}
+    const std::vector<Column>& columns() const override { return inner_->columns(); }
+    bool next(std::vector<Value>& row) override {
+        return reading_file(path_, noun_, [&] { return inner_->next(row); });
+    }
+    size_t next_texts(TextCells& out, size_t max_rows) override {
+        return reading_file(path_, noun_, [&] { return inner_->next_texts(out, max_rows); });
+    }
+
+private:
+    std::unique_ptr<RowReader> inner_;
+    std::string path_, noun_;
+};
+}  // namespace
+
+std::unique_ptr<RowReader> reader_naming_file(std::unique_ptr<RowReader> reader, const std::string& path,
+                                              const std::string& noun) {
+    return std::make_unique<NamingReader>(std::move(reader), path, noun);
 }
 
 void register_driver(std::shared_ptr<Driver> driver) {

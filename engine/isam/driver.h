@@ -98,6 +98,24 @@ public:
     virtual std::vector<std::string> list_tables(const ConnectInfo& connect);
 };
 
+// A reader's error about a file of the user's, with that file named: the readers say what is wrong, this says
+// where. A message naming the file already (by its path, or by its name between “”) is left as it stands; one
+// that opens with `noun` ("工作簿已损坏") gets the name after it ("工作簿“a.xlsx”已损坏"); any other is put after
+// noun + name + "：".
+std::string naming_file(const std::string& message, const std::string& path, const std::string& noun);
+
+// Runs `read`, giving an Error it throws the name of the file at `path` (naming_file).
+template <class F>
+decltype(auto) reading_file(const std::string& path, const std::string& noun, F&& read) {
+    try {
+        return read();
+    } catch (const Error& e) { throw Error(naming_file(e.what(), path, noun)); }
+}
+
+// The rows of `reader`, with every Error met on the way naming the file at `path` (naming_file).
+std::unique_ptr<RowReader> reader_naming_file(std::unique_ptr<RowReader> reader, const std::string& path,
+                                              const std::string& noun);
+
 // Drivers are installed once at start-up (install_builtin_drivers) or by tests.
 void register_driver(std::shared_ptr<Driver> driver);
 void unregister_driver(const std::string& name);

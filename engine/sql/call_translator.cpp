@@ -3,7 +3,8 @@
 #include <cassert>
 
 #include "engine/functions/function_catalog.h"
-#include "engine/sql/engine_impl.h"
+#include "engine/sql/translator.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -13,20 +14,20 @@ const char* kAggregates[] = {"count", "sum", "avg", "min", "max", "first", "last
 
 bool is_aggregate(const std::string& name) {
     for (auto* a : kAggregates)
-        if (names_equal(name, a)) return true;
+        if (text::ascii_iequals(name, a)) return true;
     return false;
 }
 
 }  // namespace
 
-TExpr Engine::Impl::aggregate(const std::string& n, const Expr& e, const Scope& sc) {
+TExpr Translator::aggregate(const std::string& n, const Expr& e, const Scope& sc) {
     if (e.args.size() != 1) throw Error("聚合函数 " + e.text + " 的参数个数不正确。");
-    if (in_aggregate) throw Error("不能在聚合函数“" + e.text + "”的参数中使用聚合函数。");
+    if (ctx_.in_aggregate) throw Error("不能在聚合函数“" + e.text + "”的参数中使用聚合函数。");
     struct Flag {
         bool& f;
         explicit Flag(bool& f_) : f(f_) { f = true; }
         ~Flag() { f = false; }
-    } flag(in_aggregate);
+    } flag(ctx_.in_aggregate);
     if (e.args[0]->kind == ExprKind::Star) {
         if (n != "count") throw Error("只有 Count 可以使用 *。");
         return typed("count(*)", JetType::Long);
@@ -59,9 +60,9 @@ TExpr Engine::Impl::aggregate(const std::string& n, const Expr& e, const Scope& 
     return typed(q, JetType::Double);
 }
 
-TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
+TExpr Translator::call(const Expr& e, const Scope& sc) {
     assert(e.kind == ExprKind::Call);
-    std::string n = lower(e.text);
+    std::string n = text::ascii_lower(e.text);
     if (n == "iif") {
         if (e.args.size() != 3) throw Error("函数 IIf 的参数个数不正确。");
         TExpr c = expr(*e.args[0], sc), a = expr(*e.args[1], sc), b = expr(*e.args[2], sc);
@@ -81,7 +82,7 @@ TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
         return as_cond("(" + value_sql(a) + " IS NULL)");
     }
     if (is_aggregate(n)) return aggregate(n, e, sc);
-    if (program_statement && n == "similarkey") return similar_key(e, sc);
+    if (ctx_.program_statement && n == "similarkey") return similar_key(e, sc);
     std::vector<functions::CallArg> args;
     for (auto& a : e.args) {
         if (a->kind == ExprKind::Star) throw Error("此处不能使用 *。");
@@ -102,7 +103,7 @@ TExpr Engine::Impl::call(const Expr& e, const Scope& sc) {
     return typed(call->sql, *call->type, call->size);
 }
 
-TExpr Engine::Impl::similar_key(const Expr& e, const Scope& sc) {
+TExpr Translator::similar_key(const Expr& e, const Scope& sc) {
     if (e.args.size() != 1) throw Error("函数 SimilarKey 的参数个数不正确。");
     TExpr a = expr(*e.args[0], sc);
     functions::CallArg arg;
@@ -117,8 +118,8 @@ TExpr Engine::Impl::similar_key(const Expr& e, const Scope& sc) {
     if (a.column)
         for (const Scope* s = &sc; s; s = s->parent)
             for (auto& src : s->sources)
-                if (names_equal(src.alias, a.qualifier) && !src.table.empty() &&
-                    !names_equal(a.name, src.rowid_counter)) {
+                if (text::ascii_iequals(src.alias, a.qualifier) && !src.table.empty() &&
+                    !text::ascii_iequals(a.name, src.rowid_counter)) {
                     arg.sql = quote_ident(a.name);
                     r.index_table = src.table;
                     r.index_expr = "tarnelo_fold(" + functions::translate_call("ucase", {arg})->sql + ")";

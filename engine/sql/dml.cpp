@@ -4,39 +4,21 @@
 #include <set>
 
 #include "engine/isam/driver.h"
-#include "engine/sql/engine_impl.h"
+#include "engine/sql/executor.h"
+#include "engine/sql/external_reader.h"
 #include "engine/sql/row_pipeline.h"
 #include "engine/sql/sqlite_util.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
-namespace {
-
-// SELECT * INTO t FROM one external table, nothing else: its rows go into t as they are read.
-bool plain_copy(const Select& s) {
-    return s.items.size() == 1 && !s.items[0].expr && s.items[0].star_table.empty() && s.from.size() == 1 &&
-           s.from[0]->kind == TableRef::External && !s.where && s.group_by.empty() && !s.having && s.order_by.empty() &&
-           s.unions.empty() && !s.distinct && s.top < 0;
-}
-
-}  // namespace
-
-long long Engine::Impl::run_select_into(const Select& s) {
+long long Executor::run_select_into(const Select& s) {
     const Target& tg = *s.into;
-    const bool copy = !tg.external && !eng.folder_ && plain_copy(s);
-    defer_external = copy;
-    TSelect q;
-    try {
-        q = select_sql(s, nullptr);
-    } catch (...) {
-        defer_external = false;
-        deferred_rows.reset();
-        throw;
-    }
-    defer_external = false;
-    auto rows = std::move(deferred_rows);
-    if (tg.external || eng.folder_) {
-        isam::ExternalRef ref = tg.external ? tg.ext : folder_ref(tg.name);
+    TSelect q = translate_select(s);
+    // Bound as a plain copy (fast_paths.h): the external rows were kept for the new table.
+    auto rows = std::move(ctx_.deferred_rows);
+    if (tg.external || folder_) {
+        isam::ExternalRef ref = tg.external ? tg.ext : folder_ref(*folder_, tg.name);
         std::vector<Column> cols;
         for (auto& c : q.cols) {
             Column k;
@@ -46,7 +28,7 @@ long long Engine::Impl::run_select_into(const Select& s) {
             cols.push_back(k);
         }
         auto driver = isam::find_driver(ref.connect);
-        Stmt st(db, q.sql);
+        Stmt st(db_, q.sql);
         // The target is formatted and written on a worker thread while the statement gives its rows.
         BackgroundWriter writer(driver->create_target(ref, cols));
         long long n = 0;
@@ -59,16 +41,16 @@ long long Engine::Impl::run_select_into(const Select& s) {
         writer.commit();
         return n;
     }
-    check_new_table_name(tg.name);
-    check_column_names(q.cols);
-    exec_sql(db, create_table_sql(tg.name, q.cols));
-    catalog_add(tg.name);
-    if (rows) return insert_rows(std::move(rows), "main." + quote_ident(tg.name), q.cols.size());
-    exec_sql(db, "INSERT INTO main." + quote_ident(tg.name) + " " + q.sql);
+    catalog_.check_new_table_name(tg.name);
+    Catalog::check_column_names(q.cols);
+    exec_sql(db_, Catalog::create_table_sql(tg.name, q.cols));
+    catalog_.add(tg.name);
+    if (rows) return insert_rows(db_, std::move(rows), "main." + quote_ident(tg.name), q.cols.size());
+    exec_sql(db_, "INSERT INTO main." + quote_ident(tg.name) + " " + q.sql);
     return changes();
 }
 
-std::string Engine::Impl::stored(const TExpr& v, const ColumnInfo& c) {
+std::string stored(const TExpr& v, const ColumnInfo& c) {
     if (v.cls == Cls::Null) return "NULL";
     std::string s = value_sql(v);
     auto integral = [](JetType t) {
@@ -87,20 +69,20 @@ std::string Engine::Impl::stored(const TExpr& v, const ColumnInfo& c) {
            std::to_string(v.cls == Cls::Date ? (int)JetType::DateTime : -1) + ")";
 }
 
-long long Engine::Impl::run_insert(const Insert& ins) {
+long long Executor::run_insert(const Insert& ins) {
     if (ins.target.external) throw Error("不能向外部数据库表追加记录。");
     std::string rowid_counter;
-    auto cols = columns_of(ins.target.name, &rowid_counter);
+    auto cols = catalog_.columns_of(ins.target.name, &rowid_counter);
     if (!rowid_counter.empty()) {
         // Values given for a row-id autonumber are stored; one that is not given is the new row's id.
         bool given = ins.columns.empty();
-        for (auto& n : ins.columns) given = given || names_equal(n, rowid_counter);
+        for (auto& n : ins.columns) given = given || text::ascii_iequals(n, rowid_counter);
         if (given) {
             store_rowid_counter(ins.target.name);
-            cols = columns_of(ins.target.name, &rowid_counter);
+            cols = catalog_.columns_of(ins.target.name, &rowid_counter);
         }
     }
-    std::string table = stored_name(ins.target.name);
+    std::string table = catalog_.stored_name(ins.target.name);
     std::vector<const ColumnInfo*> targets;
     if (ins.columns.empty()) {
         for (auto& c : cols) targets.push_back(&c);
@@ -116,7 +98,7 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     const ColumnInfo* counter = nullptr;
     for (auto& c : cols)
         if (c.type == JetType::AutoNumber && std::find(targets.begin(), targets.end(), &c) == targets.end() &&
-            !names_equal(c.name, rowid_counter))
+            !text::ascii_iequals(c.name, rowid_counter))
             counter = &c;
     std::string head = "INSERT INTO main." + quote_ident(table) + " (";
     for (size_t i = 0; i < targets.size(); ++i) head += (i ? ", " : "") + quote_ident(targets[i]->name);
@@ -125,6 +107,8 @@ long long Engine::Impl::run_insert(const Insert& ins) {
     std::string next_id =
         counter ? "(SELECT coalesce(max(" + quote_ident(counter->name) + "), 0) FROM main." + quote_ident(table) + ")"
                 : "";
+    BoundStatement bound = bind_and_read(ins);
+    Translator tr(catalog_, ctx_, bound);
     Scope sc;
     long long n = 0;
     if (!ins.select) {
@@ -133,15 +117,15 @@ long long Engine::Impl::run_insert(const Insert& ins) {
             std::string sql = head + "VALUES (";
             for (size_t i = 0; i < row.size(); ++i) {
                 if (i) sql += ", ";
-                sql += stored(expr(*row[i], sc), *targets[i]);
+                sql += stored(tr.expr(*row[i], sc), *targets[i]);
             }
             if (counter) sql += (row.empty() ? "" : ", ") + next_id + " + 1";
-            exec_sql(db, sql + ")");
+            exec_sql(db_, sql + ")");
             n += changes();
         }
         return n;
     }
-    TSelect q = select_sql(*ins.select, nullptr);
+    TSelect q = tr.select_sql(*ins.select, nullptr);
     if (q.cols.size() != targets.size()) throw Error("INSERT INTO 语句中值的个数与字段的个数不同。");
     std::string sel = "SELECT ";
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -150,7 +134,7 @@ long long Engine::Impl::run_insert(const Insert& ins) {
         sel += stored(v, *targets[i]);
     }
     if (counter) sel += (targets.empty() ? "" : ", ") + next_id + " + row_number() OVER ()";
-    exec_sql(db, head + sel + " FROM (" + q.sql + ") AS q");
+    exec_sql(db_, head + sel + " FROM (" + q.sql + ") AS q");
     return changes();
 }
 
@@ -164,22 +148,23 @@ void named_tables(const TableRef& t, std::vector<std::string>& out) {
 
 }  // namespace
 
-Engine::Impl::FromItems Engine::Impl::from_items(const std::vector<std::unique_ptr<TableRef>>& from, Scope& sc) {
+Executor::FromItems Executor::from_items(Translator& tr, const std::vector<std::unique_ptr<TableRef>>& from,
+                                         Scope& sc) {
     FromItems f;
     for (auto& t : from) {
         size_t first = sc.sources.size();
-        f.sql.push_back(table_ref(*t, sc));
+        f.sql.push_back(tr.table_ref(*t, sc));
         f.sources.emplace_back(first, sc.sources.size());
     }
     return f;
 }
 
-std::string Engine::Impl::join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
-                                           const Scope& sc, std::string& where, std::vector<size_t>& kept) {
+std::string Executor::join_named_items(const std::vector<std::unique_ptr<TableRef>>& from, const FromItems& f,
+                                       const Scope& sc, std::string& where, std::vector<size_t>& kept) {
     std::string out;
     for (size_t i = 0; i < from.size(); ++i) {
         auto [first, last] = f.sources[i];
-        bool unnamed = from[i]->kind == TableRef::Named && !eng.folder_ && last == first + 1 && !sc.sources[first].used;
+        bool unnamed = from[i]->kind == TableRef::Named && !folder_ && last == first + 1 && !sc.sources[first].used;
         if (unnamed) {
             where += std::string(where.empty() ? "" : " AND ") + "EXISTS (SELECT 1 FROM " + f.sql[i] + ")";
             continue;
@@ -190,23 +175,26 @@ std::string Engine::Impl::join_named_items(const std::vector<std::unique_ptr<Tab
     return out;
 }
 
-long long Engine::Impl::run_update(const Update& u) {
-    if (!eng.folder_) {
+long long Executor::run_update(const Update& u) {
+    if (!folder_) {
         // A row-id autonumber that the statement sets is stored first.
         std::vector<std::string> tables;
         for (auto& t : u.tables) named_tables(*t, tables);
         for (auto& t : tables) {
-            if (!table_exists(t)) continue;
-            const std::string counter = rowid_counter(t);
+            if (!catalog_.table_exists(t)) continue;
+            const std::string counter = catalog_.rowid_counter(t);
             for (auto& a : u.sets)
-                if (!counter.empty() && a.column->kind == ExprKind::Column && names_equal(a.column->text, counter)) {
+                if (!counter.empty() && a.column->kind == ExprKind::Column &&
+                    text::ascii_iequals(a.column->text, counter)) {
                     store_rowid_counter(t);
                     break;
                 }
         }
     }
+    BoundStatement bound = bind_and_read(u);
+    Translator tr(catalog_, ctx_, bound);
     Scope sc;
-    FromItems items = from_items(u.tables, sc);
+    FromItems items = from_items(tr, u.tables, sc);
     struct Set {
         size_t src;
         const ColumnInfo* col;
@@ -214,10 +202,10 @@ long long Engine::Impl::run_update(const Update& u) {
     };
     std::vector<Set> sets;
     for (auto& a : u.sets) {
-        auto [src, col] = target_column(*a.column, sc);
-        sets.push_back({src, col, expr(*a.value, sc)});
+        auto [src, col] = tr.target_column(*a.column, sc);
+        sets.push_back({src, col, tr.expr(*a.value, sc)});
     }
-    std::string where = u.where ? cond_sql(expr(*u.where, sc)) : "";
+    std::string where = u.where ? cond_sql(tr.expr(*u.where, sc)) : "";
     if (!where.empty()) where = "(" + where + ")";
     std::vector<size_t> kept;
     std::string from = join_named_items(u.tables, items, sc, where, kept);
@@ -230,14 +218,14 @@ long long Engine::Impl::run_update(const Update& u) {
             sql += quote_ident(sets[i].col->name) + " = " + stored(sets[i].value, *sets[i].col);
         }
         if (!where.empty()) sql += " WHERE " + where;
-        exec_sql(db, sql);
+        exec_sql(db_, sql);
         return changes();
     }
     // Several tables: the rows of the join that match, with the new values, are taken first; each
     // changed row of a table then takes the values of its last matching join row.
     std::set<size_t> targets;
     for (auto& s : sets) targets.insert(s.src);
-    std::string tmp = "_tarnelo_update" + std::to_string(++temp_counter);
+    std::string tmp = ctx_.new_name("_tarnelo_update");
     std::string sel = "SELECT ";
     std::string order;
     for (size_t i = 0; i < sc.sources.size(); ++i) {
@@ -254,8 +242,8 @@ long long Engine::Impl::run_update(const Update& u) {
         sel += ", " + stored(sets[i].value, *sets[i].col) + " AS v" + std::to_string(i);
     sel += " FROM " + from;
     if (!where.empty()) sel += " WHERE " + where;
-    exec_sql(db, "CREATE TEMP TABLE " + quote_ident(tmp) + " AS SELECT * FROM (" + sel + ") ORDER BY " + order);
-    temps.push_back(tmp);
+    exec_sql(db_, "CREATE TEMP TABLE " + quote_ident(tmp) + " AS SELECT * FROM (" + sel + ") ORDER BY " + order);
+    ctx_.add_temp(tmp);
     long long n = 0;
     for (size_t t : targets) {
         const Source& s = sc.sources[t];
@@ -273,40 +261,42 @@ long long Engine::Impl::run_update(const Update& u) {
         sql += " FROM (SELECT " + cols + " FROM temp." + quote_ident(tmp) +
                " WHERE rowid IN (SELECT max(rowid) FROM temp." + quote_ident(tmp) + " WHERE " + r +
                " IS NOT NULL GROUP BY " + r + ")) AS x WHERE " + quote_ident(s.table) + ".rowid = x." + r;
-        exec_sql(db, sql);
+        exec_sql(db_, sql);
         n += changes();
     }
     return n;
 }
 
-long long Engine::Impl::run_delete(const Delete& d) {
+long long Executor::run_delete(const Delete& d) {
+    BoundStatement bound = bind_and_read(d);
+    Translator tr(catalog_, ctx_, bound);
     Scope sc;
-    FromItems items = from_items(d.from, sc);
+    FromItems items = from_items(tr, d.from, sc);
     size_t target = SIZE_MAX;
     if (d.target.empty()) {
         if (sc.sources.size() != 1) throw Error("请指定包含要删除记录的表。");
         target = 0;
     } else {
         for (size_t i = 0; i < sc.sources.size(); ++i)
-            if (names_equal(sc.sources[i].alias, d.target)) target = i;
+            if (text::ascii_iequals(sc.sources[i].alias, d.target)) target = i;
         if (target == SIZE_MAX) throw Error("请指定包含要删除记录的表：“" + d.target + "”不在 FROM 子句中。");
     }
     const Source& s = sc.sources[target];
     if (s.table.empty()) throw Error("不能从指定的表中删除。");
     s.used = true;
-    std::string where = d.where ? cond_sql(expr(*d.where, sc)) : "";
+    std::string where = d.where ? cond_sql(tr.expr(*d.where, sc)) : "";
     if (!where.empty()) where = "(" + where + ")";
     std::vector<size_t> kept;
     std::string from = join_named_items(d.from, items, sc, where, kept);
     if (kept.size() == 1 && d.from[kept[0]]->kind == TableRef::Named) {
         std::string sql = "DELETE FROM main." + quote_ident(s.table) + " AS " + s.ref;
         if (!where.empty()) sql += " WHERE " + where;
-        exec_sql(db, sql);
+        exec_sql(db_, sql);
         return changes();
     }
     std::string sql = "DELETE FROM main." + quote_ident(s.table) + " WHERE rowid IN (SELECT " + s.ref + ".rowid FROM " +
                       from + (where.empty() ? "" : " WHERE " + where) + ")";
-    exec_sql(db, sql);
+    exec_sql(db_, sql);
     return changes();
 }
 

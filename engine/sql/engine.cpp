@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 
 #include "engine/sql/engine_functions.h"
 #include "engine/sql/engine_impl.h"
+#include "engine/sql/executor.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/quoting.h"
 #include "engine/sql/source_table.h"
@@ -21,77 +21,6 @@
 #include "platform/fs/fs.h"
 
 namespace tarnelo::engine::sql {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
-
-void Engine::Impl::drop_temps() {
-    clear_hash_paths(*hash_paths);
-    for (auto& t : temps) {
-        try {
-            exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t));
-        } catch (...) {}
-    }
-    temps.clear();
-    for (auto& i : statement_indexes) {
-        try {
-            exec_sql(db, "DROP INDEX IF EXISTS main." + quote_ident(i.name));
-        } catch (...) {}
-    }
-    statement_indexes.clear();
-}
-
-void Engine::Impl::statement_index(const std::string& table, const std::string& expr) {
-    for (auto& i : statement_indexes)
-        if (i.table == table && i.expr == expr) return;
-    StatementIndex i{table, expr, "_tarnelo_statement_index" + std::to_string(++temp_counter)};
-    exec_sql(db, "CREATE INDEX main." + quote_ident(i.name) + " ON " + quote_ident(table) + " (" + expr + ")");
-    statement_indexes.push_back(i);
-}
-
-long long Engine::Impl::dispatch(const Statement& st) {
-    return std::visit(Overloaded{
-                          [&](const std::unique_ptr<Select>& s) -> long long {
-                              if (!s->into) throw Error("内部错误：查询应以记录集打开。");
-                              return run_select_into(*s);
-                          },
-                          [&](const CreateTable& s) { return run_create_table(s); },
-                          [&](const CreateIndex& s) { return run_create_index(s); },
-                          [&](const DropIndex& s) { return run_drop_index(s); },
-                          [&](const DropTable& s) { return run_drop_table(s); },
-                          [&](const AlterTable& s) { return run_alter(s); },
-                          [&](const Insert& s) { return run_insert(s); },
-                          [&](const Update& s) { return run_update(s); },
-                          [&](const Delete& s) { return run_delete(s); },
-                      },
-                      st);
-}
-
-long long Engine::Impl::execute(const Statement& st) {
-    assert(temps.empty());
-    exec_sql(db, "SAVEPOINT tarnelo_statement");
-    try {
-        long long n = dispatch(st);
-        drop_temps();
-        exec_sql(db, "RELEASE tarnelo_statement");
-        return n;
-    } catch (...) {
-        // The temporary tables and indexes are undone with the rest of the statement.
-        clear_hash_paths(*hash_paths);
-        temps.clear();
-        statement_indexes.clear();
-        sqlite3_exec(db, "ROLLBACK TO tarnelo_statement; RELEASE tarnelo_statement", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -248,49 +177,39 @@ long long Engine::execute(std::string_view sql, Caller caller) {
         }
     } trace{sql};
     Statement st = parse_statement(sql);
-    // Only a statement that changes the database runs the program's way; a bare select is the user's.
-    struct Origin {
-        bool& flag;
-        ~Origin() { flag = false; }
-    } origin{impl_->program_statement};
     if (row_select(st)) {
-        // A select without INTO run as a statement: checked and run, rows dropped.
+        // A select without INTO run as a statement: checked and run, rows dropped. Only a statement that
+        // changes the database runs the program's way; a bare select is the user's.
         auto c = query(sql);
         std::vector<Value> row;
         while (c->next(row)) {}
         return 0;
     }
-    impl_->program_statement = caller == Caller::Program;
-    return impl_->execute(st);
+    StatementContext ctx(db_, impl_->names, caller == Caller::Program);
+    ctx.hash_paths = impl_->hash_paths.get();
+    return Executor(impl_->catalog, ctx, folder_).run(st);
 }
 
 std::unique_ptr<Cursor> Engine::query(std::string_view sql) {
     Statement st = parse_statement(sql);
+    StatementContext ctx(db_, impl_->names, false);
+    Executor executor(impl_->catalog, ctx, folder_);
     const Select* s = row_select(st);
     if (!s) {
-        impl_->execute(st);
+        executor.run(st);
         return std::make_unique<EmptyCursor>();
     }
-    try {
-        struct Allowed {
-            bool& flag;
-            ~Allowed() { flag = true; }
-        } allowed{impl_->hash_paths_allowed};
-        allowed.flag = false;
-        TSelect q = impl_->select_sql(*s, nullptr);
-        auto temps = std::move(impl_->temps);
-        impl_->temps.clear();
-        return std::make_unique<StmtCursor>(db_, q.sql, q.cols, std::move(temps));
-    } catch (...) {
-        impl_->drop_temps();
-        throw;
-    }
+    // Outside a savepoint: what the statement made before it failed goes with its context.
+    TSelect q = executor.translate_select(*s);
+    auto cursor = std::make_unique<StmtCursor>(db_, q.sql, q.cols, ctx.take_temps());
+    ctx.drop_temps();
+    return cursor;
 }
 
 std::unique_ptr<Cursor> Engine::open_table(const std::string& table) {
     if (folder_) return query("select * from " + bracketed(table));
-    auto cols = impl_->columns_of(table);
-    return std::make_unique<StmtCursor>(db_, impl_->table_select_sql(table), std::move(cols),
+    auto cols = impl_->catalog.columns_of(table);
+    return std::make_unique<StmtCursor>(db_, impl_->catalog.table_select_sql(table), std::move(cols),
                                         std::vector<std::string>{});
 }
 
@@ -299,15 +218,12 @@ std::string Engine::query_plan(std::string_view sql) {
     auto* s = std::get_if<std::unique_ptr<Select>>(&st);
     if (!s) throw Error("只有查询有执行计划。");
     std::string plan;
-    try {
-        TSelect q = impl_->select_sql(**s, nullptr);
-        Stmt ex(db_, "EXPLAIN QUERY PLAN " + q.sql);
-        while (ex.step()) plan += ex.text(3) + "\n";
-    } catch (...) {
-        impl_->drop_temps();
-        throw;
-    }
-    impl_->drop_temps();
+    // The statement's temporaries go with its context.
+    StatementContext ctx(db_, impl_->names, false);
+    ctx.hash_paths = impl_->hash_paths.get();
+    TSelect q = Executor(impl_->catalog, ctx, folder_).translate_select(**s);
+    Stmt ex(db_, "EXPLAIN QUERY PLAN " + q.sql);
+    while (ex.step()) plan += ex.text(3) + "\n";
     return plan;
 }
 

@@ -9,25 +9,18 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/sql/parser.h"
 #include "engine/sql/sqlite_util.h"
 
 #include "engine/functions/jet_functions.h"
 #include "platform/text/text.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 bool parse_number(const std::string& text, double& d) {
-    std::string t = trim(text);
+    std::string t = text::trim(text, text::kWhiteSpace);
     if (t.empty()) return false;
     char* end = nullptr;
     d = std::strtod(t.c_str(), &end);
@@ -65,132 +58,133 @@ std::string excerpt(const std::string& s) {
     else if (auto i = std::get_if<std::int64_t>(&v))
         shown = std::to_string(*i);
     else if (auto d = std::get_if<double>(&v))
-        shown = engine::number_text(*d);
+        shown = functions::number_text(*d);
     if (shown.empty()) throw Error("数据类型转换错误：值无法转换为目标字段的类型。");
     throw Error("数据类型转换错误：值" + shown + "无法转换为目标字段的类型。");
 }
 
 }  // namespace
 
-std::string number_text(double d) { return engine::number_text(d); }
+namespace {
 
-std::string date_text(double serial) {
-    CivilTime c = civil_from_serial(serial);
-    char b[64];
-    if (c.hour == 0 && c.minute == 0 && c.second == 0)
-        std::snprintf(b, sizeof b, "%d/%d/%d", c.year, c.month, c.day);
-    else if (std::fabs(serial) < 1 && serial >= 0)
-        std::snprintf(b, sizeof b, "%d:%02d:%02d", c.hour, c.minute, c.second);
+Value to_text(const Value& v, JetType to, int size, std::optional<JetType> from) {
+    std::string s;
+    if (auto i = std::get_if<std::int64_t>(&v))
+        s = std::to_string(*i);
+    else if (auto d = std::get_if<double>(&v))
+        s = from == JetType::DateTime ? functions::date_text(*d) : functions::number_text(*d);
+    else if (auto t = std::get_if<std::string>(&v))
+        s = *t;
+    else {
+        auto& b = std::get<Blob>(v).bytes;
+        s.assign(b.begin(), b.end());
+    }
+    if (to == JetType::Text && size > 0 && utf8_length(s) > (size_t)size)
+        throw Error("字段太小，不能接受所要添加的数据的数量：“" + excerpt(s) + "”长于 " + std::to_string(size) +
+                    " 个字符。");
+    return s;
+}
+
+Value to_integer(const Value& v, JetType to) {
+    double d;
+    if (auto i = std::get_if<std::int64_t>(&v))
+        d = (double)*i;
+    else if (auto t = std::get_if<std::string>(&v)) {
+        if (!parse_number(*t, d)) mismatch(v);
+    } else if (auto r = std::get_if<double>(&v))
+        d = *r;
     else
-        std::snprintf(b, sizeof b, "%d/%d/%d %d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+        mismatch(v);
+    d = bankers_round(d);
+    double lo = -2147483648.0, hi = 2147483647.0;
+    if (to == JetType::Integer) {
+        lo = -32768;
+        hi = 32767;
+    }
+    if (to == JetType::Byte) {
+        lo = 0;
+        hi = 255;
+    }
+    if (d < lo || d > hi) throw Error("数值溢出：值超出目标字段类型的范围。");
+    return (std::int64_t)d;
+}
+
+Value to_real(const Value& v, JetType to) {
+    double d;
+    if (auto i = std::get_if<std::int64_t>(&v))
+        d = (double)*i;
+    else if (auto r = std::get_if<double>(&v))
+        d = *r;
+    else if (auto t = std::get_if<std::string>(&v)) {
+        if (!parse_number(*t, d)) mismatch(v);
+    } else
+        mismatch(v);
+    if (to == JetType::Single) {
+        if (std::fabs(d) > 3.402823466e38) throw Error("数值溢出：值超出目标字段类型的范围。");
+        d = (double)(float)d;
+    }
+    if (to == JetType::Currency) d = std::round(d * 10000.0) / 10000.0;
+    return d;
+}
+
+Value to_date(const Value& v) {
+    if (auto i = std::get_if<std::int64_t>(&v)) return (double)*i;
+    if (auto r = std::get_if<double>(&v)) return *r;
+    if (auto t = std::get_if<std::string>(&v)) {
+        if (auto date = functions::parse_date_literal(text::trim(*t, text::kWhiteSpace))) return *date;
+        double d;
+        if (parse_number(*t, d)) return d;
+    }
+    mismatch(v);
+}
+
+Value to_bit(const Value& v) {
+    if (auto i = std::get_if<std::int64_t>(&v)) return (std::int64_t)(*i ? -1 : 0);
+    if (auto r = std::get_if<double>(&v)) return (std::int64_t)(*r != 0 ? -1 : 0);
+    if (auto t = std::get_if<std::string>(&v)) {
+        const std::string s = text::ascii_lower(std::string(text::trim(*t, text::kWhiteSpace)));
+        if (s == "true" || s == "yes" || s == "on") return (std::int64_t)-1;
+        if (s == "false" || s == "no" || s == "off") return (std::int64_t)0;
+        double d;
+        if (parse_number(s, d)) return (std::int64_t)(d != 0 ? -1 : 0);
+    }
+    mismatch(v);
+}
+
+Value to_binary(const Value& v, JetType to, int size, std::optional<JetType> from) {
+    Blob b;
+    if (auto bl = std::get_if<Blob>(&v))
+        b = *bl;
+    else {
+        Value t = to_text(v, JetType::Memo, 0, from);
+        auto& s = std::get<std::string>(t);
+        b.bytes.assign(s.begin(), s.end());
+    }
+    if (to == JetType::Binary && size > 0 && b.bytes.size() > (size_t)size)
+        throw Error("字段太小，不能接受所要添加的数据的数量。");
     return b;
 }
+
+}  // namespace
 
 Value convert_value(const Value& v, JetType to, int size, std::optional<JetType> from) {
     if (is_null(v)) return v;
     switch (to) {
     case JetType::Text:
     case JetType::Memo:
-    case JetType::Guid: {
-        std::string s;
-        if (auto i = std::get_if<std::int64_t>(&v))
-            s = std::to_string(*i);
-        else if (auto d = std::get_if<double>(&v))
-            s = from == JetType::DateTime ? date_text(*d) : number_text(*d);
-        else if (auto t = std::get_if<std::string>(&v))
-            s = *t;
-        else {
-            auto& b = std::get<Blob>(v).bytes;
-            s.assign(b.begin(), b.end());
-        }
-        if (to == JetType::Text && size > 0 && utf8_length(s) > (size_t)size)
-            throw Error("字段太小，不能接受所要添加的数据的数量：“" + excerpt(s) + "”长于 " + std::to_string(size) +
-                        " 个字符。");
-        return s;
-    }
+    case JetType::Guid: return to_text(v, to, size, from);
     case JetType::Long:
     case JetType::Integer:
     case JetType::Byte:
-    case JetType::AutoNumber: {
-        double d;
-        if (auto i = std::get_if<std::int64_t>(&v))
-            d = (double)*i;
-        else if (auto t = std::get_if<std::string>(&v)) {
-            if (!parse_number(*t, d)) mismatch(v);
-        } else if (auto r = std::get_if<double>(&v))
-            d = *r;
-        else
-            mismatch(v);
-        d = bankers_round(d);
-        double lo = -2147483648.0, hi = 2147483647.0;
-        if (to == JetType::Integer) {
-            lo = -32768;
-            hi = 32767;
-        }
-        if (to == JetType::Byte) {
-            lo = 0;
-            hi = 255;
-        }
-        if (d < lo || d > hi) throw Error("数值溢出：值超出目标字段类型的范围。");
-        return (std::int64_t)d;
-    }
+    case JetType::AutoNumber: return to_integer(v, to);
     case JetType::Single:
     case JetType::Double:
     case JetType::Decimal:
-    case JetType::Currency: {
-        double d;
-        if (auto i = std::get_if<std::int64_t>(&v))
-            d = (double)*i;
-        else if (auto r = std::get_if<double>(&v))
-            d = *r;
-        else if (auto t = std::get_if<std::string>(&v)) {
-            if (!parse_number(*t, d)) mismatch(v);
-        } else
-            mismatch(v);
-        if (to == JetType::Single) {
-            if (std::fabs(d) > 3.402823466e38) throw Error("数值溢出：值超出目标字段类型的范围。");
-            d = (double)(float)d;
-        }
-        if (to == JetType::Currency) d = std::round(d * 10000.0) / 10000.0;
-        return d;
-    }
-    case JetType::DateTime: {
-        if (auto i = std::get_if<std::int64_t>(&v)) return (double)*i;
-        if (auto r = std::get_if<double>(&v)) return *r;
-        if (auto t = std::get_if<std::string>(&v)) {
-            double d;
-            if (parse_date_literal(trim(*t), d)) return d;
-            if (parse_number(*t, d)) return d;
-        }
-        mismatch(v);
-    }
-    case JetType::Bit: {
-        if (auto i = std::get_if<std::int64_t>(&v)) return (std::int64_t)(*i ? -1 : 0);
-        if (auto r = std::get_if<double>(&v)) return (std::int64_t)(*r != 0 ? -1 : 0);
-        if (auto t = std::get_if<std::string>(&v)) {
-            std::string s = trim(*t);
-            for (auto& c : s) c = (char)std::tolower((unsigned char)c);
-            if (s == "true" || s == "yes" || s == "on") return (std::int64_t)-1;
-            if (s == "false" || s == "no" || s == "off") return (std::int64_t)0;
-            double d;
-            if (parse_number(s, d)) return (std::int64_t)(d != 0 ? -1 : 0);
-        }
-        mismatch(v);
-    }
+    case JetType::Currency: return to_real(v, to);
+    case JetType::DateTime: return to_date(v);
+    case JetType::Bit: return to_bit(v);
     case JetType::Binary:
-    case JetType::LongBinary: {
-        Blob b;
-        if (auto bl = std::get_if<Blob>(&v))
-            b = *bl;
-        else {
-            Value t = convert_value(v, JetType::Memo, 0, from);
-            auto& s = std::get<std::string>(t);
-            b.bytes.assign(s.begin(), s.end());
-        }
-        if (to == JetType::Binary && size > 0 && b.bytes.size() > (size_t)size)
-            throw Error("字段太小，不能接受所要添加的数据的数量。");
-        return b;
-    }
+    case JetType::LongBinary: return to_binary(v, to, size, from);
     }
     return v;
 }

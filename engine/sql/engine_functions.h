@@ -18,8 +18,4 @@ void register_engine_functions(sqlite3* db);
 // source's Jet type when known (a DateTime source becomes date text).
 Value convert_value(const Value& v, JetType to, int size, std::optional<JetType> from);
 
-// Jet's text for a number or a date: whole numbers without a decimal point, others in up to 15 digits.
-std::string number_text(double d);
-std::string date_text(double serial);
-
 }  // namespace tarnelo::engine::sql

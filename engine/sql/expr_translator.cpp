@@ -3,24 +3,24 @@
 #include <cassert>
 
 #include "engine/functions/jet_functions.h"
-#include "engine/sql/engine_impl.h"
-#include "engine/sql/parser.h"
+#include "engine/sql/fast_paths.h"
+#include "engine/sql/translator.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
 
-TExpr Engine::Impl::comparison(const std::string& op, const Expr& e, const Scope& sc) {
+TExpr Translator::comparison(const std::string& op, const Expr& e, const Scope& sc) {
     assert(e.args.size() == 2);
     TExpr a = expr(*e.args[0], sc), b = expr(*e.args[1], sc);
     check_comparable(a, b, *e.args[0], *e.args[1]);
     const std::string collation = compare_collation(a, b);
     // SimilarKey = SimilarKey over two tables: SQLite makes no index on an expression by itself.
     if (op == "=" && !a.index_table.empty() && !b.index_table.empty())
-        statement_index(b.index_table, b.index_expr + collation);
+        ctx_.statement_index(b.index_table, b.index_expr + collation);
     return as_cond("(" + value_sql(a) + " " + op + " " + value_sql(b) + collation + ")");
 }
 
-TExpr Engine::Impl::binary(const Expr& e, const Scope& sc) {
+TExpr Translator::binary(const Expr& e, const Scope& sc) {
     assert(e.args.size() == 2);
     const std::string& op = e.text;
     if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") return comparison(op, e, sc);
@@ -71,7 +71,7 @@ TExpr Engine::Impl::binary(const Expr& e, const Scope& sc) {
     throw Error("无法识别的运算符“" + op + "”。");
 }
 
-TExpr Engine::Impl::unary(const Expr& e, const Scope& sc) {
+TExpr Translator::unary(const Expr& e, const Scope& sc) {
     assert(e.args.size() == 1);
     TExpr a = expr(*e.args[0], sc);
     if (e.text == "not") return as_cond("(NOT " + cond_sql(a) + ")");
@@ -85,7 +85,7 @@ TExpr Engine::Impl::unary(const Expr& e, const Scope& sc) {
     return a;
 }
 
-TExpr Engine::Impl::like(const Expr& e, const Scope& sc) {
+TExpr Translator::like(const Expr& e, const Scope& sc) {
     assert(e.args.size() == 2);
     TExpr a = expr(*e.args[0], sc), p = expr(*e.args[1], sc);
     // Jet's wildcards (% _ # [ ]) and its case-blindness; SQLite's LIKE folds ASCII only.
@@ -107,11 +107,12 @@ bool all_text_literals(const LiteralList& l) {
 
 }  // namespace
 
-std::string Engine::Impl::list_table(const LiteralList& literals) {
-    const std::string name = "_tarnelo_list" + std::to_string(++temp_counter);
+std::string Translator::list_table(const LiteralList& literals) {
+    sqlite3* db = ctx_.db;
+    const std::string name = ctx_.new_name("_tarnelo_list");
     // The literals' text keys, each once, compared as plain bytes: a row's probe searches this table itself.
     exec_sql(db, "CREATE TEMP TABLE " + quote_ident(name) + " (v TEXT PRIMARY KEY) WITHOUT ROWID");
-    temps.push_back(name);
+    ctx_.add_temp(name);
     // One transaction for all rows, also for a select that runs outside a statement's own.
     const bool own = sqlite3_get_autocommit(db) != 0;
     if (own) exec_sql(db, "SAVEPOINT tarnelo_list");
@@ -133,13 +134,13 @@ std::string Engine::Impl::list_table(const LiteralList& literals) {
     return "SELECT v FROM temp." + quote_ident(name);
 }
 
-TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
+TExpr Translator::in_list(const Expr& e, const Scope& sc) {
     assert(!e.args.empty());
     TExpr a = expr(*e.args[0], sc);
     // Texts compare by their keys, which Jet's text order makes equal exactly when the texts are.
     if (e.args.size() == 1 && e.literals.size() >= kListTableFrom && a.cls == Cls::Text &&
         all_text_literals(e.literals)) {
-        if (auto hashed = hashed_in_list(e, a)) return *hashed;
+        if (auto hashed = hashed_in_list(e, a, ctx_)) return *hashed;
         return as_cond("(" + std::string(functions::kTextKeyFunction) + "(" + value_sql(a) + ")" +
                        (e.negated ? " NOT IN (" : " IN (") + list_table(e.literals) + "))");
     }
@@ -159,11 +160,11 @@ TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
         first = false;
         std::string_view text = e.literals.item(li);
         ExprKind kind = e.literals.kind[li];
-        double d;
         if (kind == ExprKind::String) {
             if (a.cls == Cls::Date) {
-                if (!parse_date_literal(text, d)) type_mismatch();
-                s += real_literal(d);
+                const auto d = functions::parse_date_literal(text);
+                if (!d) type_mismatch();
+                s += real_literal(*d);
                 continue;
             }
             if (a.cls != Cls::Text && a.cls != Cls::Null && a.cls != Cls::Bin) type_mismatch();
@@ -176,8 +177,8 @@ TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
         } else {
             if (a.cls == Cls::Text) type_mismatch();
             if (kind == ExprKind::Date) {
-                parse_date_literal(text, d);
-                s += real_literal(d);
+                // The parser has read it as a date.
+                s += real_literal(functions::parse_date_literal(text).value_or(0));
             } else {
                 s += number_literal(std::string(text)).sql;
             }
@@ -187,7 +188,35 @@ TExpr Engine::Impl::in_list(const Expr& e, const Scope& sc) {
     return as_cond(std::move(s));
 }
 
-TExpr Engine::Impl::expr(const Expr& e, const Scope& sc) {
+TExpr Translator::between(const Expr& e, const Scope& sc) {
+    assert(e.args.size() == 3);
+    TExpr a = expr(*e.args[0], sc), lo = expr(*e.args[1], sc), hi = expr(*e.args[2], sc);
+    check_comparable(a, lo, *e.args[0], *e.args[1]);
+    check_comparable(a, hi, *e.args[0], *e.args[2]);
+    std::string c = compare_collation(a, lo).empty() ? compare_collation(a, hi) : compare_collation(a, lo);
+    return as_cond("(" + value_sql(a) + c + (e.negated ? " NOT" : "") + " BETWEEN " + value_sql(lo) + " AND " +
+                   value_sql(hi) + ")");
+}
+
+TExpr Translator::in_select(const Expr& e, const Scope& sc) {
+    assert(e.args.size() == 1 && e.sub);
+    TExpr a = expr(*e.args[0], sc);
+    if (auto hashed = hashed_in_select(e, a, sc, catalog_, ctx_)) return *hashed;
+    const Select& q = *e.sub;
+    const bool as_exists = not_in_as_exists(e, sc, ctx_.where_conjuncts);
+    if (as_exists) ctx_.not_in_value = "(" + value_sql(a) + compare_collation(a, a) + ")";
+    TSelect sub = select_sql(q, &sc);
+    ctx_.not_in_value.clear();
+    if (sub.cols.size() != 1) throw Error("子查询只能返回一个字段。");
+    TExpr col = typed("x", sub.cols[0].type, sub.cols[0].size);
+    Expr column_of_sub(ExprKind::Column);
+    check_comparable(a, col, *e.args[0], column_of_sub);
+    if (as_exists) return as_cond("(NOT EXISTS (" + sub.sql + "))");
+    return as_cond("(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (") + sub.sql +
+                   "))");
+}
+
+TExpr Translator::expr(const Expr& e, const Scope& sc) {
     switch (e.kind) {
     case ExprKind::Null: return null_expr();
     case ExprKind::True: return typed("-1", JetType::Bit);
@@ -200,43 +229,9 @@ TExpr Engine::Impl::expr(const Expr& e, const Scope& sc) {
     case ExprKind::Unary: return unary(e, sc);
     case ExprKind::Binary: return binary(e, sc);
     case ExprKind::Like: return like(e, sc);
-    case ExprKind::Between: {
-        assert(e.args.size() == 3);
-        TExpr a = expr(*e.args[0], sc), lo = expr(*e.args[1], sc), hi = expr(*e.args[2], sc);
-        check_comparable(a, lo, *e.args[0], *e.args[1]);
-        check_comparable(a, hi, *e.args[0], *e.args[2]);
-        std::string c = compare_collation(a, lo).empty() ? compare_collation(a, hi) : compare_collation(a, lo);
-        return as_cond("(" + value_sql(a) + c + (e.negated ? " NOT" : "") + " BETWEEN " + value_sql(lo) + " AND " +
-                       value_sql(hi) + ")");
-    }
+    case ExprKind::Between: return between(e, sc);
     case ExprKind::InList: return in_list(e, sc);
-    case ExprKind::InSelect: {
-        assert(e.args.size() == 1 && e.sub);
-        TExpr a = expr(*e.args[0], sc);
-        if (auto hashed = hashed_in_select(e, a, sc)) return *hashed;
-        const Select& q = *e.sub;
-        // The value is then named inside the select: none of its tables may take a name of the outer ones.
-        bool names_apart = true;
-        for (auto& t : q.from) {
-            const std::string n = !t->alias.empty() ? t->alias : t->kind == TableRef::Named ? t->name : t->ext.object;
-            for (const Scope* o = &sc; o; o = o->parent)
-                for (auto& src : o->sources)
-                    names_apart = names_apart && t->kind != TableRef::Join && !names_equal(n, src.alias);
-        }
-        const bool as_exists = e.negated && names_apart && where_conjuncts.count(&e) && q.items.size() == 1 &&
-                               q.items[0].expr && q.items[0].expr->kind == ExprKind::Column && q.group_by.empty() &&
-                               !q.having && q.unions.empty() && q.top < 0 && !q.into;
-        if (as_exists) not_in_value = "(" + value_sql(a) + compare_collation(a, a) + ")";
-        TSelect sub = select_sql(q, &sc);
-        not_in_value.clear();
-        if (sub.cols.size() != 1) throw Error("子查询只能返回一个字段。");
-        TExpr col = typed("x", sub.cols[0].type, sub.cols[0].size);
-        Expr column_of_sub(ExprKind::Column);
-        check_comparable(a, col, *e.args[0], column_of_sub);
-        if (as_exists) return as_cond("(NOT EXISTS (" + sub.sql + "))");
-        return as_cond("(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (") + sub.sql +
-                       "))");
-    }
+    case ExprKind::InSelect: return in_select(e, sc);
     case ExprKind::IsNull: {
         assert(e.args.size() == 1);
         TExpr a = expr(*e.args[0], sc);

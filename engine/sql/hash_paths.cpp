@@ -3,15 +3,17 @@
 //   x [NOT] IN ('a', 'b', ...) of a long list       the literals' keys in a set
 //   SELECT DISTINCT over a whole working table     one scan, each row's hash against the first rows' hashes
 // Each gives the same rows, in the same order, as the statement SQLite runs without it; TARNELO_NO_FAST_PATHS
-// set in the environment turns them off (for the tests that compare both and for the benches).
+// set in the environment turns them off (for the tests that compare both and for the benches). The decisions are
+// the fast paths' (fast_paths.h); the tables are the statement's, made through its context and gone with it.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
 
-#include "engine/sql/engine_impl.h"
+#include "engine/sql/fast_paths.h"
 #include "engine/sql/hash_keys.h"
+#include "platform/text/ascii.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
@@ -180,7 +182,7 @@ bool plain_text(JetType t) { return t == JetType::Text || t == JetType::Memo; }
 bool qualified_column(const Expr& e) { return e.kind == ExprKind::Column && !e.table.empty(); }
 
 bool same_column(const Expr& a, const Expr& b) {
-    return qualified_column(a) && qualified_column(b) && names_equal(a.table, b.table) && names_equal(a.text, b.text);
+    return qualified_column(a) && qualified_column(b) && text::ascii_iequals(a.table, b.table) && text::ascii_iequals(a.text, b.text);
 }
 
 }  // namespace
@@ -319,8 +321,8 @@ std::shared_ptr<HashPaths> make_hash_paths(sqlite3* db) {
 
 void clear_hash_paths(HashPaths& paths) { paths.clear(); }
 
-bool Engine::Impl::may_take_hash_path(const Select& s, const Scope* parent) const {
-    if (!hash_paths_on() || !hash_paths_allowed || eng.folder_ || parent || derived_depth || !s.where ||
+bool may_take_hash_path(const Select& s, const Scope* parent, const StatementContext& ctx) {
+    if (!hash_paths_on() || !ctx.hash_paths || parent || !s.where ||
         !s.group_by.empty() || s.having || s.distinct || !s.order_by.empty() || s.top >= 0 || !s.unions.empty())
         return false;
     for (auto& t : s.from)
@@ -333,8 +335,9 @@ bool Engine::Impl::may_take_hash_path(const Select& s, const Scope* parent) cons
            w.sub->from[0]->kind == TableRef::Named;
 }
 
-std::optional<TExpr> Engine::Impl::hashed_in_list(const Expr& e, const TExpr& a) {
-    if (!hash_paths_on() || !hash_paths_allowed) return std::nullopt;
+std::optional<TExpr> hashed_in_list(const Expr& e, const TExpr& a, StatementContext& ctx) {
+    if (!hash_paths_on() || !ctx.hash_paths) return std::nullopt;
+    HashPaths* hash_paths = ctx.hash_paths;
     auto s = std::make_unique<InSet>();
     s->texts = true;
     s->keys.reserve(e.literals.size());
@@ -351,8 +354,11 @@ std::optional<TExpr> Engine::Impl::hashed_in_list(const Expr& e, const TExpr& a)
     return as_cond(e.negated ? "(NOT " + probe + ")" : "(" + probe + ")");
 }
 
-std::optional<TExpr> Engine::Impl::hashed_in_select(const Expr& e, const TExpr& a, const Scope& sc) {
-    if (!hash_paths_on() || !hash_paths_allowed || eng.folder_) return std::nullopt;
+std::optional<TExpr> hashed_in_select(const Expr& e, const TExpr& a, const Scope& sc, const Catalog& catalog,
+                                      StatementContext& ctx) {
+    if (!hash_paths_on() || !ctx.hash_paths) return std::nullopt;
+    HashPaths* hash_paths = ctx.hash_paths;
+    sqlite3* db = ctx.db;
     const Select& q = *e.sub;
     if (!a.column || !plain_text(a.type) || q.items.size() != 1 || !q.items[0].expr || q.from.size() != 1 ||
         q.from[0]->kind != TableRef::Named || !q.group_by.empty() || q.having || !q.unions.empty() || q.top >= 0 ||
@@ -361,11 +367,11 @@ std::optional<TExpr> Engine::Impl::hashed_in_select(const Expr& e, const TExpr& 
     const TableRef& t = *q.from[0];
     const std::string inner_name = t.alias.empty() ? t.name : t.alias;
     const Expr& item = *q.items[0].expr;
-    if (!qualified_column(item) || !names_equal(item.table, inner_name) || !table_exists(t.name)) return std::nullopt;
+    if (!qualified_column(item) || !text::ascii_iequals(item.table, inner_name) || !catalog.table_exists(t.name)) return std::nullopt;
     // The sub-select's table takes no name of the outer query's, so its names are its own.
     for (const Scope* o = &sc; o; o = o->parent)
         for (auto& src : o->sources)
-            if (names_equal(inner_name, src.alias)) return std::nullopt;
+            if (text::ascii_iequals(inner_name, src.alias)) return std::nullopt;
     // Its WHERE, if any, is x = c itself: x the outer value, c the selected column.
     bool correlated = false;
     if (q.where) {
@@ -374,16 +380,16 @@ std::optional<TExpr> Engine::Impl::hashed_in_select(const Expr& e, const TExpr& 
         const Expr& outer = *e.args[0];
         const bool forward = same_column(*w.args[0], outer) && same_column(*w.args[1], item);
         const bool backward = same_column(*w.args[1], outer) && same_column(*w.args[0], item);
-        if (!qualified_column(outer) || names_equal(outer.table, inner_name) || !(forward || backward))
+        if (!qualified_column(outer) || text::ascii_iequals(outer.table, inner_name) || !(forward || backward))
             return std::nullopt;
         correlated = true;
     }
     std::string counter;
-    const auto cols = columns_of(t.name, &counter);
+    const auto cols = catalog.columns_of(t.name, &counter);
     const ColumnInfo* c = find_column(cols, item.text);
     if (!c || !plain_text(c->type)) return std::nullopt;
     Source src;
-    src.ref = "main." + quote_ident(stored_name(t.name));
+    src.ref = "main." + quote_ident(catalog.stored_name(t.name));
     src.rowid_counter = counter;
 
     auto s = std::make_unique<InSet>();
@@ -412,10 +418,10 @@ std::optional<TExpr> Engine::Impl::hashed_in_select(const Expr& e, const TExpr& 
     return as_cond(e.negated ? "(NOT " + probe + ")" : "(" + probe + ")");
 }
 
-std::optional<std::string> Engine::Impl::hashed_distinct(const Select& s, const Scope& sc, const std::string& from,
-                                                         const std::vector<TExpr>& items,
-                                                         const std::vector<std::string>& names) {
-    if (!hash_paths_on() || !hash_paths_allowed || !s.distinct || s.from.size() != 1 ||
+std::optional<std::string> hashed_distinct(const Select& s, const Scope& sc, const std::string& from,
+                                           const std::vector<TExpr>& items, const std::vector<std::string>& names,
+                                           const Catalog& catalog, StatementContext& ctx) {
+    if (!hash_paths_on() || !ctx.hash_paths || !s.distinct || s.from.size() != 1 ||
         s.from[0]->kind != TableRef::Named || sc.sources.size() != 1 || sc.sources[0].table.empty() || s.where ||
         !s.group_by.empty() || s.having || !s.order_by.empty() || s.top >= 0 || !s.unions.empty() || items.empty())
         return std::nullopt;
@@ -425,18 +431,20 @@ std::optional<std::string> Engine::Impl::hashed_distinct(const Select& s, const 
         // Plain columns of the table: those of * carry no qualifier and are named as they are, the others name
         // the table.
         const TExpr& it = items[i];
-        if (!it.column || (!it.qualifier.empty() && !names_equal(it.qualifier, src.alias))) return std::nullopt;
-        held.insert(lower(it.qualifier.empty() ? names[i] : it.name));
+        if (!it.column || (!it.qualifier.empty() && !text::ascii_iequals(it.qualifier, src.alias))) return std::nullopt;
+        held.insert(text::ascii_lower(it.qualifier.empty() ? names[i] : it.name));
     }
     // An index that holds every column may give SQLite's DISTINCT its rows in the index's order; that stays.
-    for (auto& ix : indexes_of(src.table)) {
+    for (auto& ix : catalog.indexes_of(src.table)) {
         size_t n = 0;
-        for (auto& c : ix.cols) n += held.count(lower(c));
+        for (auto& c : ix.cols) n += held.count(text::ascii_lower(c));
         if (n == held.size()) return std::nullopt;
     }
     std::string plain;
     for (size_t i = 0; i < items.size(); ++i)
         plain += (i ? ", " : "") + value_sql(items[i]) + " AS " + quote_ident(names[i]);
+    HashPaths* hash_paths = ctx.hash_paths;
+    sqlite3* db = ctx.db;
     // Rows are remembered by their ids in 32 bits.
     size_t rows = 0;
     {
@@ -467,8 +475,9 @@ std::optional<std::string> Engine::Impl::hashed_distinct(const Select& s, const 
 
 namespace tarnelo::engine::sql {
 
-std::optional<std::string> Engine::Impl::hashed_join(const Select& s, const Scope& sc, const std::string& where) {
-    if (!hash_paths_on() || !hash_paths_allowed || eng.folder_ || s.from.size() != 2 || sc.sources.size() != 2 ||
+std::optional<std::string> hashed_join(const Select& s, const Scope& sc, const std::string& where,
+                                       StatementContext& ctx) {
+    if (!hash_paths_on() || !ctx.hash_paths || s.from.size() != 2 || sc.sources.size() != 2 ||
         !s.where || !s.group_by.empty() || s.having || s.distinct)
         return std::nullopt;
     for (auto& t : s.from)
@@ -480,11 +489,13 @@ std::optional<std::string> Engine::Impl::hashed_join(const Select& s, const Scop
     const Source& outer = sc.sources[0];
     const Source& inner = sc.sources[1];
     if (outer.table.empty() || inner.table.empty()) return std::nullopt;
+    HashPaths* hash_paths = ctx.hash_paths;
+    sqlite3* db = ctx.db;
     // The equality names a text column of each table.
     const Expr* x = w.args[0].get();
     const Expr* y = w.args[1].get();
-    if (names_equal(x->table, inner.alias)) std::swap(x, y);
-    if (!names_equal(x->table, outer.alias) || !names_equal(y->table, inner.alias)) return std::nullopt;
+    if (text::ascii_iequals(x->table, inner.alias)) std::swap(x, y);
+    if (!text::ascii_iequals(x->table, outer.alias) || !text::ascii_iequals(y->table, inner.alias)) return std::nullopt;
     const ColumnInfo* cx = find_column(outer.cols, x->text);
     const ColumnInfo* cy = find_column(inner.cols, y->text);
     if (!cx || !cy || !plain_text(cx->type) || !plain_text(cy->type)) return std::nullopt;

@@ -35,6 +35,16 @@ public:
     Token next();  // Tok::End at the end, again and again
 
 private:
+    // Each reads the token that starts at i_ into t and moves i_ past it.
+    void bracketed(Token& t);  // [name], or [connect].object of an external database
+    void quoted(Token& t);     // '...' or "..."
+    void date(Token& t);       // #...#
+    void number_or_name(Token& t);
+    void name(Token& t);
+    void op(Token& t);
+    // The text between '[' at start and its ']', with "]]" read as one ']'; i_ moves past the closing ']'.
+    std::string read_bracket(size_t start);
+
     std::string_view s_;
     size_t i_ = 0;
 };

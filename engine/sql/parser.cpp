@@ -53,24 +53,9 @@
 #include <cstdlib>
 
 #include "engine/sql/parser_impl.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
-
-namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = (char)std::tolower((unsigned char)c);
-    return s;
-}
-
-}  // namespace
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-    return true;
-}
 
 bool is_reserved(std::string_view w) {
     static const char* words[] = {"select", "from", "where",   "group",  "having",   "order", "into",  "on",
@@ -79,7 +64,7 @@ bool is_reserved(std::string_view w) {
                                   "in",     "like", "between", "is",     "xor",      "mod",   "eqv",   "imp",
                                   "null",   "true", "false",   "exists", "distinct", "top"};
     for (auto* k : words)
-        if (ieq(w, k)) return true;
+        if (text::ascii_iequals(w, k)) return true;
     return false;
 }
 
@@ -116,7 +101,7 @@ Statement Parser::statement_body() {
 // ---- types
 TypeSpec Parser::type_spec() {
     if (!is_name()) fail("缺少数据类型");
-    std::string w = lower(next().text);
+    std::string w = text::ascii_lower(next().text);
     TypeSpec t;
     auto size_arg = [&](int def) {
         if (accept_op("(")) {

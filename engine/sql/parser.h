@@ -10,9 +10,6 @@ namespace tarnelo::engine::sql {
 
 Statement parse_statement(std::string_view sql);
 
-// "6/8/2009", "2009-06-08", "10:30:00", "6/8/2009 10:30 PM" as a day serial; false when it is no date.
-bool parse_date_literal(std::string_view text, double& serial);
-
 // Words that cannot stand bare as a name ("select", "from", "as", "null", ...).
 bool is_reserved_word(std::string_view word);
 

@@ -1,8 +1,10 @@
 // The expressions of the parser, one function per precedence level (parser.cpp lists them).
 #include <algorithm>
 
+#include "engine/functions/jet_functions.h"
 #include "engine/sql/parser.h"
 #include "engine/sql/parser_impl.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -151,8 +153,7 @@ ExprPtr Parser::comparison() {
                         ExprKind kind = k.kind == Tok::String   ? ExprKind::String
                                         : k.kind == Tok::Number ? ExprKind::Number
                                                                 : ExprKind::Date;
-                        double d;
-                        if (kind == ExprKind::Date && !parse_date_literal(k.text, d)) fail("无法识别的日期");
+                        if (kind == ExprKind::Date && !functions::parse_date_literal(k.text)) fail("无法识别的日期");
                         e->literals.add(kind, k.text);
                     } else {
                         e->args.push_back(expr());
@@ -271,26 +272,28 @@ ExprPtr Parser::primary() {
     }
     case Tok::Date: {
         auto e = make(ExprKind::Date, t.text);
-        if (!parse_date_literal(t.text, e->date)) fail("无法识别的日期");
+        const auto date = functions::parse_date_literal(t.text);
+        if (!date) fail("无法识别的日期");
+        e->date = *date;
         next();
         return e;
     }
     case Tok::Bracket: return column_ref();
     case Tok::Name: {
-        if (ieq(t.text, "null")) {
+        if (text::ascii_iequals(t.text, "null")) {
             next();
             return make(ExprKind::Null);
         }
-        if (ieq(t.text, "true")) {
+        if (text::ascii_iequals(t.text, "true")) {
             next();
             return make(ExprKind::True);
         }
-        if (ieq(t.text, "false")) {
+        if (text::ascii_iequals(t.text, "false")) {
             next();
             return make(ExprKind::False);
         }
-        if (ieq(t.text, "exists")) return exists();
-        if (ieq(t.text, "select")) fail("子查询应放在括号中");
+        if (text::ascii_iequals(t.text, "exists")) return exists();
+        if (text::ascii_iequals(t.text, "select")) fail("子查询应放在括号中");
         if (is_op("(", 1)) {
             auto e = make(ExprKind::Call, t.text);
             next();

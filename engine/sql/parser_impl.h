@@ -9,6 +9,7 @@
 
 #include "engine/sql/ast.h"
 #include "engine/sql/lexer.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -16,7 +17,6 @@ inline constexpr int kMaxDepth = 200;    // nested selects, parentheses and pref
 inline constexpr int kMaxHeight = 2000;  // height of an expression tree
 
 // ASCII case-blind equality, as keywords compare.
-bool ieq(std::string_view a, std::string_view b);
 // Words that end an expression or a table list and so cannot be a bare alias.
 bool is_reserved(std::string_view w);
 
@@ -61,7 +61,9 @@ private:
         return t;
     }
     void skip() { next(); }
-    bool is_kw(std::string_view w, size_t k = 0) { return peek(k).kind == Tok::Name && ieq(peek(k).text, w); }
+    bool is_kw(std::string_view w, size_t k = 0) {
+        return peek(k).kind == Tok::Name && text::ascii_iequals(peek(k).text, w);
+    }
     bool is_op(std::string_view o, size_t k = 0) { return peek(k).kind == Tok::Op && peek(k).text == o; }
     bool accept_kw(std::string_view w) {
         if (is_kw(w)) {

@@ -2,7 +2,7 @@
 // with its name, table and columns, but as a partial index of no rows ("WHERE 0", made by one scan without a
 // sort); it is built whole before the first statement that reads its table the plain way. The statements that
 // run through hash tables never read an index, so the compare page's indexes cost nothing there.
-#include "engine/sql/engine_impl.h"
+#include "engine/sql/fast_paths.h"
 #include "engine/sql/sqlite_util.h"
 
 namespace tarnelo::engine::sql {
@@ -18,12 +18,12 @@ bool pending(const std::string& sql) {
 
 }  // namespace
 
-std::string Engine::Impl::pending_index_sql(const std::string& create_index) {
+std::string pending_index_sql(const std::string& create_index) {
     return create_index + kPendingMark;
 }
 
-void Engine::Impl::build_pending_indexes(const std::string& table) {
-    auto indexes = indexes_of(table);
+void build_pending_indexes(sqlite3* db, const Catalog& catalog, const std::string& table) {
+    auto indexes = catalog.indexes_of(table);
     size_t first = 0;
     while (first < indexes.size() && !pending(indexes[first].sql)) ++first;
     if (first == indexes.size()) return;

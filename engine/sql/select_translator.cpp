@@ -6,7 +6,9 @@
 #include <set>
 #include <utility>
 
-#include "engine/sql/engine_impl.h"
+#include "engine/sql/fast_paths.h"
+#include "engine/sql/translator.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -17,18 +19,18 @@ void unique_names(std::vector<std::string>& names, const std::vector<std::string
     std::set<std::string> used;
     for (size_t i = 0; i < names.size(); ++i) {
         std::string n = names[i];
-        if (used.count(lower(n)) && !qualifiers[i].empty()) n = qualifiers[i] + "_" + names[i];
-        if (used.count(lower(n))) {
+        if (used.count(text::ascii_lower(n)) && !qualifiers[i].empty()) n = qualifiers[i] + "_" + names[i];
+        if (used.count(text::ascii_lower(n))) {
             std::string base = n;
-            for (int k = 1; used.count(lower(n)); ++k) n = base + std::to_string(k);
+            for (int k = 1; used.count(text::ascii_lower(n)); ++k) n = base + std::to_string(k);
         }
-        used.insert(lower(n));
+        used.insert(text::ascii_lower(n));
         names[i] = n;
     }
 }
 
-// Names of the translator's own columns: a leading unit separator keeps them apart from every name a user writes.
-std::string hidden(const std::string& n) { return quote_ident("\x1f" + n); }
+// Names of the translator's own columns: the engine's mark keeps them apart from every name a user writes.
+std::string hidden(const std::string& n) { return quote_ident(kEngineMark + n); }
 
 // An ORDER BY key as written; a bare number would be read by SQLite as a column position.
 std::string order_key(const TExpr& e, const Expr& written) {
@@ -68,75 +70,43 @@ ColumnInfo widened(const ColumnInfo& a, const ColumnInfo& b) {
 
 }  // namespace
 
-bool Engine::Impl::first_rows_form(const Select& s, const Scope& sc, const std::vector<TExpr>& items) {
-    if (!s.distinct || s.from.size() != 1 || s.from[0]->kind != TableRef::Named || sc.sources.size() != 1 ||
-        sc.sources[0].table.empty() || s.where || !s.group_by.empty() || s.having || !s.order_by.empty() ||
-        s.top >= 0 || !s.unions.empty() || items.empty())
-        return false;
-    const Source& src = sc.sources[0];
-    if (!rowid_usable(src.cols)) return false;
-    std::set<std::string> names;
-    for (auto& it : items) {
-        if (!it.column || !names_equal(it.qualifier, src.alias)) return false;
-        names.insert(lower(it.name));
-    }
-    // An index that holds every column may give the rows in its own order; that form stays as it is.
-    for (auto& ix : indexes_of(src.table)) {
-        size_t held = 0;
-        for (auto& c : ix.cols) held += names.count(lower(c));
-        if (held == names.size()) return false;
-    }
-    return true;
-}
-
-TSelect Engine::Impl::select_sql(const Select& s, const Scope* parent) {
+TSelect Translator::select_sql(const Select& s, const Scope* parent) {
     // A subquery inside an aggregate's argument may hold aggregates of its own.
-    bool outer_aggregate = in_aggregate;
-    in_aggregate = false;
+    bool outer_aggregate = ctx_.in_aggregate;
+    ctx_.in_aggregate = false;
     struct Restore {
         bool& f;
         bool v;
         ~Restore() { f = v; }
-    } restore{in_aggregate, outer_aggregate};
+    } restore{ctx_.in_aggregate, outer_aggregate};
     TSelect out = s.unions.empty() ? select_core(s, parent, true) : union_sql(s, parent);
     if (out.sql.size() > (size_t)400 * 1024 * 1024) throw Error("语句太长或太复杂。");
     return out;
 }
 
-TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ordered) {
-    // Asked for by the NOT IN around this select: the row test of NOT EXISTS instead of the values.
-    const std::string exists_value = std::move(not_in_value);
-    not_in_value.clear();
-    Scope sc;
-    sc.parent = parent;
-    // A select that may run through hash tables builds no pending index unless it does not.
-    const bool may_hash = may_take_hash_path(s, parent);
-    const size_t hashed_before = hash_paths_made(*hash_paths);
-    deferred_index_tables.clear();
-    defer_indexes = may_hash;
-    std::string from;
-    try {
-        from = from_sql(s.from, sc);
-    } catch (...) {
-        defer_indexes = false;
-        throw;
-    }
-    defer_indexes = false;
-    const std::vector<std::string> deferred = std::exchange(deferred_index_tables, {});
-    std::vector<TExpr> items;
-    std::vector<std::string> names, quals;
+// The items of a select list with their output names, * and t.* expanded.
+struct Translator::Items {
+    std::vector<TExpr> exprs;
+    std::vector<std::string> names;
+    std::string list;                                    // the select list's SQL
+    std::vector<std::pair<std::string, TExpr>> outputs;  // for ORDER BY
+};
+
+Translator::Items Translator::select_items(const Select& s, const Scope& sc) {
+    Items out;
+    std::vector<std::string> quals;
     int expr_no = 1000;
     for (auto& it : s.items) {
         if (!it.expr) {
             bool any = false;
             for (auto& src : sc.sources) {
-                if (!it.star_table.empty() && !names_equal(src.alias, it.star_table)) continue;
+                if (!it.star_table.empty() && !text::ascii_iequals(src.alias, it.star_table)) continue;
                 any = true;
                 for (auto& c : src.cols) {
                     TExpr t = typed(column_sql(src, c), c.type, c.size);
                     t.column = true;
-                    items.push_back(t);
-                    names.push_back(c.name);
+                    out.exprs.push_back(t);
+                    out.names.push_back(c.name);
                     quals.push_back(src.alias);
                 }
             }
@@ -147,62 +117,91 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
             continue;
         }
         TExpr t = expr(*it.expr, sc);
-        items.push_back(t);
+        out.exprs.push_back(t);
         if (!it.alias.empty())
-            names.push_back(it.alias);
+            out.names.push_back(it.alias);
         else if (t.column)
-            names.push_back(t.name);
+            out.names.push_back(t.name);
         else
-            names.push_back("Expr" + std::to_string(expr_no++));
+            out.names.push_back("Expr" + std::to_string(expr_no++));
         quals.push_back(t.column ? t.qualifier : std::string());
     }
-    unique_names(names, quals);
+    unique_names(out.names, quals);
+    for (size_t i = 0; i < out.exprs.size(); ++i) {
+        if (i) out.list += ", ";
+        out.list += key_sql(out.exprs[i]) + " AS " + quote_ident(out.names[i]);
+        out.outputs.emplace_back(out.names[i], out.exprs[i]);
+    }
+    return out;
+}
+
+// The column a select gives for an item: a condition is Yes/No, a bare Null text.
+static ColumnInfo output_column(const std::string& name, const TExpr& e) {
+    ColumnInfo c;
+    c.name = name;
+    c.type = e.cond ? JetType::Bit : e.type;
+    if (c.type == JetType::AutoNumber) c.type = JetType::Long;
+    c.size = e.cls == Cls::Null ? 255 : e.size;
+    if (e.cls == Cls::Null) c.type = JetType::Text;
+    if (c.type == JetType::Text && (c.size <= 0 || c.size > 255)) c.size = 255;
+    return c;
+}
+
+std::string Translator::where_sql(const Expr& where, const Scope& sc) {
+    // The conjuncts of WHERE are where a Null is as good as False.
+    std::vector<const Expr*> conjuncts;
+    std::function<void(const Expr&)> split = [&](const Expr& x) {
+        if (x.kind == ExprKind::Binary && x.text == "and") {
+            split(*x.args[0]);
+            split(*x.args[1]);
+        } else {
+            conjuncts.push_back(&x);
+        }
+    };
+    split(where);
+    for (auto* c : conjuncts) ctx_.where_conjuncts.insert(c);
+    std::string w = cond_sql(expr(where, sc));
+    for (auto* c : conjuncts) ctx_.where_conjuncts.erase(c);
+    return w;
+}
+
+TSelect Translator::select_core(const Select& s, const Scope* parent, bool ordered) {
+    // Asked for by the NOT IN around this select: the row test of NOT EXISTS instead of the values.
+    const std::string exists_value = std::move(ctx_.not_in_value);
+    ctx_.not_in_value.clear();
+    Scope sc;
+    sc.parent = parent;
+    // A select that may run through hash tables builds its tables' pending indexes only if it does not.
+    const bool may_hash = may_take_hash_path(s, parent, ctx_);
+    const size_t hashed_before = ctx_.hash_paths ? hash_paths_made(*ctx_.hash_paths) : 0;
+    ctx_.deferred_index_tables.clear();
+    ctx_.defer_indexes = may_hash;
+    std::string from;
+    try {
+        from = from_sql(s.from, sc);
+    } catch (...) {
+        ctx_.defer_indexes = false;
+        throw;
+    }
+    ctx_.defer_indexes = false;
+    const std::vector<std::string> deferred = std::exchange(ctx_.deferred_index_tables, {});
+    const Items items = select_items(s, sc);
     TSelect out;
-    std::string list;
-    std::vector<std::pair<std::string, TExpr>> outputs;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i) list += ", ";
-        list += key_sql(items[i]) + " AS " + quote_ident(names[i]);
-        ColumnInfo c;
-        c.name = names[i];
-        c.type = items[i].cond ? JetType::Bit : items[i].type;
-        if (c.type == JetType::AutoNumber) c.type = JetType::Long;
-        c.size = items[i].cls == Cls::Null ? 255 : items[i].size;
-        if (items[i].cls == Cls::Null) c.type = JetType::Text;
-        if (c.type == JetType::Text && (c.size <= 0 || c.size > 255)) c.size = 255;
-        out.cols.push_back(c);
-        out.untyped.push_back(items[i].cls == Cls::Null);
-        outputs.emplace_back(names[i], items[i]);
+    for (size_t i = 0; i < items.exprs.size(); ++i) {
+        out.cols.push_back(output_column(items.names[i], items.exprs[i]));
+        out.untyped.push_back(items.exprs[i].cls == Cls::Null);
     }
     std::string rest;
     if (!from.empty()) rest += " FROM " + from;
     if (s.where) {
-        // The conjuncts of WHERE are where a Null is as good as False.
-        std::vector<const Expr*> conjuncts;
-        std::function<void(const Expr&)> split = [&](const Expr& x) {
-            if (x.kind == ExprKind::Binary && x.text == "and") {
-                split(*x.args[0]);
-                split(*x.args[1]);
-            } else {
-                conjuncts.push_back(&x);
-            }
-        };
-        split(*s.where);
-        for (auto* c : conjuncts) where_conjuncts.insert(c);
-        std::string w = cond_sql(expr(*s.where, sc));
-        for (auto* c : conjuncts) where_conjuncts.erase(c);
+        const std::string w = where_sql(*s.where, sc);
         rest += " WHERE " + w;
-        if (auto hashed = hashed_join(s, sc, w)) rest = std::move(*hashed);
+        if (auto hashed = hashed_join(s, sc, w, ctx_)) rest = std::move(*hashed);
     }
-    if (may_hash && hash_paths_made(*hash_paths) == hashed_before)
-        for (auto& t : deferred) build_pending_indexes(t);
+    if (may_hash && hash_paths_made(*ctx_.hash_paths) == hashed_before)
+        for (auto& t : deferred) build_pending_indexes(ctx_.db, catalog_, t);
     if (!exists_value.empty()) {
-        // x NOT IN (SELECT y ...) as a WHERE condition: no row of the select has y = x or y Null, and none is
-        // there at all when x is Null; each row of the outer query is then one search, not a list built anew.
-        const TExpr& y = items[0];
-        const std::string cond = "(" + value_sql(y) + " = " + exists_value + " OR " + value_sql(y) + " IS NULL OR " +
-                                 exists_value + " IS NULL)";
-        out.sql = "SELECT 1" + (s.where ? rest + " AND " + cond : rest + " WHERE " + cond);
+        out.sql = not_exists_select(items.exprs[0], exists_value, rest, s.where != nullptr);
         return out;
     }
     if (!s.group_by.empty()) {
@@ -213,29 +212,27 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         }
     }
     if (s.having) rest += " HAVING " + cond_sql(expr(*s.having, sc));
-    if (auto hashed = hashed_distinct(s, sc, from, items, names)) {
+    if (auto hashed = hashed_distinct(s, sc, from, items.exprs, items.names, catalog_, ctx_)) {
         out.sql = std::move(*hashed);
         return out;
     }
-    if (first_rows_form(s, sc, items)) {
-        // The first row of every distinct set of values, found by grouping (a sort on worker threads) instead
-        // of a look-up per row, and given in row order as DISTINCT gives it.
-        const std::string rowid = sc.sources[0].ref + ".rowid";
-        std::string keys;
-        for (size_t i = 0; i < items.size(); ++i) keys += (i ? ", " : "") + key_sql(items[i]);
-        std::string plain;
-        for (size_t i = 0; i < items.size(); ++i)
-            plain += (i ? ", " : "") + value_sql(items[i]) + " AS " + quote_ident(names[i]);
-        out.sql = "SELECT " + plain + " FROM " + from + " WHERE " + rowid + " IN (SELECT min(" + rowid + ") FROM " +
-                  from + " GROUP BY " + keys + ") ORDER BY " + rowid;
+    if (first_rows_form(s, sc, items.exprs, catalog_)) {
+        out.sql = first_rows_sql(sc, items.exprs, items.names, from);
         return out;
     }
+    order_and_top(s, sc, items, rest, ordered, out);
+    return out;
+}
+
+void Translator::order_and_top(const Select& s, const Scope& sc, const Items& items, const std::string& rest,
+                               bool ordered, TSelect& out) {
     std::string select = s.distinct ? "SELECT DISTINCT " : "SELECT ";
+    std::string list = items.list;
     bool order = ordered && !s.order_by.empty();
     // The ORDER BY keys, naming the outputs or (inline) giving the outputs' expressions.
     auto keys = [&](bool inline_outputs) {
         Scope osc = sc;
-        osc.outputs = &outputs;
+        osc.outputs = &items.outputs;
         osc.inline_outputs = inline_outputs;
         std::vector<std::string> out_keys;
         for (auto& o : s.order_by) out_keys.push_back(order_key(expr(*o.expr, osc), *o.expr));
@@ -250,7 +247,7 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
             for (size_t i = 0; i < k.size(); ++i) out.sql += (i ? ", " : "") + k[i] + direction(i);
         }
         if (s.top >= 0) out.sql += " LIMIT " + std::to_string(s.top);
-        return out;
+        return;
     }
     // TOP with ORDER BY keeps the rows that tie with the last one: the rows ranked by the keys (carried as
     // hidden columns), those of rank n or better kept. TOP n PERCENT keeps ceil(rows * n / 100) that way.
@@ -272,13 +269,12 @@ TSelect Engine::Impl::select_core(const Select& s, const Scope* parent, bool ord
         window += " AS " + hidden("rank");
     }
     std::string visible;
-    for (size_t i = 0; i < names.size(); ++i) visible += (i ? ", " : "") + quote_ident(names[i]);
+    for (size_t i = 0; i < items.names.size(); ++i) visible += (i ? ", " : "") + quote_ident(items.names[i]);
     out.sql = "SELECT " + visible + " FROM (SELECT *, " + window + " FROM (" + select + list + rest + ")) WHERE " +
               hidden("rank") + " <= " + limit + (order ? " ORDER BY " + hidden("rank") : "");
-    return out;
 }
 
-TSelect Engine::Impl::union_sql(const Select& s, const Scope* parent) {
+TSelect Translator::union_sql(const Select& s, const Scope* parent) {
     std::vector<TSelect> parts;
     parts.push_back(select_core(s, parent, false));
     bool distinct = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/functions/jet_functions.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -31,7 +32,7 @@ std::string sqlite_column_decl(JetType type, int size) {
 
 bool jet_type_from_decl(const std::string& decl_in, JetType& type, int& size) {
     std::string d;
-    for (char c : decl_in) d.push_back((char)std::toupper((unsigned char)c));
+    d = text::ascii_upper(std::string(decl_in));
     auto arg = [&](int def) {
         auto p = d.find('(');
         return p == std::string::npos ? def : std::atoi(d.c_str() + p + 1);
@@ -172,13 +173,6 @@ std::string quote_text(const std::string& text) {
     s.push_back('\'');
     if (text.find('\0') != std::string::npos) s = "(" + s + ")";
     return s;
-}
-
-bool names_equal(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-    return true;
 }
 
 }  // namespace tarnelo::engine::sql

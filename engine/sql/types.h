@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/value.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::engine::sql {
 
@@ -27,6 +28,5 @@ std::string quote_ident(const std::string& name);
 std::string quote_text(const std::string& text);
 
 // ASCII case-insensitive comparison, as Jet compares names.
-bool names_equal(const std::string& a, const std::string& b);
 
 }  // namespace tarnelo::engine::sql

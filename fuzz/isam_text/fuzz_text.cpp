@@ -1,25 +1,12 @@
 // Fuzz entry for the text reader: the first byte picks a format (or the schema.ini parser), the rest is the file.
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "engine/isam/text/text_driver.h"
-#include "platform/fs/fs.h"
+#include "fuzz/scratch_files.h"
 
 using namespace tarnelo::isam;
-
-namespace {
-const std::string& scratch_file() {
-    static const std::string path = [] {
-        std::string t = "/tmp/fuzz_isam_text_XXXXXX";
-        int fd = ::mkstemp(t.data());
-        if (fd >= 0) ::close(fd);
-        return t;
-    }();
-    return path;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -53,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.code_page = "GB18030";
         break;
     }
-    const std::string& path = scratch_file();
-    tarnelo::fs::write_file(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const auto file = tarnelo::fuzz::scratch_file_with(
+        std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz_text");
+    if (!file) return 0;
     try {
-        auto r = text::open_text_file(path, f);
+        auto r = text::open_text_file(file->path(), f);
         std::vector<Value> row;
         while (r->next(row)) {}
     } catch (const Error&) {}

@@ -1,12 +1,10 @@
 #include "xls_fuzz_entry.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xls/biff_reader.h"
-#include "platform/fs/fs.h"
+#include "fuzz/scratch_files.h"
 
 namespace tarnelo::isam::xls {
 
@@ -30,11 +28,10 @@ void fuzz_xls_input(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
         if (size >= 8 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0) {
-            static const std::string path = fs::temp_file_name("xls_fuzz") + std::to_string(getpid()) + ".xls";
-            fs::write_file(path, bytes);
-            auto wb = Workbook::open(path);
-            fs::remove_file(path);
-            read_everything(wb);
+            // gone again whether the open succeeds or throws
+            const auto file = fuzz::scratch_file_with(bytes, "fuzz_xls");
+            if (!file) return;
+            read_everything(Workbook::open(file->path()));
         } else {
             read_everything(std::make_shared<const Workbook>(std::move(bytes)));
         }

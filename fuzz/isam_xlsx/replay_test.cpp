@@ -7,6 +7,7 @@
 #include <random>
 
 #include "bombs.h"
+#include "fuzz/scratch_files.h"
 #include "xlsx_fuzz_body.h"
 
 #include <unistd.h>
@@ -39,6 +40,7 @@ TEST(XlsxFuzzReplay, CorpusAndMutations) {
             run(m);
         }
     }
+    EXPECT_EQ(tarnelo::fuzz::scratch_files(), std::set<std::string>{});  // none left behind
 }
 
 // The resource bombs go through the fuzz entry as well: each must end, refused or read, never crash. (The shared

@@ -1,20 +1,18 @@
 #include "xlsx_fuzz_body.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xlsx/workbook_reader.h"
 #include "engine/isam/xlsx/workbook_writer.h"
+#include "fuzz/scratch_files.h"
 
 void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/tarnelo-xlsx-fuzz-" + std::to_string(::getpid()) + ".xlsx";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const auto file =
+        tarnelo::fuzz::scratch_file_with(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz_xlsx");
+    if (!file) return;
+    const std::string& path = file->path();
     try {
         auto book = std::make_shared<tarnelo::isam::xlsx::Workbook>(path);
         for (const auto& sheet : book->sheets()) {
@@ -36,5 +34,4 @@ void fuzz_xlsx_once(const std::uint8_t* data, std::size_t size) {
         w->write({std::string("x"), 39972.5, 1.5});
         w->commit();
     } catch (const tarnelo::engine::Error&) {}
-    std::remove(path.c_str());
 }

@@ -1,8 +1,10 @@
 #include "platform/fs/fs.h"
 
+#include "platform/fs/data_folder.h"
+
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +19,48 @@ namespace tarnelo::fs {
 
 namespace stdfs = std::filesystem;
 
+Result Result::system_error(int errnum) { return failure(error_text(errnum), errnum); }
+
+Result Result::failure(std::string why, int errnum) {
+    Result r;
+    r.failed_ = true;
+    r.code_ = errnum;
+    r.why_ = std::move(why);
+    return r;
+}
+
+std::string error_text(int errnum) {
+    // The reasons a user meets when saving or reading, in the window's language; others as the system says them.
+    switch (errnum) {
+    case ENOSPC: return "磁盘空间不足";
+    case EDQUOT: return "超出了磁盘配额";
+    case EFBIG: return "文件太大";
+    case EACCES:
+    case EPERM: return "没有访问权限";
+    case EROFS: return "文件系统是只读的";
+    case ENOENT: return "文件或文件夹不存在";
+    case ENOTDIR: return "路径中有一部分不是文件夹";
+    case EISDIR: return "这是一个文件夹";
+    case EEXIST: return "文件已存在";
+    case ENAMETOOLONG: return "文件名太长";
+    case EIO: return "磁盘读写错误";
+    case EBUSY:
+    case ETXTBSY: return "文件正被使用";
+    case EWOULDBLOCK: return "文件正由另一个操作使用";
+    case EXDEV: return "不能跨文件系统移动文件";
+    case EMFILE:
+    case ENFILE: return "打开的文件太多";
+    default: break;
+    }
+    char buf[256];
+    return ::strerror_r(errnum, buf, sizeof buf);
+}
+
+namespace {
+Result last_error() { return Result::system_error(errno); }
+Result done_or_last_error(bool done) { return done ? Result() : last_error(); }
+}  // namespace
+
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -27,15 +71,17 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+Result remove_file(const std::string& path) { return done_or_last_error(::unlink(path.c_str()) == 0); }
 
-bool copy_file(const std::string& from, const std::string& to) {
+Result copy_file(const std::string& from, const std::string& to) {
     std::error_code ec;
     stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, ec);
-    return !ec;
+    return ec ? Result::system_error(ec.value()) : Result();
 }
 
-bool rename_file(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+Result rename_file(const std::string& from, const std::string& to) {
+    return done_or_last_error(::rename(from.c_str(), to.c_str()) == 0);
+}
 
 namespace {
 bool write_all(int fd, std::string_view bytes) {
@@ -68,28 +114,33 @@ bool read_all_fd(int fd, std::string& bytes) {
         bytes.append(buf, static_cast<size_t>(n));
     }
 }
+// Closes the file; the first failure of the writing or of the close is the result.
+Result close_after(int fd, bool written) {
+    const Result r = done_or_last_error(written);
+    const bool closed = ::close(fd) == 0;
+    if (!r) return r;
+    return done_or_last_error(closed);
+}
 }  // namespace
 
-bool read_file(const std::string& path, std::string& bytes) {
+Result read_file(const std::string& path, std::string& bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = read_all_fd(fd, bytes);
+    if (fd < 0) return last_error();
+    const Result r = done_or_last_error(read_all_fd(fd, bytes));
     ::close(fd);
-    return ok;
+    return r;
 }
 
-bool write_file(const std::string& path, std::string_view bytes) {
+Result write_file(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, bytes);
-    return ::close(fd) == 0 && ok;
+    if (fd < 0) return last_error();
+    return close_after(fd, write_all(fd, bytes));
 }
 
-bool append_file(const std::string& path, std::string_view bytes) {
+Result append_file(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, bytes);
-    return ::close(fd) == 0 && ok;
+    if (fd < 0) return last_error();
+    return close_after(fd, write_all(fd, bytes));
 }
 
 std::int64_t file_size(const std::string& path) {
@@ -104,6 +155,56 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string written_path(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link, folder;
+        if (::lstat(p.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return p;
+        // As the kernel's protected_symlinks rule has it: in a sticky world-writable folder only a link of the
+        // user's own or of the folder's owner is followed.
+        const std::string dir = folder_of(p);
+        if (::stat(dir.c_str(), &folder) != 0) return p;
+        const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+        if (shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid) return p;
+        std::string to(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<size_t>(n) >= to.size()) return p;
+        to.resize(static_cast<size_t>(n));
+        p = to.front() == '/' || p.find('/') == std::string::npos ? to : dir + "/" + to;
+    }
+    return p;
+}
+
+namespace {
+
+// Gives the file open at fd what the replaced file had: owner and group first (a change of owner clears the
+// set-id bits), then the permission bits.
+bool take_attributes(int fd, const struct stat& of) {
+    // Where the process may not give the file away (an ordinary user), it keeps the process's owner; the group
+    // alone may still be one of the user's.
+    if (::fchown(fd, of.st_uid, of.st_gid) != 0) {
+        if (errno != EPERM) return false;
+        if (::fchown(fd, static_cast<uid_t>(-1), of.st_gid) != 0 && errno != EPERM) return false;
+    }
+    return ::fchmod(fd, of.st_mode & 07777) == 0;
+}
+
+}  // namespace
+
+Result replace_file(const std::string& from, const std::string& to) {
+    const std::string real = written_path(to);
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return last_error();
+        const bool taken = take_attributes(fd, st);
+        const int err = errno;
+        ::close(fd);
+        if (!taken) return Result::system_error(err);
+    }
+    return rename_file(from, real);
+}
+
 ExclusiveFile::ExclusiveFile(const std::string& path, Mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -112,13 +213,18 @@ ExclusiveFile::ExclusiveFile(const std::string& path, Mode mode) {
     case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return;
+    if (fd < 0) {
+        opened_ = last_error();
+        return;
+    }
     // Advisory lock: other handles of this program on the same file are refused while this one is open.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        opened_ = errno == EWOULDBLOCK ? Result::failure("文件正由另一个操作使用", errno) : last_error();
         ::close(fd);
         return;
     }
     if (mode == Mode::Rewrite && ::ftruncate(fd, 0) != 0) {
+        opened_ = last_error();
         ::close(fd);
         return;
     }
@@ -129,134 +235,26 @@ ExclusiveFile::~ExclusiveFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ExclusiveFile::read_all(std::string& bytes) { return fd_ >= 0 && read_all_fd(fd_, bytes); }
-bool ExclusiveFile::read_some(std::string& bytes, size_t max) {
+Result ExclusiveFile::read_all(std::string& bytes) {
+    if (fd_ < 0) return opened_;
+    return done_or_last_error(read_all_fd(fd_, bytes));
+}
+
+Result ExclusiveFile::read_some(std::string& bytes, size_t max) {
+    if (fd_ < 0) return opened_;
     bytes.resize(max);
     for (;;) {
-        const ssize_t n = fd_ >= 0 ? ::read(fd_, bytes.data(), max) : -1;
+        const ssize_t n = ::read(fd_, bytes.data(), max);
         if (n < 0 && errno == EINTR) continue;
+        const int err = errno;
         bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return n >= 0;
+        return n >= 0 ? Result() : Result::system_error(err);
     }
 }
 
-bool ExclusiveFile::write(std::string_view bytes) { return fd_ >= 0 && write_all(fd_, bytes); }
-
-namespace {
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-// Splits keeping line ends, so untouched lines are written back byte for byte.
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) {
-            lines.push_back(text.substr(pos));
-            break;
-        }
-        lines.push_back(text.substr(pos, nl + 1 - pos));
-        pos = nl + 1;
-    }
-    return lines;
-}
-std::string line_body(const std::string& line) {
-    std::string s = line;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-bool is_section(const std::string& body, std::string* name) {
-    std::string t = trim(body);
-    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
-    if (name) *name = trim(t.substr(1, t.size() - 2));
-    return true;
-}
-bool is_key(const std::string& body, const std::string& key) {
-    size_t eq = body.find('=');
-    return eq != std::string::npos && lower(trim(body.substr(0, eq))) == lower(key);
-}
-std::string eol_of(const std::vector<std::string>& lines) {
-    for (const auto& l : lines)
-        if (l.size() >= 2 && l[l.size() - 2] == '\r' && l.back() == '\n') return "\r\n";
-    return lines.empty() ? "\r\n" : "\n";
-}
-// Returns [first line after header, end of section) or npos when the section is missing.
-std::pair<size_t, size_t> find_section(const std::vector<std::string>& lines, const std::string& section) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string name;
-        std::string body = line_body(lines[i]);
-        if (i == 0 && body.starts_with("\xEF\xBB\xBF")) body.erase(0, 3);  // a file saved with a byte-order mark
-        // Trimmed on both sides, as the section's line is read: a name with blanks at its ends finds its section.
-        if (is_section(body, &name) && lower(name) == lower(trim(section))) {
-            size_t j = i + 1;
-            while (j < lines.size() && !is_section(line_body(lines[j]), nullptr)) ++j;
-            return {i + 1, j};
-        }
-    }
-    return {std::string::npos, std::string::npos};
-}
-std::string join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l;
-    return out;
-}
-}  // namespace
-
-bool write_ini_entry(const std::string& path, const std::string& section, const std::string& key,
-                     const std::string& value) {
-    std::string text;
-    if (exists(path) && !read_file(path, text)) return false;
-    auto lines = split_lines(text);
-    const std::string eol = eol_of(lines);
-    const std::string entry = key + "=" + value + eol;
-    auto [begin, end] = find_section(lines, section);
-    if (begin == std::string::npos) {
-        if (!lines.empty() && lines.back().back() != '\n') lines.back() += eol;
-        lines.push_back("[" + section + "]" + eol);
-        lines.push_back(entry);
-    } else {
-        bool done = false;
-        for (size_t i = begin; i < end; ++i) {
-            if (is_key(line_body(lines[i]), key)) {
-                lines[i] = entry;
-                done = true;
-                break;
-            }
-        }
-        if (!done) {
-            // After the section's last non-blank line.
-            size_t at = end;
-            while (at > begin && trim(line_body(lines[at - 1])).empty()) --at;
-            if (at > 0 && lines[at - 1].back() != '\n') lines[at - 1] += eol;
-            lines.insert(lines.begin() + static_cast<long>(at), entry);
-        }
-    }
-    return write_file_atomic(path, join(lines), AtomicFile::Mode::KeepExisting);
-}
-
-bool remove_ini_entry(const std::string& path, const std::string& section, const std::string& key) {
-    std::string text;
-    if (!exists(path)) return true;
-    if (!read_file(path, text)) return false;
-    auto lines = split_lines(text);
-    auto [begin, end] = find_section(lines, section);
-    if (begin == std::string::npos) return true;
-    for (size_t i = begin; i < end; ++i) {
-        if (is_key(line_body(lines[i]), key)) {
-            lines.erase(lines.begin() + static_cast<long>(i));
-            return write_file_atomic(path, join(lines), AtomicFile::Mode::KeepExisting);
-        }
-    }
-    return true;
+Result ExclusiveFile::write(std::string_view bytes) {
+    if (fd_ < 0) return opened_;
+    return done_or_last_error(write_all(fd_, bytes));
 }
 
 std::string temp_file_name(const std::string& prefix) {
@@ -300,68 +298,89 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& target, Mode mode) : target_(target) {
-    struct stat st;
-    if (mode == Mode::KeepExisting && ::stat(target.c_str(), &st) == 0) keep_mode_ = st.st_mode & 07777;
-    const size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+AtomicFile::AtomicFile(const std::string& target, Mode) : target_(target), real_(written_path(target)) {
+    const size_t slash = real_.rfind('/');
+    const std::string name = slash == std::string::npos ? real_ : real_.substr(slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : real_.substr(0, slash + 1);
+    note_ = std::make_unique<TemporaryNote>();
     for (int i = 0; i < 100; ++i) {
         std::string t = prefix + "." + name + ".~" + random_hex(12);
+        // Named in the note before it exists, so that a kill at any moment leaves nothing unnamed. Without a
+        // note (a data folder that cannot be written) the file is still written.
+        note_->name({t});
         // 0666 lets the umask decide, as for any new file of the user's.
         int fd = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            opened_ = last_error();
+            note_.reset();
+            return;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0) new_mode_ = static_cast<int>(st.st_mode & 07777);
+        stream_ = ::fdopen(fd, "w+b");
+        if (!stream_) {
+            opened_ = last_error();
+            ::close(fd);
+            ::unlink(t.c_str());
+            note_.reset();
             return;
         }
         temp_ = t;
-        if (keep_mode_ < 0 && ::fstat(fd, &st) == 0) keep_mode_ = st.st_mode & 07777;
-        stream_ = ::fdopen(fd, "w+b");
-        if (!stream_) ::close(fd);
         return;
     }
+    opened_ = Result::system_error(EEXIST);
+    note_.reset();
 }
 
 AtomicFile::~AtomicFile() {
     if (stream_) std::fclose(stream_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    note_.reset();  // after the file it names
 }
 
-bool AtomicFile::write(std::string_view bytes) {
-    return stream_ && !committed_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+Result AtomicFile::write(std::string_view bytes) {
+    if (!stream_ || committed_) return opened_.ok() ? Result::system_error(EBADF) : opened_;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size()) return Result();
+    return last_error();
 }
 
-bool AtomicFile::commit(bool replace) {
-    if (!stream_ || committed_) return false;
+Result AtomicFile::commit(bool replace) {
+    if (!stream_ || committed_) return opened_.ok() ? Result::system_error(EBADF) : opened_;
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (!closed) return false;
-    // A library may have put a file of its own under the temporary name: sync what stands there now.
+    if (!closed) return last_error();
+    // A library may have put a file of its own under the temporary name: sync what stands there now ...
     int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    // ... and give it the mode chosen at the start, whatever that library did.
-    bool ok = (keep_mode_ < 0 || ::fchmod(fd, static_cast<mode_t>(keep_mode_)) == 0) && ::fsync(fd) == 0;
+    if (fd < 0) return last_error();
+    // ... and give it what the replaced file has, or the mode of a new file of the user's, whatever that
+    // library did.
+    struct stat st;
+    const bool replacing = replace && ::stat(real_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = replacing ? take_attributes(fd, st) : (new_mode_ < 0 || ::fchmod(fd, static_cast<mode_t>(new_mode_)) == 0);
+    ok = ok && ::fsync(fd) == 0;
+    const int err = errno;
     ::close(fd);
-    if (!ok) return false;
+    if (!ok) return Result::system_error(err);
     if (replace) {
-        if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        if (::rename(temp_.c_str(), real_.c_str()) != 0) return last_error();
     } else {
         // A hard link never replaces a file that appeared meanwhile; where the file system has no hard links,
         // rename after looking that none stands there.
-        if (::link(temp_.c_str(), target_.c_str()) == 0) {
+        if (::link(temp_.c_str(), real_.c_str()) == 0) {
             ::unlink(temp_.c_str());
         } else {
-            struct stat st;
-            if (errno == EEXIST || ::lstat(target_.c_str(), &st) == 0) {
+            if (errno == EEXIST || ::lstat(real_.c_str(), &st) == 0) {
                 errno = EEXIST;
-                return false;
+                return Result::system_error(EEXIST);
             }
-            if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+            if (::rename(temp_.c_str(), real_.c_str()) != 0) return last_error();
         }
     }
     committed_ = true;
-    sync_folder(folder_of(target_));
-    return true;
+    note_.reset();
+    sync_folder(folder_of(real_));
+    return Result();
 }
 
 namespace {
@@ -394,9 +413,10 @@ ReplaceLock::~ReplaceLock() {
 
 bool ReplaceLock::still_current() const { return fd_ >= 0 && same_file(fd_, path_); }
 
-bool write_file_atomic(const std::string& path, std::string_view bytes, AtomicFile::Mode mode) {
+Result write_file_atomic(const std::string& path, std::string_view bytes, AtomicFile::Mode mode) {
     AtomicFile f(path, mode);
-    return f.write(bytes) && f.commit();
+    if (Result r = f.write(bytes); !r) return r;
+    return f.commit();
 }
 
 // ---- scratch files --------------------------------------------------------------------------------------
@@ -531,11 +551,6 @@ void set_program_folder_override(const std::string& folder) {
     std::lock_guard lock(g_folder_mu);
     g_folder_override = folder;
     while (g_folder_override.size() > 1 && g_folder_override.back() == '/') g_folder_override.pop_back();
-}
-
-std::uint64_t tick_count_ms() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace tarnelo::fs

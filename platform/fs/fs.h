@@ -3,23 +3,55 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tarnelo::fs {
 
+// What a file call did: it worked, or why not, in the words a message shows the user (the system's reason,
+// or the program's own where it has one). Tested as a bool.
+class Result {
+public:
+    Result() = default;
+    // The failure that the system reported as `errnum` (an errno value).
+    static Result system_error(int errnum);
+    static Result failure(std::string why, int errnum = 0);
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    // Empty when it worked.
+    const std::string& why() const { return why_; }
+    // The errno value, 0 when none stands behind the failure.
+    int code() const { return code_; }
+
+private:
+    bool failed_ = false;
+    int code_ = 0;
+    std::string why_;
+};
+// The reason for an errno value as the user reads it.
+std::string error_text(int errnum);
+
 bool exists(const std::string& path);
 bool is_directory(const std::string& path);
-// Each returns false on failure and never throws.
-bool remove_file(const std::string& path);
-bool copy_file(const std::string& from, const std::string& to);    // overwrites `to`
-bool rename_file(const std::string& from, const std::string& to);  // replaces `to` atomically on one file system
-bool read_file(const std::string& path, std::string& bytes);
-bool write_file(const std::string& path, std::string_view bytes);  // creates or rewrites
-bool append_file(const std::string& path, std::string_view bytes);
+// None of them throws.
+Result remove_file(const std::string& path);
+Result copy_file(const std::string& from, const std::string& to);    // overwrites `to`
+Result rename_file(const std::string& from, const std::string& to);  // replaces `to` atomically on one file system
+Result read_file(const std::string& path, std::string& bytes);
+Result write_file(const std::string& path, std::string_view bytes);  // creates or rewrites
+Result append_file(const std::string& path, std::string_view bytes);
 std::int64_t file_size(const std::string& path);  // -1 when missing
 // The folder part of a path without its trailing '/' ("." for a bare name, "/" for the root).
 std::string folder_of(const std::string& path);
+
+// The file that writing a new file under `path` replaces: where a symbolic link stands there, the file it names
+// (a link that another user left in a shared folder such as /tmp is not followed, so it is replaced itself).
+std::string written_path(const std::string& path);
+// Puts `from` in the place of the file that `path` names (written_path) by renaming it there: it takes the
+// permission bits of the file it replaces, and its owner and group where the process may set them. `from` must
+// stand in the folder of written_path(to).
+Result replace_file(const std::string& from, const std::string& to);
 
 // A file opened for exclusive access: a second ExclusiveFile on the same path fails while this one lives.
 class ExclusiveFile {
@@ -30,47 +62,53 @@ public:
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
     bool ok() const { return fd_ >= 0; }
-    bool read_all(std::string& bytes);
-    // The next bytes, at most max of them, in place of what bytes held (empty at the end); false on an error.
-    bool read_some(std::string& bytes, size_t max);
-    bool write(std::string_view bytes);
+    // Why the open failed (a file held by another handle says so).
+    const Result& opened() const { return opened_; }
+    Result read_all(std::string& bytes);
+    // The next bytes, at most max of them, in place of what bytes held (empty at the end).
+    Result read_some(std::string& bytes, size_t max);
+    Result write(std::string_view bytes);
 
 private:
     int fd_ = -1;
+    Result opened_;
 };
 
-// Writes key=value into [section] of an INI file, keeping every other line as it stands; creates the file,
-// the section or the key as needed. Section and key names match without regard to ASCII case.
-bool write_ini_entry(const std::string& path, const std::string& section, const std::string& key,
-                     const std::string& value);
-// Removes key from [section]; true when the file is left without it.
-bool remove_ini_entry(const std::string& path, const std::string& section, const std::string& key);
+class TemporaryNote;
 
-// A file put in place only once it is complete. It is written under a temporary name beside the target (created
-// exclusively, with the mode any new file of the user's gets, or with the target's own mode when asked to keep it),
-// and commit() syncs it and renames it over the target. Destroyed without commit, it removes its temporary file
-// and leaves the target as it was.
+// A file put in place only once it is complete. It is written under a temporary name beside the file it
+// replaces (written_path of the target: a link is written through), created exclusively with the mode any new
+// file of the user's gets; commit() syncs it, gives it the mode, owner and group of the file it replaces, and
+// renames it there. Destroyed without commit, it removes its temporary file and leaves the target as it was.
+// While the temporary file exists a note in the data folder names it, so that the next start removes it
+// should the process be killed.
 class AtomicFile {
 public:
+    // Both keep what the replaced file had; the names stay for the callers that say which they expect.
     enum class Mode { New, KeepExisting };
     explicit AtomicFile(const std::string& target, Mode mode = Mode::New);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     bool ok() const { return stream_ != nullptr; }
+    // The path as the caller named it: the file that messages name.
     const std::string& target() const { return target_; }
+    // Why the temporary file could not be made.
+    const Result& opened() const { return opened_; }
     // For a library that writes a file by name itself: it may replace the temporary file under this name.
     const std::string& temp_path() const { return temp_; }
     // The open temporary file, for writers that seek.
     std::FILE* stream() const { return stream_; }
-    bool write(std::string_view bytes);
-    // Puts the file in place; when `replace` is false the target must not exist (false with errno EEXIST).
-    bool commit(bool replace = true);
+    Result write(std::string_view bytes);
+    // Puts the file in place; when `replace` is false the target must not exist (code() and errno EEXIST).
+    Result commit(bool replace = true);
 
 private:
-    std::string target_, temp_;
+    std::string target_, real_, temp_;
     std::FILE* stream_ = nullptr;
-    int keep_mode_ = -1;
+    std::unique_ptr<TemporaryNote> note_;
+    Result opened_;
+    int new_mode_ = -1;
     bool committed_ = false;
 };
 
@@ -92,7 +130,8 @@ private:
 };
 
 // Writes a whole file through an AtomicFile.
-bool write_file_atomic(const std::string& path, std::string_view bytes, AtomicFile::Mode mode = AtomicFile::Mode::New);
+Result write_file_atomic(const std::string& path, std::string_view bytes,
+                         AtomicFile::Mode mode = AtomicFile::Mode::New);
 
 // A scratch file of this process: made exclusively (mode 0600) in a folder of the user's own under the temporary
 // folder, removed when destroyed. The folder goes when the process ends; clean_stale_scratch() removes those that
@@ -122,8 +161,5 @@ std::string temp_file_name(const std::string& prefix = "tarnelo");
 std::string program_folder();
 // For tests: makes program_folder() return this folder instead (empty restores the real one).
 void set_program_folder_override(const std::string& folder);
-
-// Milliseconds of a monotonic clock.
-std::uint64_t tick_count_ms();
 
 }  // namespace tarnelo::fs

@@ -1,6 +1,7 @@
 // One instance at a time works in the user's data folder: a second one says so and leaves the first one's
 // working database alone; files an earlier run kept aside and did not put back are put back at the start.
 #include "app/instance.h"
+#include "platform/fs/data_folder.h"
 #include "platform/fs/fs.h"
 #include "tests/support/scripted_prompter.h"
 
@@ -64,7 +65,8 @@ TEST_F(Instance, AFileKeptByARunThatWasKilledIsPutBackAtTheStart) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         auto* kept = new fs::KeptFile(schema);
-        if (!kept->ok() || !fs::write_file(schema, "[import.csv]\r\n")) _exit(1);
+        if (!kept->ok() || !kept->will_write("[import.csv]\r\n") || !fs::write_file(schema, "[import.csv]\r\n"))
+            _exit(1);
         ::kill(::getpid(), SIGKILL);
     }
     int status = 0;

@@ -1,11 +1,13 @@
 // Drives the quick page as a user would: files opened and read through the scripted prompter, compare
-// columns and result columns set, buttons clicked; results read back by Python's csv module.
+// columns and result columns set, buttons clicked; results read back by Python's csv module and openpyxl.
+// Each case is one row {setup, action, expected} on a fresh window, so that a fault fails the cases it touches.
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "platform/fs/fs.h"
 #include "quick/dialogs.h"
-#include "quick/dialogs.h"
 #include "quick/wiring.h"
+#include "tests/support/command_output.h"
+#include "tests/support/page_cases.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_application.h"
 #include "workspace/wiring.h"
@@ -19,11 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 
 using tarnelo::app::MainWindow;
 namespace fs = tarnelo::fs;
@@ -33,15 +36,20 @@ using tarnelo::test::ScriptedPrompter;
 namespace ctl = tarnelo::app::ctl;
 namespace dlg = tarnelo::quick::dlg;
 using tarnelo::app::find_control;
+using Button = tarnelo::app::Control<QPushButton>;
+using Rows = std::multiset<std::string>;
+using Strings = std::vector<std::string>;
+
 namespace {
 
 class QuickPage : public testing::Test {
-protected:
+public:
     void SetUp() override {
         tarnelo::test::test_application();
-        folder_ =
-            std::filesystem::temp_directory_path() / ("tarnelo_quick_" + std::to_string(::getpid()) + "_" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        folder_ = std::filesystem::temp_directory_path() / ("tarnelo_quick_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "src");
         fs::set_program_folder_override(folder_.string());
@@ -63,9 +71,9 @@ protected:
     void read_csv(const std::string& name, const std::string& text, int columns) {
         std::ofstream(path("src/" + name)) << text;
         prompter_.answer_file(path("src/" + name));
-        w().get(ctl::按钮5)->click();
-        w().get(ctl::cx列数8)->setText(QString::number(columns));
-        w().get(ctl::按钮4)->click();
+        w().get(ctl::quick_source.open_button)->click();
+        w().get(ctl::quick_source.count_box)->setText(QString::number(columns));
+        w().get(ctl::quick_source.read_button)->click();
     }
     // Writes a one-sheet workbook with openpyxl (rows as a Python list of lists, the first the header) and
     // opens and reads it on the quick page, first row as header.
@@ -74,41 +82,47 @@ protected:
         std::string cmd =
             "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
             "[ws.append(r) for r in " +
-            rows + "]\nwb.save(sys.argv[1])\" '" + src + "'";
+            rows + "]\nwb.save(sys.argv[1])\" " + tarnelo::test::shell_quoted(src);
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         prompter_.answer_file(src);
-        w().get(ctl::按钮5)->click();
-        w().get(ctl::cx选择表名8)->set_current_index(0);
-        w().get(ctl::选择框1)->set_checked(true);
-        w().get(ctl::按钮4)->click();
+        w().get(ctl::quick_source.open_button)->click();
+        w().get(ctl::quick_source.table_combo)->set_current_index(0);
+        w().get(ctl::quick_source.header_box)->set_checked(true);
+        w().get(ctl::quick_source.read_button)->click();
     }
     MainWindow& w() { return *window_; }
     void set_compare(const std::string& c1, const std::string& c2) {
-        w().get(ctl::超级表格10)->set_cell_text(1, 0, c1);
-        w().get(ctl::超级表格10)->set_cell_text(1, 1, c2);
+        w().get(ctl::quick_compare.compare_grid)->set_cell_text(1, 0, c1);
+        w().get(ctl::quick_compare.compare_grid)->set_cell_text(1, 1, c2);
     }
-    void set_result(std::initializer_list<const char*> cols) {
-        w().get(ctl::列表框2)->clear_items();
-        for (auto* c : cols) w().get(ctl::列表框2)->add_item(c);
+    void set_result(const Strings& cols) {
+        w().get(ctl::quick_compare.result_columns)->clear_items();
+        for (const auto& c : cols) w().get(ctl::quick_compare.result_columns)->add_item(c);
     }
     std::string last_message() const { return prompter_.messages().empty() ? "" : prompter_.messages().back(); }
 
-    // Data rows of a CSV file as Python's csv module reads them (header line left out), one "a|b|c" each.
-    std::multiset<std::string> csv_rows(const std::string& file) {
-        std::string cmd =
-            "/usr/bin/python3 -c \"import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
-            "[print('|'.join(x)) for x in r[1:]]\" '" +
-            file + "'";
-        std::multiset<std::string> rows;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        while (p && fgets(buf, sizeof buf, p)) {
-            std::string s(buf);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            rows.insert(s);
-        }
-        if (p) pclose(p);
+    // Lines a Python program prints about a file, one element each.
+    Rows printed(const std::string& program, const std::string& file, const std::string& arg = {}) {
+        std::istringstream out(tarnelo::test::command_output("/usr/bin/python3 -c \"" + program + "\" " +
+                                                             tarnelo::test::shell_quoted(file) + " " +
+                                                             tarnelo::test::shell_quoted(arg)));
+        Rows rows;
+        for (std::string line; std::getline(out, line);) rows.insert(line);
         return rows;
+    }
+    // Data rows of a CSV file as Python's csv module reads them (header line left out), one "a|b|c" each.
+    Rows csv_rows(const std::string& file) {
+        return printed(
+            "import csv,sys\nr=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig')))\n"
+            "[print('|'.join(x)) for x in r[1:]]",
+            path(file));
+    }
+    // Every row of a workbook's sheet as openpyxl reads it, header included.
+    Rows sheet_rows(const std::string& file, const std::string& sheet) {
+        return printed(
+            "import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+            "[print('|'.join(str(c) for c in r)) for r in wb[sys.argv[2]].iter_rows(values_only=True)]",
+            path(file), sheet);
     }
 
     std::filesystem::path folder_;
@@ -117,347 +131,373 @@ protected:
     std::unique_ptr<ScopedPrompter> scoped_;
 };
 
-}  // namespace
+// ---- the steps of a case ---------------------------------------------------------------------------------------
 
-TEST_F(QuickPage, CommonRowsMinusAndSimilarRowsOnTwoCsvTables) {
-    read_csv("a.csv", "k1,x\nk2,y\nK3,z\nＫ-4 ,w\n", 2);
-    read_csv("b.csv", "k2,p\nk3,q\nk4,r\n", 2);
-    ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), (std::vector<std::string>{"1_1", "2_1"}));
-    set_compare("1_1.F1", "2_1.F1");
+using Cases = tarnelo::test::PageCases<QuickPage>;
+using Step = Cases::Step;
+using PageCase = Cases::Case;
+const auto all = &Cases::all;
 
-    // common rows; text compares without regard to letter case
-    set_result({"1_1.F1", "1_1.F2", "2_1.F2"});
-    prompter_.answer_file(path("common.csv"));
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("common.csv")), (std::multiset<std::string>{"k2|y|p", "K3|z|q"}));
-    // a second run meets idx1/idx2 and the old result table, and still works
-    prompter_.answer_file(path("common2.csv"));
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("common2.csv")).size(), 2u);
-
-    // table one minus table two refuses a column of table two, the refused entry stays selected
-    prompter_.answer_file(path("never.csv"));
-    w().get(ctl::取表一不含表二)->click();
-    EXPECT_EQ(last_message(), "用此方法时，结果表中不能含表二的数据列");
-    EXPECT_EQ(w().get(ctl::列表框2)->current_index(), 2);
-    EXPECT_EQ(prompter_.pending_answers(), 1u);
-    prompter_.answer_cancel();  // drops the unused answer: next dialog gets a fresh one
-    prompter_ = ScriptedPrompter();
-    set_result({"1_1.F1", "1_1.F2"});
-    prompter_.answer_file(path("minus.CSV"));  // capital extension
-    w().get(ctl::取表一不含表二)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("minus.CSV")), (std::multiset<std::string>{"k1|x", "Ｋ-4 |w"}));
-
-    set_result({"2_1.F1"});
-    prompter_.answer_file(path("minus2.csv"));
-    w().get(ctl::取表二不含表一)->click();
-    EXPECT_EQ(csv_rows(path("minus2.csv")), (std::multiset<std::string>{"k4"}));
-
-    // similar rows: "Ｋ-4 " folds to "K4" and meets "k4"
-    set_result({"1_1.F2", "2_1.F2"});
-    prompter_.answer_file(path("similar.csv"));
-    w().get(ctl::取表一和表二的相似数按钮)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("similar.csv")), (std::multiset<std::string>{"y|p", "z|q", "w|r"}));
-
-    // Jet mode with an extension none of the five
-    prompter_.answer_file(path("out.xlsx"));
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "保存失败\n不能保存为“out.xlsx”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。");
-    EXPECT_FALSE(std::filesystem::exists(path("out.xlsx")));
+Step csv(const std::string& name, const std::string& text, int columns) {
+    return [=](QuickPage& p) { p.read_csv(name, text, columns); };
 }
-
-// Keys from spreadsheets carry trailing blanks and letters in other cases; Jet's = meets them all.
-TEST_F(QuickPage, CommonRowsMeetKeysThatDifferInTrailingBlanksOrCase) {
-    read_csv("a.csv", "ef3 ,x\nÉcole,y\nＡ1,z\n k5,w\n", 2);
-    read_csv("b.csv", "ef3,p\nécole  ,q\nａ1,r\nk5,s\n", 2);
-    set_compare("1_1.F1", "2_1.F1");
-    set_result({"1_1.F2", "2_1.F2"});
-    prompter_.answer_file(path("common.csv"));
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("common.csv")), (std::multiset<std::string>{"x|p", "y|q", "z|r"}));
-    set_result({"1_1.F2"});
-    prompter_.answer_file(path("minus.csv"));
-    w().get(ctl::取表一不含表二)->click();
-    EXPECT_EQ(csv_rows(path("minus.csv")), (std::multiset<std::string>{"w"}));  // a leading blank counts
+Step book(const std::string& name, const std::string& rows) {
+    return [=](QuickPage& p) { p.read_workbook(name, rows); };
 }
-
-TEST_F(QuickPage, RefusalsBeforeAnything) {
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "结果表列不能为空！");
-    set_result({"1_1.F1"});
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "还没有选择表一或表二的对比列");
-    EXPECT_EQ(prompter_.file_requests().size(), 0u);
-    // nothing read: the full-duplicate removal refuses before its save dialog
-    w().get(ctl::去完全重复)->click();
-    EXPECT_EQ(prompter_.file_requests().size(), 0u);
-    EXPECT_NE(last_message().find("还没有读入"), std::string::npos);
-    // a file opened and not read: the guard
-    std::ofstream(path("src/c.csv")) << "1\n";
-    prompter_.answer_file(path("src/c.csv"));
-    w().get(ctl::按钮5)->click();
-    for (const auto& b :
-         {ctl::去完全重复, ctl::快捷删除指定列重复按钮, ctl::快捷合并相同行统计笔数, ctl::快捷合并相同行值相加,
-          ctl::选出某列重复指定条件次数的数据按钮, ctl::某列符合指定长度条件的数据按钮}) {
-        prompter_.clear_messages();
-        w().get(b)->click();
-        EXPECT_EQ(last_message(), "还没有完成初始化") << b.name;
-    }
-    EXPECT_EQ(prompter_.modal_count(), 0);
+Step tables_are(const Strings& tables) {
+    return [=](QuickPage& p) { ASSERT_EQ(p.w().get(ctl::quick_status.temp_tables)->items(), tables); };
 }
-
-TEST_F(QuickPage, DuplicateRemovalsAndTheFourDialogs) {
-    read_csv("t.csv", "a,1\nb,2\na,1\nA,3\nccc,4\n", 2);
-    prompter_.answer_file(path("distinct.csv"));
-    w().get(ctl::去完全重复)->click();
-    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-    EXPECT_EQ(csv_rows(path("distinct.csv")).size(), 4u);
-
-    auto pick = [](QDialog& d, const tarnelo::app::Control<tarnelo::ui::ListBox>& list, std::vector<int> rows) {
-        auto* l = find_control(d, list);
-        for (int r : rows) {
-            l->set_current_index(r);
-            l->item(r)->setSelected(true);
-        }
+Step compare(const std::string& c1, const std::string& c2) {
+    return [=](QuickPage& p) { p.set_compare(c1, c2); };
+}
+Step result(const Strings& columns) {
+    return [=](QuickPage& p) { p.set_result(columns); };
+}
+Step click(Button b) {
+    return [=](QuickPage& p) { p.w().get(b)->click(); };
+}
+// The button, its save dialog answered with the file.
+Step save(Button b, const std::string& file) {
+    return [=](QuickPage& p) {
+        p.prompter_.answer_file(p.path(file));
+        p.w().get(b)->click();
     };
-    auto ok = [](QDialog& d) { find_control(d, dlg::确定按钮)->click(); };
-
-    // first row of every value of F1
-    prompter_.on_modal([&](QDialog& d) {
-        EXPECT_EQ(d.windowTitle().toStdString(), "删除指定列重复，保留首条");
-        ok(d);
-        EXPECT_EQ(last_message(), "还没有选择指定列");
-        pick(d, dlg::列表框1, {0});
-        ok(d);
-    });
-    prompter_.answer_file(path("first.csv"));
-    w().get(ctl::快捷删除指定列重复按钮)->click();
-    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-    EXPECT_EQ(csv_rows(path("first.csv")), (std::multiset<std::string>{"a|1", "b|2", "ccc|4"}));
-
-    // repeat count: values that occur more than once (a, a, A)
-    prompter_.on_modal([&](QDialog& d) {
-        pick(d, dlg::列表框1, {0});
-        find_control(d, dlg::组合框1)->setCurrentIndex(0);  // ">"
-        find_control(d, dlg::编辑框1)->setText("x");
-        ok(d);
-        EXPECT_NE(last_message().find("整数"), std::string::npos);
-        find_control(d, dlg::编辑框1)->setText("1");
-        ok(d);
-    });
-    prompter_.answer_file(path("repeat.csv"));
-    w().get(ctl::选出某列重复指定条件次数的数据按钮)->click();
-    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("repeat.csv")), (std::multiset<std::string>{"a|1", "a|1", "A|3"}));
-
-    // length = 3
-    prompter_.on_modal([&](QDialog& d) {
-        pick(d, dlg::列表框1, {0});
-        find_control(d, dlg::组合框1)->setCurrentIndex(2);  // "="
-        find_control(d, dlg::编辑框1)->setText("3");
-        ok(d);
-    });
-    prompter_.answer_file(path("length.csv"));
-    w().get(ctl::某列符合指定长度条件的数据按钮)->click();
-    EXPECT_EQ(csv_rows(path("length.csv")), (std::multiset<std::string>{"ccc|4"}));
-
-    // merge equal rows with a count
-    prompter_.on_modal([&](QDialog& d) {
-        pick(d, dlg::列表框1, {0, 1});
-        ok(d);
-    });
-    prompter_.answer_file(path("count.csv"));
-    w().get(ctl::快捷合并相同行统计笔数)->click();
-    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
-    auto rows = csv_rows(path("count.csv"));
-    EXPECT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows.count("a|1|2"), 1u);
-
-    // a text column cannot be summed
-    prompter_.on_modal([&](QDialog& d) {
-        pick(d, dlg::列表框1, {0});
-        pick(d, dlg::列表框2, {1});
-        ok(d);
-        EXPECT_NE(last_message().find("F2"), std::string::npos);
-    });
-    w().get(ctl::快捷合并相同行值相加)->click();
+}
+// The button, each dialog it opens handled by `modal`, then its save dialog answered with the file (if any).
+Step in_dialog(Button b, std::function<void(QuickPage&, QDialog&)> modal, const std::string& file = {}) {
+    return [=](QuickPage& p) {
+        p.prompter_.on_modal([&p, modal](QDialog& d) { modal(p, d); });
+        if (!file.empty()) p.prompter_.answer_file(p.path(file));
+        p.w().get(b)->click();
+    };
+}
+Step says(const std::string& message) {
+    return [=](QuickPage& p) { EXPECT_EQ(p.last_message(), message); };
+}
+Step says_part(const std::string& part) {
+    return [=](QuickPage& p) { EXPECT_NE(p.last_message().find(part), std::string::npos) << p.last_message(); };
+}
+Step csv_gives(const std::string& file, const Rows& rows) {
+    return [=](QuickPage& p) { EXPECT_EQ(p.csv_rows(file), rows); };
+}
+Step sheet_gives(const std::string& file, const std::string& sheet, const Rows& rows) {
+    return [=](QuickPage& p) { EXPECT_EQ(p.sheet_rows(file, sheet), rows); };
+}
+Step no_file(const std::string& file) {
+    return [=](QuickPage& p) { EXPECT_FALSE(std::filesystem::exists(p.path(file))); };
+}
+Step save_dialogs_asked(size_t n) {
+    return [=](QuickPage& p) { EXPECT_EQ(p.prompter_.file_requests().size(), n); };
 }
 
-TEST_F(QuickPage, FailedStatementIsReportedWithTheDatabaseText) {
-    read_csv("a.csv", "k1,x\n", 2);
-    read_csv("b.csv", "k1,p\n", 2);
-    set_compare("1_1.F1", "2_1.F1");
-    // a result column of a table that is not loaded: the statement fails
-    set_result({"9_9.F1"});
-    prompter_.answer_file(path("bad.xls"));
-    w().get(ctl::取交集)->click();
-    ASSERT_EQ(last_message().rfind("保存失败\n", 0), 0u) << last_message();
-    EXPECT_GT(last_message().size(), std::string("保存失败\n").size());
-    EXPECT_FALSE(std::filesystem::exists(path("bad.xls")));
+// Picks the rows of a dialog's list, each made current and selected.
+void pick(QDialog& d, const tarnelo::app::Control<tarnelo::ui::ListBox>& list, std::vector<int> rows) {
+    auto* l = find_control(d, list);
+    for (int r : rows) {
+        l->set_current_index(r);
+        l->item(r)->setSelected(true);
+    }
+}
+void ok(QDialog& d) { find_control(d, dlg::确定按钮)->click(); }
+std::function<void(QuickPage&, QDialog&)> pick_and_ok(std::vector<int> rows) {
+    return [rows](QuickPage&, QDialog& d) {
+        pick(d, dlg::列表框1, rows);
+        ok(d);
+    };
 }
 
-TEST_F(QuickPage, AceModeWritesAWorkbookWhateverTheExtension) {
-    read_workbook("s.xlsx", "[['k','v'],['a',1],['b',2],['a',1]]");
-    ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), std::vector<std::string>{"1_1"});
-    prompter_.answer_file(path("out.xls"));  // another extension: still an Excel 2007 workbook
-    w().get(ctl::去完全重复)->click();
-    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-    std::string read =
-        "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
-        "print(wb.sheetnames[1], wb['去完全重复'].max_row)\" '" +
-        path("out.xls") + "'";
-    FILE* p = popen(read.c_str(), "r");
-    char buf[256] = {0};
-    ASSERT_TRUE(p && fgets(buf, sizeof buf, p));
-    pclose(p);
-    EXPECT_EQ(std::string(buf), "去完全重复 3\n");  // header and the two distinct rows
-}
+class QuickCases : public QuickPage, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(QuickCases, GiveWhatTheUserExpects) { Cases::run(GetParam(), *this); }
+
+const char* const kCompared = "对比完毕，保存完毕！";
+const char* const kRemoved = "删除完毕，保存成功！";
+const char* const kDone = "操作完毕，保存完毕！";
+
+// ---- two tables compared on one column -------------------------------------------------------------------------
+
+const Step kTwoCsvTables = all({csv("a.csv", "k1,x\nk2,y\nK3,z\nＫ-4 ,w\n", 2), csv("b.csv", "k2,p\nk3,q\nk4,r\n", 2),
+                                tables_are({"1_1", "2_1"}), compare("1_1.F1", "2_1.F1")});
+// Keys from spreadsheets carry trailing blanks and letters in other cases; Jet's = meets them all.
+const Step kKeysInOtherCases = all({csv("a.csv", "ef3 ,x\nÉcole,y\nＡ1,z\n k5,w\n", 2),
+                                    csv("b.csv", "ef3,p\nécole  ,q\nａ1,r\nk5,s\n", 2), compare("1_1.F1", "2_1.F1")});
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoTables, QuickCases,
+    testing::Values(
+        // text compares without regard to letter case
+        PageCase{"CommonRows", all({kTwoCsvTables, result({"1_1.F1", "1_1.F2", "2_1.F2"})}),
+                 save(ctl::取交集, "common.csv"),
+                 all({says(kCompared), csv_gives("common.csv", {"k2|y|p", "K3|z|q"})})},
+        // a second run meets idx1/idx2 and the old result table, and still works
+        PageCase{"CommonRowsTwice", all({kTwoCsvTables, result({"1_1.F1", "1_1.F2", "2_1.F2"})}),
+                 all({save(ctl::取交集, "common.csv"), save(ctl::取交集, "common2.csv")}),
+                 all({says(kCompared), csv_gives("common2.csv", {"k2|y|p", "K3|z|q"})})},
+        // table one minus table two refuses a column of table two; the refused entry stays selected and no
+        // save dialog comes
+        PageCase{"MinusRefusesAColumnOfTheOtherTable", all({kTwoCsvTables, result({"1_1.F1", "1_1.F2", "2_1.F2"})}),
+                 save(ctl::取表一不含表二, "never.csv"),
+                 all({says("用此方法时，结果表中不能含表二的数据列"),
+                      [](QuickPage& p) {
+                          EXPECT_EQ(p.w().get(ctl::quick_compare.result_columns)->current_index(), 2);
+                          EXPECT_EQ(p.prompter_.pending_answers(), 1u);
+                      },
+                      no_file("never.csv")})},
+        PageCase{"TableOneMinusTableTwoToACapitalExtension", all({kTwoCsvTables, result({"1_1.F1", "1_1.F2"})}),
+                 save(ctl::取表一不含表二, "minus.CSV"),
+                 all({says(kCompared), csv_gives("minus.CSV", {"k1|x", "Ｋ-4 |w"})})},
+        PageCase{"TableTwoMinusTableOne", all({kTwoCsvTables, result({"2_1.F1"})}),
+                 save(ctl::取表二不含表一, "minus2.csv"), all({says(kCompared), csv_gives("minus2.csv", {"k4"})})},
+        // "Ｋ-4 " folds to "K4" and meets "k4"
+        PageCase{"SimilarRowsFoldFullWidthAndBlanks", all({kTwoCsvTables, result({"1_1.F2", "2_1.F2"})}),
+                 save(ctl::取表一和表二的相似数按钮, "similar.csv"),
+                 all({says(kCompared), csv_gives("similar.csv", {"y|p", "z|q", "w|r"})})},
+        // Jet mode with an extension none of the five
+        PageCase{"JetModeRefusesAnotherExtension", all({kTwoCsvTables, result({"1_1.F2", "2_1.F2"})}),
+                 save(ctl::取交集, "out.xlsx"),
+                 all({says("保存失败\n不能保存为“out.xlsx”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。"),
+                      no_file("out.xlsx")})},
+        PageCase{"CommonRowsMeetTrailingBlanksAndOtherCases", all({kKeysInOtherCases, result({"1_1.F2", "2_1.F2"})}),
+                 save(ctl::取交集, "common.csv"),
+                 all({says(kCompared), csv_gives("common.csv", {"x|p", "y|q", "z|r"})})},
+        PageCase{"MinusCountsALeadingBlank", all({kKeysInOtherCases, result({"1_1.F2"})}),
+                 save(ctl::取表一不含表二, "minus.csv"), csv_gives("minus.csv", {"w"})},
+        // a result column of a table that is not loaded: the statement fails, with the database's text
+        PageCase{"FailedStatementIsReportedWithTheDatabaseText",
+                 all({csv("a.csv", "k1,x\n", 2), csv("b.csv", "k1,p\n", 2), compare("1_1.F1", "2_1.F1"),
+                      result({"9_9.F1"})}),
+                 save(ctl::取交集, "bad.xls"),
+                 all({[](QuickPage& p) {
+                          ASSERT_EQ(p.last_message().rfind("保存失败\n", 0), 0u) << p.last_message();
+                          EXPECT_GT(p.last_message().size(), std::string("保存失败\n").size());
+                      },
+                      no_file("bad.xls")})},
+        // The similar-rows fold keeps a number's point and sign, and compares long values whole like the
+        // others; the key columns are gone again afterwards.
+        PageCase{
+            "SimilarRowsKeepNumbersAndCompareLongValues",
+            all({csv("a.csv", "12\n-5\nＫ-4 \n－５\n" + std::string(300, 'x') + "!\n", 1),
+                 csv("b.csv", "1.2\n5\nk4\n-5\n" + std::string(300, 'x') + "\n" + std::string(300, 'x') + "y\n", 1),
+                 compare("1_1.F1", "2_1.F1"), result({"1_1.F1", "2_1.F1"})}),
+            save(ctl::取表一和表二的相似数按钮, "similar.csv"),
+            all({says(kCompared),
+                 csv_gives("similar.csv",
+                           {"Ｋ-4 |k4", "-5|-5", "－５|-5", std::string(300, 'x') + "!|" + std::string(300, 'x')}),
+                 [](QuickPage& p) {
+                     p.w().get(ctl::quick_source.opened_list)->double_click(0);
+                     EXPECT_EQ(p.w().get(ctl::quick_status.columns)->items(), Strings{"F1"});
+                 }})}),
+    Cases::name);
 
 // Result and compare columns whose names are no plain names ("unit price", "a,b", "from", "2024") work in every
 // statement of the page: the three comparisons, the similar rows and the merge with a count.
-TEST_F(QuickPage, ColumnNamesThatAreNoPlainNames) {
-    auto book = [&](const std::string& name, const char* rows) {
-        const std::string file = path("src/" + name);
-        std::string cmd =
-            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.Workbook();ws=wb.active;ws.title='S'\n"
-            "[ws.append(r) for r in " +
-            std::string(rows) + "]\nwb.save(sys.argv[1])\" '" + file + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        prompter_.answer_file(file);
-        w().get(ctl::按钮5)->click();
-        w().get(ctl::cx选择表名8)->set_current_index(0);
-        w().get(ctl::选择框1)->set_checked(true);
-        w().get(ctl::按钮4)->click();
+const Step kOddNames =
+    all({book("a.xlsx", "[['unit price','a,b','from'],['k1','x',1],['k2','y',2],['Ｋ-3','z',3],['k2','y',2]]"),
+         book("b.xlsx", "[['unit price','2024'],['k2','p'],['k3','q'],['k4','r']]"), tables_are({"1_1", "2_1"}),
+         [](QuickPage& p) { ASSERT_TRUE(p.prompter_.messages().empty()) << p.prompter_.messages().front(); },
+         compare("1_1.unit price", "2_1.unit price")});
+
+INSTANTIATE_TEST_SUITE_P(
+    ColumnNamesThatAreNoPlainNames, QuickCases,
+    testing::Values(
+        PageCase{"CommonRows", all({kOddNames, result({"1_1.unit price", "1_1.a,b", "2_1.2024"})}),
+                 save(ctl::取交集, "common.xlsx"),
+                 all({says(kCompared),
+                      sheet_gives("common.xlsx", "表一表二共有数", {"unit price|a,b|2024", "k2|y|p", "k2|y|p"})})},
+        PageCase{"TableOneMinusTableTwo", all({kOddNames, result({"1_1.unit price", "1_1.from"})}),
+                 save(ctl::取表一不含表二, "minus1.xlsx"),
+                 all({says(kCompared),
+                      sheet_gives("minus1.xlsx", "表一中不含表二数", {"unit price|from", "k1|1", "Ｋ-3|3"})})},
+        PageCase{"TableTwoMinusTableOne", all({kOddNames, result({"2_1.unit price", "2_1.2024"})}),
+                 save(ctl::取表二不含表一, "minus2.xlsx"),
+                 all({says(kCompared),
+                      sheet_gives("minus2.xlsx", "表二中不含表一数", {"unit price|2024", "k3|q", "k4|r"})})},
+        PageCase{"SimilarRows", all({kOddNames, result({"1_1.a,b", "2_1.2024"})}),
+                 save(ctl::取表一和表二的相似数按钮, "similar.xlsx"),
+                 all({says(kCompared),
+                      sheet_gives("similar.xlsx", "表一在表二中的相似数", {"a,b|2024", "y|p", "y|p", "z|q"})})},
+        // merge equal rows of "unit price" and "a,b" with a count, on table one
+        PageCase{"MergeWithACount",
+                 all({kOddNames, [](QuickPage& p) { p.w().get(ctl::quick_status.files)->set_current_index(0); }}),
+                 in_dialog(ctl::快捷合并相同行统计笔数, pick_and_ok({0, 1}), "count.xlsx"),
+                 all({says(kDone),
+                      [](QuickPage& p) {
+                          auto counted = p.sheet_rows("count.xlsx", "合并相同行统计笔数结果");
+                          EXPECT_EQ(counted.count("k2|y|2"), 1u);
+                          EXPECT_EQ(counted.size(), 4u);  // header and three groups
+                      }})}),
+    Cases::name);
+
+// ---- refusals before anything is asked -------------------------------------------------------------------------
+
+Step guard_refuses(Button b) {
+    return [b](QuickPage& p) {
+        p.prompter_.clear_messages();
+        p.w().get(b)->click();
+        EXPECT_EQ(p.last_message(), "还没有完成初始化") << b.name;
+        EXPECT_EQ(p.prompter_.modal_count(), 0);
     };
-    book("a.xlsx", "[['unit price','a,b','from'],['k1','x',1],['k2','y',2],['Ｋ-3','z',3],['k2','y',2]]");
-    book("b.xlsx", "[['unit price','2024'],['k2','p'],['k3','q'],['k4','r']]");
-    ASSERT_EQ(w().get(ctl::隐藏列表框3)->items(), (std::vector<std::string>{"1_1", "2_1"}));
-    ASSERT_TRUE(prompter_.messages().empty()) << prompter_.messages().front();
-    auto rows = [&](const std::string& file, const std::string& sheet) {
-        std::string cmd =
-            "/usr/bin/python3 -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
-            "[print('|'.join(str(c) for c in r)) for r in wb[sys.argv[2]].iter_rows(values_only=True)]\" '" +
-            file + "' '" + sheet + "'";
-        std::multiset<std::string> out;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        while (p && fgets(buf, sizeof buf, p)) {
-            std::string s(buf);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            out.insert(s);
-        }
-        if (p) pclose(p);
-        return out;
-    };
-    set_compare("1_1.unit price", "2_1.unit price");
-
-    set_result({"1_1.unit price", "1_1.a,b", "2_1.2024"});
-    prompter_.answer_file(path("common.xlsx"));
-    w().get(ctl::取交集)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(rows(path("common.xlsx"), "表一表二共有数"),
-              (std::multiset<std::string>{"unit price|a,b|2024", "k2|y|p", "k2|y|p"}));
-
-    set_result({"1_1.unit price", "1_1.from"});
-    prompter_.answer_file(path("minus1.xlsx"));
-    w().get(ctl::取表一不含表二)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(rows(path("minus1.xlsx"), "表一中不含表二数"),
-              (std::multiset<std::string>{"unit price|from", "k1|1", "Ｋ-3|3"}));
-
-    set_result({"2_1.unit price", "2_1.2024"});
-    prompter_.answer_file(path("minus2.xlsx"));
-    w().get(ctl::取表二不含表一)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(rows(path("minus2.xlsx"), "表二中不含表一数"),
-              (std::multiset<std::string>{"unit price|2024", "k3|q", "k4|r"}));
-
-    set_result({"1_1.a,b", "2_1.2024"});
-    prompter_.answer_file(path("similar.xlsx"));
-    w().get(ctl::取表一和表二的相似数按钮)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(rows(path("similar.xlsx"), "表一在表二中的相似数"),
-              (std::multiset<std::string>{"a,b|2024", "y|p", "y|p", "z|q"}));
-
-    // merge equal rows of "unit price" and "a,b" with a count, on table one
-    w().get(ctl::列表框4)->set_current_index(0);
-    prompter_.on_modal([&](QDialog& d) {
-        auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
-        for (int r : {0, 1}) {
-            l->set_current_index(r);
-            l->item(r)->setSelected(true);
-        }
-        d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
-    });
-    prompter_.answer_file(path("count.xlsx"));
-    w().get(ctl::快捷合并相同行统计笔数)->click();
-    EXPECT_EQ(last_message(), "操作完毕，保存完毕！");
-    auto counted = rows(path("count.xlsx"), "合并相同行统计笔数结果");
-    EXPECT_EQ(counted.count("k2|y|2"), 1u);
-    EXPECT_EQ(counted.size(), 4u);  // header and three groups
 }
+// A file opened and not read: the buttons of the single-table operations meet the guard.
+const Step kOpenedNotRead = [](QuickPage& p) {
+    std::ofstream(p.path("src/c.csv")) << "1\n";
+    p.prompter_.answer_file(p.path("src/c.csv"));
+    p.w().get(ctl::quick_source.open_button)->click();
+};
+const Step kNothing = [](QuickPage&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, QuickCases,
+    testing::Values(
+        PageCase{"NoResultColumns", kNothing, click(ctl::取交集), says("结果表列不能为空！")},
+        PageCase{"NoCompareColumns", result({"1_1.F1"}), click(ctl::取交集),
+                 all({says("还没有选择表一或表二的对比列"), save_dialogs_asked(0)})},
+        // nothing read: the full-duplicate removal refuses before its save dialog
+        PageCase{"NothingReadForTheFullDuplicates", kNothing, click(ctl::去完全重复),
+                 all({save_dialogs_asked(0), says_part("还没有读入")})},
+        PageCase{"GuardBeforeFullDuplicates", kOpenedNotRead, guard_refuses(ctl::去完全重复), kNothing},
+        PageCase{"GuardBeforeDuplicatesOfAColumn", kOpenedNotRead, guard_refuses(ctl::快捷删除指定列重复按钮),
+                 kNothing},
+        PageCase{"GuardBeforeMergeWithACount", kOpenedNotRead, guard_refuses(ctl::快捷合并相同行统计笔数), kNothing},
+        PageCase{"GuardBeforeMergeWithSums", kOpenedNotRead, guard_refuses(ctl::快捷合并相同行值相加), kNothing},
+        PageCase{"GuardBeforeRepeatCount", kOpenedNotRead, guard_refuses(ctl::选出某列重复指定条件次数的数据按钮),
+                 kNothing},
+        PageCase{"GuardBeforeLengthCondition", kOpenedNotRead, guard_refuses(ctl::某列符合指定长度条件的数据按钮),
+                 kNothing},
+        // A column named id, or 笔数 among the merged ones, stands in the operation's way; the loaded table
+        // cannot be renamed here, so the refusal says what the user can do, and no save is offered.
+        PageCase{
+            "ColumnNamedIdBeforeDuplicatesOfAColumn", book("clash.xlsx", "[['id','笔数','v'],[1,2,'a'],[2,3,'a']]"),
+            in_dialog(ctl::快捷删除指定列重复按钮, pick_and_ok({2})),
+            all({says_part("“id”"), says_part("请在源文件中把这一列改名，再重新打开并读入"), save_dialogs_asked(1)})},
+        PageCase{"ColumnNamedCountBeforeMergeWithACount",
+                 all({book("clash.xlsx", "[['id','笔数','v'],[1,2,'a'],[2,3,'a']]"),
+                      [](QuickPage& p) {
+                          ASSERT_EQ(p.w().get(ctl::quick_status.columns)->items(), (Strings{"id", "笔数", "v"}));
+                      }}),
+                 in_dialog(ctl::快捷合并相同行统计笔数, pick_and_ok({1})),
+                 all({says_part("“笔数”"), says_part("请在源文件中把这一列改名，再重新打开并读入"),
+                      save_dialogs_asked(1)})}),
+    Cases::name);
+
+// ---- one table: duplicates and the four dialogs ----------------------------------------------------------------
+
+const Step kOneTable = csv("t.csv", "a,1\nb,2\na,1\nA,3\nccc,4\n", 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    OneTable, QuickCases,
+    testing::Values(
+        PageCase{"FullDuplicatesGo", kOneTable, save(ctl::去完全重复, "distinct.csv"),
+                 all({says(kRemoved), [](QuickPage& p) { EXPECT_EQ(p.csv_rows("distinct.csv").size(), 4u); }})},
+        // first row of every value of F1; the dialog refuses an OK with no column chosen
+        PageCase{"FirstRowOfEveryValue", kOneTable,
+                 in_dialog(
+                     ctl::快捷删除指定列重复按钮,
+                     [](QuickPage& p, QDialog& d) {
+                         EXPECT_EQ(d.windowTitle().toStdString(), "删除指定列重复，保留首条");
+                         ok(d);
+                         EXPECT_EQ(p.last_message(), "还没有选择指定列");
+                         pick(d, dlg::列表框1, {0});
+                         ok(d);
+                     },
+                     "first.csv"),
+                 all({says(kRemoved), csv_gives("first.csv", {"a|1", "b|2", "ccc|4"})})},
+        // values that occur more than once (a, a, A); the count must be a whole number
+        PageCase{"RepeatCount", kOneTable,
+                 in_dialog(
+                     ctl::选出某列重复指定条件次数的数据按钮,
+                     [](QuickPage& p, QDialog& d) {
+                         pick(d, dlg::列表框1, {0});
+                         find_control(d, dlg::组合框1)->setCurrentIndex(0);  // ">"
+                         find_control(d, dlg::编辑框1)->setText("x");
+                         ok(d);
+                         EXPECT_NE(p.last_message().find("整数"), std::string::npos);
+                         find_control(d, dlg::编辑框1)->setText("1");
+                         ok(d);
+                     },
+                     "repeat.csv"),
+                 all({says(kDone), csv_gives("repeat.csv", {"a|1", "a|1", "A|3"})})},
+        PageCase{"LengthEqualsThree", kOneTable,
+                 in_dialog(
+                     ctl::某列符合指定长度条件的数据按钮,
+                     [](QuickPage&, QDialog& d) {
+                         pick(d, dlg::列表框1, {0});
+                         find_control(d, dlg::组合框1)->setCurrentIndex(2);  // "="
+                         find_control(d, dlg::编辑框1)->setText("3");
+                         ok(d);
+                     },
+                     "length.csv"),
+                 csv_gives("length.csv", {"ccc|4"})},
+        PageCase{"MergeEqualRowsWithACount", kOneTable,
+                 in_dialog(ctl::快捷合并相同行统计笔数, pick_and_ok({0, 1}), "count.csv"),
+                 all({says(kDone),
+                      [](QuickPage& p) {
+                          auto rows = p.csv_rows("count.csv");
+                          EXPECT_EQ(rows.size(), 4u);
+                          EXPECT_EQ(rows.count("a|1|2"), 1u);
+                      }})},
+        // a text column cannot be summed
+        PageCase{"TextColumnCannotBeSummed", kOneTable,
+                 in_dialog(ctl::快捷合并相同行值相加,
+                           [](QuickPage& p, QDialog& d) {
+                               pick(d, dlg::列表框1, {0});
+                               pick(d, dlg::列表框2, {1});
+                               ok(d);
+                               EXPECT_NE(p.last_message().find("F2"), std::string::npos);
+                           }),
+                 save_dialogs_asked(1)},
+        PageCase{"AceModeWritesAWorkbookWhateverTheExtension",
+                 all({book("s.xlsx", "[['k','v'],['a',1],['b',2],['a',1]]"), tables_are({"1_1"})}),
+                 save(ctl::去完全重复, "out.xls"),  // another extension: still an Excel 2007 workbook
+                 all({says(kRemoved),
+                      [](QuickPage& p) {
+                          EXPECT_EQ(p.printed("import openpyxl,sys\nwb=openpyxl.load_workbook(open(sys.argv[1],'rb'))\n"
+                                              "print(wb.sheetnames[1], wb['去完全重复'].max_row)",
+                                              p.path("out.xls")),
+                                    Rows{"去完全重复 3"});  // header and the two distinct rows
+                      }})},
+        // The working database's own file is no save target: writing there would wipe every loaded table,
+        // which stays, so that the next save works.
+        PageCase{"WorkingDatabaseIsNoSaveTarget", csv("t.csv", "a,1\nb,2\n", 2), save(ctl::去完全重复, "结果表.mdb"),
+                 all({says_part("工作数据库"),
+                      [](QuickPage& p) {
+                          EXPECT_EQ(p.w().get(ctl::quick_status.columns)->items(), (Strings{"F1", "F2"}));
+                      },
+                      save(ctl::去完全重复, "ok.csv"), says(kRemoved), csv_gives("ok.csv", {"a|1", "b|2"})})}),
+    Cases::name);
 
 // A column set to OLE 对象 (or to the empty first choice, which is Binary too) has no form in a workbook, a
 // text or a dBASE file: the save is refused before anything is written, and an Access target keeps it.
-TEST_F(QuickPage, BinaryColumnIsRefusedBeforeAnythingIsWritten) {
-    read_csv("t.csv", "a,1\nb,2\n", 2);
-    for (const char* type : {"OLE 对象", ""}) {
-        SCOPED_TRACE(type);
-        ASSERT_TRUE(w().get(ctl::超级表格9)->edit_cell(2, 1, type));
-        w().get(ctl::按钮3)->click();
-        ASSERT_EQ(w().get(ctl::超级表格9)->cell_text(2, 1), "OLE 对象");
-        for (const char* target : {"b.xls", "b.csv", "b.txt", "b.dbf"}) {
-            SCOPED_TRACE(target);
-            prompter_.answer_file(path(target));
-            w().get(ctl::去完全重复)->click();
-            EXPECT_EQ(last_message().rfind("保存失败\n列“F2”是 OLE 对象", 0), 0u) << last_message();
-            EXPECT_FALSE(std::filesystem::exists(path(target)));
+Step binary_column(const std::string& type) {
+    return all({csv("t.csv", "a,1\nb,2\n", 2), [type](QuickPage& p) {
+                    ASSERT_TRUE(p.w().get(ctl::quick_source.structure_grid)->edit_cell(2, 1, type));
+                    p.w().get(ctl::quick_source.change_button)->click();
+                    ASSERT_EQ(p.w().get(ctl::quick_source.structure_grid)->cell_text(2, 1), "OLE 对象");
+                }});
+}
+Step refused_as_binary(const std::string& target) {
+    return all({[](QuickPage& p) {
+                    EXPECT_EQ(p.last_message().rfind("保存失败\n列“F2”是 OLE 对象", 0), 0u) << p.last_message();
+                },
+                no_file(target)});
+}
+std::vector<PageCase> binary_cases() {
+    std::vector<PageCase> out;
+    for (auto [type, label] : {std::pair{"OLE 对象", "OleObject"}, std::pair{"", "EmptyChoice"}}) {
+        for (auto [target, kind] : {std::pair{"b.xls", "Xls"}, std::pair{"b.csv", "Csv"}, std::pair{"b.txt", "Txt"},
+                                    std::pair{"b.dbf", "Dbf"}}) {
+            out.push_back({std::string(label) + "RefusedIn" + kind, binary_column(type), save(ctl::去完全重复, target),
+                           refused_as_binary(target)});
         }
-        prompter_.answer_file(path("b.mdb"));
-        w().get(ctl::去完全重复)->click();
-        EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-        std::filesystem::remove(path("b.mdb"));
-        ASSERT_TRUE(w().get(ctl::超级表格9)->edit_cell(2, 1, "文本"));
-        w().get(ctl::按钮3)->click();
+        out.push_back(
+            {std::string(label) + "KeptInMdb", binary_column(type), save(ctl::去完全重复, "b.mdb"), says(kRemoved)});
     }
+    return out;
 }
 
-// The working database's own file is no save target: writing there would wipe every loaded table.
-TEST_F(QuickPage, WorkingDatabaseIsNoSaveTarget) {
-    read_csv("t.csv", "a,1\nb,2\n", 2);
-    prompter_.answer_file(path("结果表.mdb"));
-    w().get(ctl::去完全重复)->click();
-    EXPECT_NE(last_message().find("工作数据库"), std::string::npos) << last_message();
-    EXPECT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"F1", "F2"}));
-    // the table is still there: the next save works
-    prompter_.answer_file(path("ok.csv"));
-    w().get(ctl::去完全重复)->click();
-    EXPECT_EQ(last_message(), "删除完毕，保存成功！");
-    EXPECT_EQ(csv_rows(path("ok.csv")), (std::multiset<std::string>{"a|1", "b|2"}));
-}
+INSTANTIATE_TEST_SUITE_P(BinaryColumn, QuickCases, testing::ValuesIn(binary_cases()), Cases::name);
 
-// The similar-rows fold keeps a number's point and sign, and compares long values whole like the others.
-TEST_F(QuickPage, SimilarRowsKeepNumbersAndCompareLongValues) {
-    const std::string long_a = std::string(300, 'x') + "!", long_b = std::string(300, 'x');
-    const std::string long_c = std::string(300, 'x') + "y";
-    read_csv("a.csv", "12\n-5\nＫ-4 \n－５\n" + long_a + "\n", 1);
-    read_csv("b.csv", "1.2\n5\nk4\n-5\n" + long_b + "\n" + long_c + "\n", 1);
-    set_compare("1_1.F1", "2_1.F1");
-    set_result({"1_1.F1", "2_1.F1"});
-    prompter_.answer_file(path("similar.csv"));
-    w().get(ctl::取表一和表二的相似数按钮)->click();
-    EXPECT_EQ(last_message(), "对比完毕，保存完毕！");
-    EXPECT_EQ(csv_rows(path("similar.csv")),
-              (std::multiset<std::string>{"Ｋ-4 |k4", "-5|-5", "－５|-5", long_a + "|" + long_b}));
-    // the key columns are gone again
-    w().get(ctl::列表框1)->double_click(0);
-    EXPECT_EQ(w().get(ctl::列表框3)->items(), std::vector<std::string>{"F1"});
-}
+}  // namespace
 
 // Every text of the single-table dialogs is set at the window's font and fits its unit, no two units overlap,
 // and each dialog is wide enough for its title beside a title bar's icon and buttons.
@@ -498,29 +538,4 @@ TEST_F(QuickPage, DialogTextsAtTheWindowsFontAndWholeTitles) {
         }
     }
     QApplication::setFont(before);
-}
-
-// A column named id, or 笔数 among the merged ones, stands in the operation's way; the loaded table cannot be
-// renamed here, so the refusal says what the user can do: rename it in the source and read it again.
-TEST_F(QuickPage, NameClashRefusalsSayWhatTheUserCanDo) {
-    read_workbook("clash.xlsx", "[['id','笔数','v'],[1,2,'a'],[2,3,'a']]");
-    ASSERT_EQ(w().get(ctl::列表框3)->items(), (std::vector<std::string>{"id", "笔数", "v"}));
-    auto pick_and_ok = [](int row) {
-        return [row](QDialog& d) {
-            auto* l = d.findChild<tarnelo::ui::ListBox*>(QStringLiteral("列表框1"));
-            l->set_current_index(row);
-            l->item(row)->setSelected(true);
-            d.findChild<QPushButton*>(QStringLiteral("确定按钮"))->click();
-        };
-    };
-    const std::string what_to_do = "请在源文件中把这一列改名，再重新打开并读入";
-    prompter_.on_modal(pick_and_ok(2));
-    w().get(ctl::快捷删除指定列重复按钮)->click();
-    EXPECT_NE(last_message().find("“id”"), std::string::npos) << last_message();
-    EXPECT_NE(last_message().find(what_to_do), std::string::npos) << last_message();
-    prompter_.on_modal(pick_and_ok(1));
-    w().get(ctl::快捷合并相同行统计笔数)->click();
-    EXPECT_NE(last_message().find("“笔数”"), std::string::npos) << last_message();
-    EXPECT_NE(last_message().find(what_to_do), std::string::npos) << last_message();
-    EXPECT_TRUE(prompter_.file_requests().size() == 1u);  // only the open: no save was offered
 }

@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarnelo::test {
-
-inline std::string shell_quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 inline std::string run_python(const std::string& script, const std::vector<std::string>& args = {}) {
     TempDir dir("tarnelo-python");

@@ -2,12 +2,15 @@
 // buttons clicked, lists double-clicked and grid cells edited by control name. Sources are written by
 // independent writers (openpyxl, xlwt, a plain dBASE III writer, an Access-made .mdb); exports are read back
 // by openpyxl, xlrd, csv, dbfread and mdbtools.
+#include "app/instance.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "engine/ado/ado.h"
+#include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "tests/support/command_output.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_application.h"
 #include "workspace/export_writer.h"
 #include "workspace/open_source.h"
@@ -29,6 +32,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using tarnelo::app::MainWindow;
@@ -67,6 +73,33 @@ const PageNames kPages[] = {
      ctl::按钮17, ctl::cx选择表名4, ctl::cx列数4, ctl::cx自定义分隔符4, ctl::选择框5},
     {4, ctl::按钮23, ctl::按钮22, ctl::列表框13, ctl::列表框18, ctl::隐藏列表框2, ctl::列表框17, ctl::超级表格6,
      ctl::按钮21, ctl::cx选择表名6, ctl::cx列数6, ctl::cx自定义分隔符6, ctl::选择框7},
+};
+
+// A workbook driver that kills the process when the statement starts writing the target.
+class KillingWorkbookDriver : public tarnelo::isam::Driver {
+public:
+    std::string name() const override { return "excel 12.0"; }
+    bool accepts(const tarnelo::isam::ConnectInfo& c) const override { return c.type == "excel 12.0"; }
+    std::unique_ptr<tarnelo::isam::RowReader> open_source(const tarnelo::isam::ExternalRef&) override {
+        return nullptr;
+    }
+    std::unique_ptr<tarnelo::isam::RowWriter> create_target(const tarnelo::isam::ExternalRef&,
+                                                           const std::vector<tarnelo::isam::Column>&) override {
+        ::kill(::getpid(), SIGKILL);
+        return nullptr;
+    }
+};
+
+// The six kinds of result a save writes over a file of the user's, and a line its read-back holds.
+struct SaveCase {
+    const char* ext;
+    bool ace;
+    const char* sheet;
+    const char* expect;
+};
+const SaveCase kSaveCases[] = {
+    {"xls", false, "1_1", "1|甲|3.5"}, {"csv", false, "", "1|甲|3.5"},   {"txt", false, "", "1|甲|3.5"},
+    {"dbf", false, "", "1|甲|3.5"},    {"mdb", false, "1_1", "2|乙|4"}, {"xlsx", true, "1_1", "1|甲|3.5"},
 };
 
 using tarnelo::test::command_output;
@@ -138,13 +171,21 @@ protected:
         con.close();
         return n;
     }
+    // The workbook source read as table 1_1 on the page of the mode (the quick page in the Jet mode).
+    void read_source_of_mode(bool ace) {
+        const PageNames& p = kPages[ace ? 1 : 0];
+        show_page(p);
+        w().get(p.header)->set_checked(true);
+        open_pick_read(p, src(ace ? "源表.xlsx" : "源表.xls"), 0);
+    }
     // Exports a working table through the save dialog, as the operations do.
-    bool export_to(const std::string& table, const std::string& target, bool ace, bool* written) {
+    bool export_to(const std::string& table, const std::string& target, bool ace, bool* written,
+                   std::string* why = nullptr) {
         auto* save = w().get(ctl::通用对话框8);
         save->set_file_name(target);
         ado::Connection con;
         con.open(ws::work_connection_string(ace));
-        bool r = ws::export_work_table(con, table, *save, ace, written);
+        bool r = ws::export_work_table(con, table, *save, ace, written, why);
         con.close();
         return r;
     }
@@ -457,26 +498,12 @@ TEST_F(WorkspacePages, ExportsToEveryJetTarget) {
 
 // Saving over a file the user chose: it is replaced only by a complete result, and a failed export leaves it.
 TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
-    struct Case {
-        const char* file;
-        bool ace;
-        const char* sheet;
-        const char* expect;
-    };
-    const Case cases[] = {
-        {"old.xls", false, "1_1", "1|甲|3.5"}, {"old.csv", false, "", "1|甲|3.5"},
-        {"old.txt", false, "", "1|甲|3.5"},    {"old.dbf", false, "", "1|甲|3.5"},
-        {"old.mdb", false, "1_1", "2|乙|4"},   {"old.xlsx", true, "1_1", "1|甲|3.5"},
-    };
     for (bool ace : {false, true}) {
-        const PageNames& p = kPages[ace ? 1 : 0];
-        show_page(p);
-        w().get(p.header)->set_checked(true);
-        open_pick_read(p, src(ace ? "源表.xlsx" : "源表.xls"), 0);
-        for (const Case& c : cases) {
+        read_source_of_mode(ace);
+        for (const SaveCase& c : kSaveCases) {
             if (c.ace != ace) continue;
-            SCOPED_TRACE(c.file);
-            const std::string f = out(c.file);
+            SCOPED_TRACE(c.ext);
+            const std::string f = out(std::string("old.") + c.ext);
             ASSERT_TRUE(fs::write_file(f, "the user's old file"));
             bool written = true;
             EXPECT_TRUE(export_to("无此表", f, c.ace, &written));
@@ -493,6 +520,118 @@ TEST_F(WorkspacePages, AFileSavedOverIsReplacedOnlyByACompleteResult) {
     // and no staged result stays behind
     for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
         EXPECT_EQ(e.path().filename().string().rfind("_tarnelo_export_", 0), std::string::npos) << e.path();
+}
+
+// A file saved over keeps its mode, owner and group, and a link there keeps naming it with the new content.
+TEST_F(WorkspacePages, AFileSavedOverKeepsItsModeOwnerAndLink) {
+    const bool root = ::geteuid() == 0;
+    for (bool ace : {false, true}) {
+        read_source_of_mode(ace);
+        for (const SaveCase& c : kSaveCases) {
+            if (c.ace != ace) continue;
+            for (bool linked : {false, true}) {
+                const std::string file = std::string("r.") + c.ext;
+                SCOPED_TRACE(file + (linked ? " through a link" : ""));
+                std::filesystem::create_directories(folder_ / "real");
+                const std::string f = out(file);
+                const std::string real = linked ? (folder_ / "real" / file).string() : f;
+                ASSERT_TRUE(fs::write_file(real, "the user's old file"));
+                ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+                if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+                if (linked) ASSERT_EQ(::symlink(real.c_str(), f.c_str()), 0);
+                bool written = false;
+                ASSERT_TRUE(export_to("1_1", f, ace, &written));
+                EXPECT_TRUE(written);
+                struct stat st {};
+                ASSERT_EQ(::lstat(f.c_str(), &st), 0);
+                EXPECT_EQ(S_ISLNK(st.st_mode), linked);
+                ASSERT_EQ(::stat(real.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0600u);
+                if (root) {
+                    EXPECT_EQ(st.st_uid, 65534u);
+                    EXPECT_EQ(st.st_gid, 65534u);
+                }
+                const std::string back = read_back(f, c.sheet);
+                EXPECT_NE(back.find(c.expect), std::string::npos) << back;
+                std::filesystem::remove(f);
+                std::filesystem::remove_all(folder_ / "real");
+            }
+        }
+    }
+}
+
+// A save that fails on a full disk names the user's file, never the hidden one it was built in, and leaves the
+// user's file as it was.
+TEST_F(WorkspacePages, AFullDiskNamesTheUsersFile) {
+    const std::filesystem::path disk = folder_ / "out" / "disk";
+    std::filesystem::create_directories(disk);
+    const tarnelo::test::SmallDisk small(disk.string(), "512k");
+    if (!small.ok()) GTEST_SKIP() << "needs a small file system of its own";
+    struct Case {
+        const char* file;
+        bool ace;
+    };
+    const Case cases[] = {{"r.xlsx", true}, {"r.mdb", false}, {"r.xls", false}, {"r.csv", false}};
+    for (bool ace : {false, true}) {
+        read_source_of_mode(ace);
+        for (const Case& c : cases) {
+            if (c.ace != ace) continue;
+            int failures = 0;
+            // From no room at all to room for part of the result: every failure on the way is seen.
+            for (long room = 0; room <= 256 * 1024; room += 8 * 1024) {
+                SCOPED_TRACE(std::string(c.file) + " with " + std::to_string(room) + " bytes free");
+                for (const auto& e : std::filesystem::directory_iterator(disk)) std::filesystem::remove_all(e.path());
+                const std::string f = (disk / c.file).string();
+                ASSERT_TRUE(fs::write_file(f, "the user's old file"));
+                const auto space = std::filesystem::space(disk);
+                const long fill = static_cast<long>(space.available) - room;
+                if (fill > 0) ASSERT_TRUE(fs::write_file((disk / "filler").string(), std::string(fill, 'x')));
+                bool written = true;
+                std::string why;
+                ASSERT_TRUE(export_to("1_1", f, ace, &written, &why));
+                if (written) continue;
+                ++failures;
+                EXPECT_NE(why.find(f), std::string::npos) << why;
+                EXPECT_EQ(why.find("_tarnelo_export_"), std::string::npos) << why;
+                EXPECT_EQ(why.find(".~"), std::string::npos) << why;
+                std::string now;
+                ASSERT_TRUE(fs::read_file(f, now));
+                EXPECT_EQ(now, "the user's old file");
+            }
+            EXPECT_GT(failures, 0) << c.file;
+        }
+    }
+}
+
+// An export killed midway leaves its partial result beside the user's file only until the next start.
+TEST_F(WorkspacePages, AKilledExportLeavesNothingAfterTheNextStart) {
+    read_source_of_mode(true);
+    const std::string f = out("r.xlsx");
+    ASSERT_TRUE(fs::write_file(f, "the user's old file"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        tarnelo::isam::register_driver(std::make_shared<KillingWorkbookDriver>());
+        bool written = false;
+        export_to("1_1", f, true, &written);
+        _exit(0);  // not reached
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto strays = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder_ / "out"))
+            n += e.path().filename().string() != "r.xlsx";
+        return n;
+    };
+    EXPECT_GT(strays(), 0);  // the template it was building on
+    const bool started = tarnelo::app::claim_data_folder(fs::data_folder()) != nullptr;
+    fs::set_data_folder("");  // back to the program's folder for the tests that follow
+    ASSERT_TRUE(started);
+    EXPECT_EQ(strays(), 0);
+    std::string now;
+    ASSERT_TRUE(fs::read_file(f, now));
+    EXPECT_EQ(now, "the user's old file");
 }
 
 TEST_F(WorkspacePages, ExportsToAWorkbookInTheAceMode) {

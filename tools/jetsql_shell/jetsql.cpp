@@ -2,12 +2,10 @@
 //   jetsql DB            DB is a file path (made as an empty working database when there is no such file), or a
 //                        whole connection string when it holds "Provider=".
 // Statements come from standard input and end at a ";" that ends a line. A select prints its column names and
-// then one TAB-separated line per row; other statements, select ... into among them, print "ok N" (N rows
+// then one TAB-separated line per row (values as tools/value_text writes them); other statements, select ... into among them, print "ok N" (N rows
 // affected or written) or "ok"; failures "error: " + message.
 // ".tables" lists the user tables; ".schema T" prints name, type name, ADO code, defined size per column;
 // ".newmdb FILE" writes an empty Jet 4 database (Access 2000 .mdb) to FILE, replacing a file that is there.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -17,50 +15,12 @@
 #include "engine/isam/driver.h"
 #include "engine/isam/jet4/writer.h"
 #include "engine/sql/parser.h"
+#include "tools/value_text/value_text.h"
+#include "platform/text/ascii.h"
 
 using namespace tarnelo::engine;
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string format_value(const Value& v, JetType type) {
-    if (is_null(v)) return "NULL";
-    if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-    if (auto d = std::get_if<double>(&v)) {
-        if (type == JetType::DateTime) {
-            CivilTime c = civil_from_serial(*d);
-            char b[40];
-            if (c.hour || c.minute || c.second)
-                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
-                              c.second);
-            else
-                std::snprintf(b, sizeof b, "%04d-%02d-%02d", c.year, c.month, c.day);
-            return b;
-        }
-        if (std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 1e18) {
-            char b[32];
-            std::snprintf(b, sizeof b, "%.0f", *d);
-            return b;
-        }
-        char b[64];
-        auto r = std::to_chars(b, b + sizeof b, *d);
-        return std::string(b, r.ptr);
-    }
-    if (auto s = std::get_if<std::string>(&v)) return *s;
-    static const char* hex = "0123456789abcdef";
-    std::string out = "0x";
-    for (unsigned char c : std::get<Blob>(v).bytes) {
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
-    }
-    return out;
-}
 
 // A statement that gives rows; one that does not parse runs as a statement, which reports its error.
 bool gives_rows(const std::string& sql) {
@@ -86,7 +46,7 @@ void run(ado::Connection& con, const std::string& sql) {
         while (!rs.eof()) {
             line.clear();
             for (int i = 0; i < rs.field_count(); ++i)
-                line += (i ? "\t" : "") + format_value(rs.value(i), rs.field(i).jet_type);
+                line += (i ? "\t" : "") + tarnelo::tools::value_text(rs.value(i), rs.field(i).jet_type);
             std::cout << line << "\n";
             rs.move_next();
         }
@@ -108,7 +68,7 @@ void dot_command(ado::Connection& con, const std::string& line) {
         return;
     }
     if (line.rfind(".schema", 0) == 0) {
-        std::string t = trim(line.substr(7));
+        std::string t = std::string(tarnelo::text::trim(line.substr(7), tarnelo::text::kWhiteSpace));
         ado::Recordset rs;
         if (!rs.open(con, t, ado::Source::Table)) {
             std::cout << "error: " << rs.last_error() << "\n";
@@ -121,7 +81,7 @@ void dot_command(ado::Connection& con, const std::string& line) {
         return;
     }
     if (line.rfind(".newmdb", 0) == 0) {
-        std::string f = trim(line.substr(7));
+        std::string f = std::string(tarnelo::text::trim(line.substr(7), tarnelo::text::kWhiteSpace));
         if (f.empty())
             std::cout << "error: .newmdb 之后缺少文件名\n";
         else if (!tarnelo::isam::jet4::write_empty_database(f))
@@ -158,7 +118,7 @@ int main(int argc, char** argv) {
     }
     std::string pending, line;
     while (std::getline(std::cin, line)) {
-        std::string t = trim(line);
+        std::string t = std::string(tarnelo::text::trim(line, tarnelo::text::kWhiteSpace));
         if (pending.empty() && !t.empty() && t[0] == '.') {
             dot_command(con, t);
             std::cout.flush();
@@ -173,6 +133,6 @@ int main(int argc, char** argv) {
             std::cout.flush();
         }
     }
-    if (!trim(pending).empty()) run(con, pending);
+    if (!tarnelo::text::trim(pending, tarnelo::text::kWhiteSpace).empty()) run(con, pending);
     return 0;
 }

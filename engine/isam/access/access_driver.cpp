@@ -9,6 +9,7 @@
 #include "engine/core/little_endian.h"
 #include "engine/isam/jet4/format.h"
 #include "engine/isam/jet4/writer.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::access {
@@ -490,17 +491,11 @@ private:
     TableCursor cursor_;
 };
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool is_access_path(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    const std::string ext = lower_ascii(path.substr(dot + 1));
+    const std::string ext = tarnelo::text::ascii_lower(path.substr(dot + 1));
     return ext == "mdb" || ext == "accdb";
 }
 

@@ -8,6 +8,7 @@
 #include "engine/isam/dbase/dbase_driver.h"
 #include "engine/isam/dbase/dbf_common.h"
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::dbase {
@@ -30,12 +31,6 @@ struct FileCloser {
     }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-std::string_view trim_spaces(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return s;
-}
 
 std::string folder_and_stem(const std::string& path, std::string& stem) {
     size_t slash = path.rfind('/');
@@ -219,7 +214,7 @@ private:
 
     // The raw bytes of a memo named by a record's block number; false for a memo field without a memo.
     bool memo_bytes(std::string_view field, std::string& out) {
-        std::string_view t = trim_spaces(field);
+        std::string_view t = tarnelo::text::trim(field, std::string_view(" \0", 2));
         if (t.empty()) return false;
         std::uint64_t block = 0;
         for (char c : t) {
@@ -278,7 +273,7 @@ private:
         }
         case 'N':
         case 'F': {
-            std::string_view t = trim_spaces(raw);
+            std::string_view t = tarnelo::text::trim(raw, std::string_view(" \0", 2));
             if (t.empty() || t.find_first_not_of('*') == std::string_view::npos) return std::monostate{};
             if (t.front() == '+') t.remove_prefix(1);
             double d;
@@ -289,7 +284,7 @@ private:
             return d;
         }
         case 'D': {
-            std::string_view t = trim_spaces(raw);
+            std::string_view t = tarnelo::text::trim(raw, std::string_view(" \0", 2));
             if (t.empty() || t == "00000000") return std::monostate{};
             int y = 0, m = 0, d = 0;
             bool digits = t.size() == 8;

@@ -189,16 +189,19 @@ public:
         if (memo) dbt.emplace(folder_ + "/" + stem_ + ".dbt");
         if (!dbf.ok() || !cpg.ok() || (dbt && !dbt->ok())) throw Error("无法在文件夹中创建文件：" + folder_);
         write_files(dbf.stream(), dbt ? dbt->stream() : nullptr);
-        if (!cpg.write(cpg_text())) throw Error("无法写入代码页文件：" + folder_);
+        if (const fs::Result r = cpg.write(cpg_text()); !r)
+            throw Error("无法写入代码页文件：" + cpg.target() + "（" + r.why() + "）");
 
         // The table goes in place first and never over a file that appeared meanwhile.
-        if (!dbf.commit(false)) {
-            if (errno == EEXIST) throw Error("文件已存在：" + path_);
-            throw Error("无法创建文件：" + path_);
+        if (const fs::Result r = dbf.commit(false); !r) {
+            if (r.code() == EEXIST) throw Error("文件已存在：" + path_);
+            throw Error("无法创建文件：" + path_ + "（" + r.why() + "）");
         }
-        if (!(dbt ? dbt->commit() : true) || !cpg.commit()) {
+        fs::Result r = dbt ? dbt->commit() : fs::Result();
+        if (r) r = cpg.commit();
+        if (!r) {
             ::unlink(path_.c_str());
-            throw Error("无法创建 dBASE 备注或代码页文件：" + folder_);
+            throw Error("无法创建 dBASE 备注或代码页文件：" + folder_ + "（" + r.why() + "）");
         }
         committed_ = true;
     }

@@ -1,8 +1,10 @@
 #include "engine/isam/jet4/format.h"
 
+#include "platform/fs/fs.h"
 #include "platform/text/text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -215,7 +217,7 @@ void MemoryFile::write(std::uint32_t page, const std::uint8_t* buf) {
     std::memcpy(bytes_.data() + static_cast<std::size_t>(page) * kPageSize, buf, kPageSize);
 }
 
-DiskFile::DiskFile(const std::string& path) {
+DiskFile::DiskFile(const std::string& path, const std::string& shown) : name_(shown.empty() ? path : shown) {
     f_ = std::fopen(path.c_str(), "r+b");
     if (!f_) throw Error("无法打开文件“" + path + "”");
     if (fseeko(f_, 0, SEEK_END) != 0) throw Error("无法读取文件“" + path + "”");
@@ -244,12 +246,12 @@ void DiskFile::write(std::uint32_t page, const std::uint8_t* buf) {
     if (page >= kMaxPages) throw Error("Access 数据库不能超过 2 GB");
     if (fseeko(f_, static_cast<off_t>(page) * kPageSize, SEEK_SET) != 0 ||
         std::fwrite(buf, 1, kPageSize, f_) != kPageSize)
-        throw Error("写入 Access 数据库失败（磁盘已满或无写入权限）");
+        throw Error("写入 Access 数据库“" + name_ + "”失败：" + fs::error_text(errno));
     if (page == pages_) ++pages_;
 }
 
 void DiskFile::sync() {
-    if (std::fflush(f_) != 0) throw Error("写入 Access 数据库失败（磁盘已满或无写入权限）");
+    if (std::fflush(f_) != 0) throw Error("写入 Access 数据库“" + name_ + "”失败：" + fs::error_text(errno));
 }
 
 // ---- text -------------------------------------------------------------------------------------------------

@@ -82,8 +82,9 @@ private:
 
 class DiskFile : public PageFile {
 public:
-    // Opens an existing file for reading and writing; throws Error when it cannot.
-    explicit DiskFile(const std::string& path);
+    // Opens an existing file for reading and writing; throws Error when it cannot. Messages of writing name
+    // `shown` (the user's file that a temporary `path` becomes) when it is given.
+    explicit DiskFile(const std::string& path, const std::string& shown = {});
     ~DiskFile() override;
     std::uint32_t page_count() const override { return pages_; }
     void read(std::uint32_t page, std::uint8_t* buf) override;
@@ -94,6 +95,7 @@ public:
 private:
     std::FILE* f_ = nullptr;
     std::uint32_t pages_ = 0;
+    std::string name_;
 };
 
 struct Col {

@@ -307,7 +307,7 @@ public:
         file_.reset();
         if (!(stamp_of(path_) == stamp_) || !lock_->still_current())
             throw engine::Error("数据库“" + path_ + "”在写入期间被其他程序修改，未能写入表“" + table_ + "”");
-        if (!out_->commit()) throw engine::Error("无法写入数据库“" + path_ + "”：" + std::strerror(errno));
+        if (const fs::Result r = out_->commit(); !r) throw engine::Error("无法写入数据库“" + path_ + "”：" + r.why());
         committed_ = true;
     }
 
@@ -334,7 +334,7 @@ const std::vector<unsigned char>& empty_database() {
 
 bool write_empty_database(const std::string& path) {
     const auto& b = empty_database();
-    return fs::write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    return fs::write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size())).ok();
 }
 
 bool is_valid_object_name(const std::string& name) {
@@ -365,10 +365,12 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
     if (!lock->ok()) throw engine::Error("数据库“" + path + "”正由另一个操作写入，请稍后再试");
     const FileStamp stamp = stamp_of(path);
     auto out = std::make_unique<fs::AtomicFile>(path, fs::AtomicFile::Mode::KeepExisting);
-    if (!out->ok() || !fs::copy_file(path, out->temp_path())) throw engine::Error("无法写入“" + path + "”所在的文件夹");
+    if (!out->ok()) throw engine::Error("无法写入“" + path + "”所在的文件夹：" + out->opened().why());
+    if (const fs::Result r = fs::copy_file(path, out->temp_path()); !r)
+        throw engine::Error("无法写入数据库“" + path + "”：" + r.why());
     {
         const std::string temp = out->temp_path();
-        auto file = std::make_unique<DiskFile>(temp);
+        auto file = std::make_unique<DiskFile>(temp, path);
         check_header(*file);
         // Access keeps indexes on its catalog, which this writer does not maintain; a row added behind their
         // back would leave the file damaged for Access.

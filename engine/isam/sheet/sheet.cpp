@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::sheet {
@@ -56,12 +57,6 @@ bool fits(JetType type, Kind k) {
     }
 }
 
-std::string lower_ascii(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
-}
-
 struct ColumnScan {
     unsigned kinds = 0;        // kinds seen in the first data rows
     bool forced_text = false;  // a later cell did not fit the guess
@@ -79,22 +74,22 @@ std::vector<std::string> column_names(const std::vector<Cell>& header_row, size_
         base[i] = jet_column_name(std::move(name));
     }
     std::set<std::string> all;  // Jet compares names without regard to case
-    for (const auto& n : base) all.insert(lower_ascii(n));
+    for (const auto& n : base) all.insert(tarnelo::text::ascii_lower(n));
     std::set<std::string> used;
     std::vector<std::string> names;
     for (const auto& n : base) {
         std::string name = n;
-        if (used.count(lower_ascii(name))) {
+        if (used.count(tarnelo::text::ascii_lower(name))) {
             for (int k = 1;; ++k) {
                 std::string candidate = n + std::to_string(k);
-                std::string key = lower_ascii(candidate);
+                std::string key = tarnelo::text::ascii_lower(candidate);
                 if (!used.count(key) && !all.count(key)) {
                     name = candidate;
                     break;
                 }
             }
         }
-        used.insert(lower_ascii(name));
+        used.insert(tarnelo::text::ascii_lower(name));
         names.push_back(std::move(name));
     }
     return names;

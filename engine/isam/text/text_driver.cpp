@@ -3,16 +3,11 @@
 #include <dirent.h>
 
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::text {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string folder_of(const ConnectInfo& connect) {
     std::string folder = connect.database();
@@ -25,11 +20,11 @@ std::string folder_of(const ConnectInfo& connect) {
 // File names match without regard to ASCII case, as on the platform the statements come from.
 std::string find_in_folder(const std::string& folder, const std::string& name) {
     if (fs::exists(folder + "/" + name)) return name;
-    std::string want = lower(name);
+    std::string want = tarnelo::text::ascii_lower(name);
     std::string found;
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d)) {
-            if (lower(e->d_name) == want) {
+            if (tarnelo::text::ascii_lower(e->d_name) == want) {
                 found = e->d_name;
                 break;
             }
@@ -57,7 +52,7 @@ public:
         const std::string file = object_file_name(ref.object);
         if (file.empty() || file.find('/') != std::string::npos) throw Error("文本文件名无效：" + ref.object);
         if (!find_in_folder(folder, file).empty()) throw Error("文件已存在：" + folder + "/" + file);
-        const bool header = lower(ref.connect.get("HDR", "YES")) != "no";
+        const bool header = tarnelo::text::ascii_lower(ref.connect.get("HDR", "YES")) != "no";
         return create_text_file(folder + "/" + file, columns, header);
     }
 };

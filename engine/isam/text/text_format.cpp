@@ -5,27 +5,15 @@
 #include <map>
 
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::text {
 
 namespace {
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool is_true(const std::string& v) {
-    std::string l = lower(trim(v));
+    std::string l = tarnelo::text::ascii_lower(std::string(tarnelo::text::trim(v, " \t\r")));
     return l == "true" || l == "yes" || l == "1" || l == "-1" || l == "on";
 }
 
@@ -39,8 +27,8 @@ std::string first_char(const std::string& s) {
 
 // "Delimited(x)", "CSVDelimited", "TabDelimited"; nullopt for formats this driver does not read.
 std::optional<std::string> delimiter_of(const std::string& format_value) {
-    std::string v = trim(format_value);
-    std::string l = lower(v);
+    std::string v = std::string(tarnelo::text::trim(format_value, " \t\r"));
+    std::string l = tarnelo::text::ascii_lower(v);
     if (l == "csvdelimited" || l == "delimited") return std::string(",");
     if (l == "tabdelimited") return std::string("\t");
     if (l.rfind("delimited(", 0) == 0 && v.size() >= 11 && v.back() == ')') {
@@ -66,7 +54,7 @@ constexpr TypeName kTypes[] = {
 
 // `"name" type [Width n]` or `name type [Width n]`.
 Column parse_column(const std::string& value, int index) {
-    std::string v = trim(value);
+    std::string v = std::string(tarnelo::text::trim(value, " \t\r"));
     Column col;
     size_t pos;
     if (!v.empty() && v[0] == '"') {
@@ -92,14 +80,14 @@ Column parse_column(const std::string& value, int index) {
     col.type = JetType::Text;
     col.size = 255;
     size_t w = 0;
-    if (w < words.size() && lower(words[w]) != "width") {
-        std::string t = lower(words[w]);
+    if (w < words.size() && tarnelo::text::ascii_lower(words[w]) != "width") {
+        std::string t = tarnelo::text::ascii_lower(words[w]);
         auto it = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const TypeName& n) { return t == n.name; });
         if (it == std::end(kTypes)) throw Error("schema.ini 中的列类型无法识别：" + words[w]);
         col.type = it->type;
         ++w;
     }
-    if (w < words.size() && lower(words[w]) == "width") {
+    if (w < words.size() && tarnelo::text::ascii_lower(words[w]) == "width") {
         if (w + 1 >= words.size()) throw Error("schema.ini 的列定义缺少宽度：" + value);
         int n = 0;
         for (char c : words[w + 1]) {
@@ -130,18 +118,18 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
     while (pos <= ini.size()) {
         size_t nl = ini.find('\n', pos);
         std::string line =
-            trim(std::string_view(ini).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
+            std::string(tarnelo::text::trim(std::string_view(ini).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos), " \t\r"));
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            std::string name = trim(line.substr(1, line.size() - 2));
+            std::string name = std::string(tarnelo::text::trim(line.substr(1, line.size() - 2), " \t\r"));
             if (inside) break;
             // Section names match trimmed, as the profile reader trims them: " a .txt" has the section "[ a .txt]".
-            inside = lower(name) == lower(trim(file_name));
+            inside = tarnelo::text::ascii_lower(name) == tarnelo::text::ascii_lower(std::string(tarnelo::text::trim(file_name, " \t\r")));
             found = found || inside;
         } else if (inside && !line.empty() && line[0] != ';') {
             size_t eq = line.find('=');
             if (eq != std::string::npos) {
-                std::string key = lower(trim(line.substr(0, eq)));
-                if (!key.empty() && !keys.count(key)) keys[key] = trim(line.substr(eq + 1));
+                std::string key = tarnelo::text::ascii_lower(std::string(tarnelo::text::trim(line.substr(0, eq), " \t\r")));
+                if (!key.empty() && !keys.count(key)) keys[key] = std::string(tarnelo::text::trim(line.substr(eq + 1), " \t\r"));
             }
         }
         if (nl == std::string::npos) break;
@@ -152,7 +140,7 @@ std::optional<TextFormat> parse_schema_section(const std::string& ini, const std
     TextFormat f;
     if (auto it = keys.find("colnameheader"); it != keys.end()) f.header = is_true(it->second);
     if (auto it = keys.find("characterset"); it != keys.end()) {
-        std::string cs = lower(it->second);
+        std::string cs = tarnelo::text::ascii_lower(it->second);
         if (cs == "ansi" || cs == "oem" || cs.empty())
             f.charset = Charset::Detect;
         else if (cs == "65001" || cs == "utf-8" || cs == "utf8")
@@ -220,7 +208,7 @@ TextFormat resolve_format(const std::string& folder, const std::string& file_nam
         if (auto f = parse_schema_section(decoded, file_name)) return *f;
     }
     TextFormat f;
-    f.header = lower(connect.get("HDR", "YES")) != "no";
+    f.header = tarnelo::text::ascii_lower(connect.get("HDR", "YES")) != "no";
     std::string fmt = connect.get("FMT");
     if (!fmt.empty()) {
         if (auto d = delimiter_of(fmt)) f.delimiter = *d;

@@ -7,20 +7,15 @@
 #include "engine/isam/text/text_driver.h"
 #include "engine/isam/text/text_input.h"
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::text {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 bool parse_double(std::string_view s, double& out) {
-    s = trim_blanks(s);
+    s = tarnelo::text::trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -28,7 +23,7 @@ bool parse_double(std::string_view s, double& out) {
 }
 
 bool parse_int(std::string_view s, std::int64_t& out) {
-    s = trim_blanks(s);
+    s = tarnelo::text::trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -49,7 +44,7 @@ bool read_number(std::string_view s, size_t& i, int& out, int max_digits) {
 
 // yyyy/m/d or yyyy-m-d, optionally followed by h:mm or h:mm:ss.
 bool parse_date(std::string_view s, double& out) {
-    s = trim_blanks(s);
+    s = tarnelo::text::trim(s);
     size_t i = 0;
     int y, m, d, hh = 0, mm = 0, ss = 0;
     if (!read_number(s, i, y, 4) || i != 4 || i >= s.size()) return false;
@@ -80,9 +75,7 @@ bool parse_date(std::string_view s, double& out) {
 }
 
 bool parse_bit(std::string_view s, std::int64_t& out) {
-    std::string l(trim_blanks(s));
-    for (char& c : l)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string l = tarnelo::text::ascii_lower(std::string(tarnelo::text::trim(s)));
     if (l == "true" || l == "yes" || l == "on" || l == "-1" || l == "1") {
         out = -1;
         return true;
@@ -112,7 +105,7 @@ const char* type_word(JetType t) {
 // Numbers a guess may take: no leading zero before a digit (codes like 00123 stay text) and at most 15 digits,
 // so that nothing is changed by reading it as a number.
 bool safe_number(std::string_view s) {
-    s = trim_blanks(s);
+    s = tarnelo::text::trim(s);
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
     if (s.size() >= 2 && s[0] == '0' && s[1] >= '0' && s[1] <= '9') return false;
     int digits = 0;
@@ -261,7 +254,7 @@ private:
         case JetType::Guid: return std::move(s);
         default: break;
         }
-        if (trim_blanks(s).empty()) return std::monostate{};
+        if (tarnelo::text::trim(s).empty()) return std::monostate{};
         std::int64_t iv;
         double dv;
         switch (col.type) {
@@ -289,7 +282,7 @@ private:
             if (parse_bit(s, iv)) return iv;
             break;
         case JetType::Decimal:
-            if (parse_double(s, dv)) return std::string(trim_blanks(s));
+            if (parse_double(s, dv)) return std::string(tarnelo::text::trim(s));
             break;
         default: return std::move(s);
         }

@@ -49,7 +49,8 @@ public:
         : path_(path), columns_(columns), encoding_(tarnelo::text::system_code_page()) {
         if (fs::exists(path_)) throw Error("文件已存在：" + path_);
         file_ = std::make_unique<fs::AtomicFile>(path_);
-        if (!file_->ok()) throw Error("无法在文件夹中创建文件：" + fs::folder_of(path_));
+        if (!file_->ok())
+            throw Error("无法在文件夹中创建文件：" + fs::folder_of(path_) + "（" + file_->opened().why() + "）");
         if (header) {
             for (size_t i = 0; i < columns_.size(); ++i) {
                 if (i) buf_ += ',';
@@ -94,9 +95,9 @@ public:
         if (committed_) return;
         flush();
         // The target must not have appeared meanwhile: the file is put in place without replacing one.
-        if (!file_->commit(false)) {
-            if (errno == EEXIST) throw Error("文件已存在：" + path_);
-            throw Error("写入文件失败：" + path_);
+        if (const fs::Result r = file_->commit(false); !r) {
+            if (r.code() == EEXIST) throw Error("文件已存在：" + path_);
+            throw Error("写入文件失败：" + path_ + "（" + r.why() + "）");
         }
         committed_ = true;
     }
@@ -112,9 +113,9 @@ private:
                 throw Error("有字符无法用系统字符集 " + encoding_ + " 写入文件：" + path_);
             }
         }
-        const bool ok = file_->write(encoding_ == "UTF-8" ? std::string_view(buf_) : std::string_view(bytes));
+        const fs::Result r = file_->write(encoding_ == "UTF-8" ? std::string_view(buf_) : std::string_view(bytes));
         buf_.clear();  // its room is kept for the next rows
-        if (!ok) throw Error("写入文件失败：" + path_);
+        if (!r) throw Error("写入文件失败：" + path_ + "（" + r.why() + "）");
     }
 
     std::string path_;

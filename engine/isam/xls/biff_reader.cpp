@@ -7,6 +7,7 @@
 #include "engine/core/value.h"
 #include "engine/isam/xls/biff_records.h"
 #include "engine/isam/xls/ole_file.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::xls {
@@ -431,13 +432,6 @@ private:
     std::optional<std::pair<uint32_t, uint32_t>> pending_;
 };
 
-std::string lower_ascii(std::string_view s) {
-    std::string o(s);
-    for (char& c : o)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return o;
-}
-
 }  // namespace
 
 std::vector<SstEntry> parse_sst(const std::vector<std::string_view>& payloads) {
@@ -469,7 +463,9 @@ std::shared_ptr<const Workbook> Workbook::open(const std::string& path) {
     if (!wb) wb = ole.find("Book");
     if (!wb) {
         for (auto& c : ole.root.children)  // names are matched without regard to case by Excel
-            if (!c.storage && (lower_ascii(c.name) == "workbook" || lower_ascii(c.name) == "book")) wb = &c;
+            if (!c.storage &&
+                (tarnelo::text::ascii_lower(c.name) == "workbook" || tarnelo::text::ascii_lower(c.name) == "book"))
+                wb = &c;
     }
     if (!wb) throw Error("文件中没有 Excel 工作簿数据：" + path);
     return std::make_shared<const Workbook>(std::move(wb->data));
@@ -598,9 +594,9 @@ std::vector<std::string> Workbook::worksheet_names() const {
 }
 
 int Workbook::find_worksheet(std::string_view name) const {
-    std::string want = lower_ascii(name);
+    std::string want = tarnelo::text::ascii_lower(std::string(name));
     for (size_t i = 0; i < sheets_.size(); ++i)
-        if (sheets_[i].type == 0 && lower_ascii(sheets_[i].name) == want) return static_cast<int>(i);
+        if (sheets_[i].type == 0 && tarnelo::text::ascii_lower(sheets_[i].name) == want) return static_cast<int>(i);
     return -1;
 }
 

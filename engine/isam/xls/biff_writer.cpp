@@ -499,15 +499,16 @@ void SheetWriter::commit() {
         file.root.children.insert(file.root.children.begin(), std::move(n));
     }
     fs::AtomicFile out(path_);
-    if (!out.ok()) throw Error("无法在 Excel 文件所在的文件夹中写出文件：" + path_);
-    write_ole(out.temp_path(), file);
+    if (!out.ok()) throw Error("无法在 Excel 文件所在的文件夹中写出文件：" + path_ + "（" + out.opened().why() + "）");
+    // Into the temporary file itself: the library would otherwise make a hidden file of its own beside it.
+    write_ole(out.stream(), file, path_);
     if (lock_ && !lock_->still_current())
         throw Error("Excel 文件在写入期间被其他程序替换，未能写入工作表“" + sheet_name_ + "”：" + path_);
     // A new workbook never replaces one that appeared meanwhile.
-    if (!out.commit(replace)) {
-        if (errno == EEXIST)
+    if (const fs::Result r = out.commit(replace); !r) {
+        if (r.code() == EEXIST)
             throw Error("Excel 文件在写入期间由另一个操作建立，未能写入工作表“" + sheet_name_ + "”：" + path_);
-        throw Error("无法写出 Excel 文件：" + path_);
+        throw Error("无法写出 Excel 文件：" + path_ + "（" + r.why() + "）");
     }
     committed_ = true;
 }

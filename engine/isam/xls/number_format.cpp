@@ -5,6 +5,7 @@
 #include "engine/core/value.h"
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xls/biff_reader.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::xls {
 
@@ -15,12 +16,6 @@ bool builtin_date(int index) {
            (index >= 50 && index <= 58);
 }
 bool builtin_currency(int index) { return (index >= 5 && index <= 8) || index == 42 || index == 44; }
-
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // Date and time letters outside literals, escapes and bracketed tags; [h] [mm] [ss] count as time.
 bool has_date_tokens(const std::string& code) {
@@ -35,7 +30,7 @@ bool has_date_tokens(const std::string& code) {
         } else if (c == '[') {
             size_t e = code.find(']', i + 1);
             if (e == std::string::npos) return false;
-            std::string tag = lower_ascii(code.substr(i + 1, e - i - 1));
+            std::string tag = tarnelo::text::ascii_lower(code.substr(i + 1, e - i - 1));
             if (!tag.empty() && tag.find_first_not_of(tag[0]) == std::string::npos &&
                 (tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's'))
                 return true;
@@ -122,7 +117,7 @@ std::string render_section(double v, const std::string& sec, bool& ok) {
         } else if (c == '@' || c == '/') {
             ok = false;
             return {};
-        } else if (lower_ascii(sec.substr(i, 7)) == "general") {
+        } else if (tarnelo::text::ascii_lower(sec.substr(i, 7)) == "general") {
             ok = false;
             return {};
         } else {
@@ -172,7 +167,7 @@ std::string render_section(double v, const std::string& sec, bool& ok) {
 NumberFormat classify_format(int index, const std::string& code) {
     NumberFormat f;
     f.code = code;
-    std::string lc = lower_ascii(code);
+    std::string lc = tarnelo::text::ascii_lower(code);
     if (builtin_date(index) && (code.empty() || has_date_tokens(code))) {
         f.kind = NumberFormat::Kind::Date;
     } else if (code.empty()) {

@@ -2,9 +2,12 @@
 
 #include <gsf/gsf.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include "engine/core/value.h"
+#include "platform/fs/fs.h"
 
 namespace tarnelo::isam::xls {
 
@@ -108,22 +111,44 @@ OleFile read_ole(const std::string& path) {
     return file;
 }
 
-void write_ole(const std::string& path, const OleFile& file) {
-    init_gsf();
-    GError* err = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &err);
-    if (!sink) {
-        gerror_text(err);
-        throw Error("无法写出 Excel 文件：" + path);
-    }
+namespace {
+
+void write_to(GsfOutput* sink, const OleFile& file, const std::string& named) {
+    GObj hold_sink(sink);
     GsfOutfile* ole = gsf_outfile_msole_new(sink);
-    g_object_unref(sink);  // the outfile holds its own reference
-    if (!ole) throw Error("无法写出 Excel 文件：" + path);
+    if (!ole) throw Error("无法写出 Excel 文件：" + named);
     if (file.has_clsid) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole), file.clsid);
     bool ok = write_node(ole, file.root);
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    if (!ok) throw Error("写出 Excel 文件失败：" + path);
+    if (!ok) {
+        // The stdio sink keeps the system's error number as its error's code (a full disk).
+        const GError* e = gsf_output_error(sink);
+        const std::string why = e && e->code > 0 ? fs::error_text(e->code) : std::string();
+        throw Error("写出 Excel 文件失败：" + named + (why.empty() ? "" : "（" + why + "）"));
+    }
+}
+
+}  // namespace
+
+void write_ole(const std::string& path, const OleFile& file, const std::string& shown) {
+    init_gsf();
+    const std::string& named = shown.empty() ? path : shown;
+    GError* err = nullptr;
+    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &err);
+    if (!sink) {
+        const std::string why = gerror_text(err);
+        throw Error("无法写出 Excel 文件：" + named + (why.empty() ? "" : "（" + why + "）"));
+    }
+    write_to(sink, file, named);
+}
+
+void write_ole(std::FILE* stream, const OleFile& file, const std::string& shown) {
+    init_gsf();
+    GsfOutput* sink = gsf_output_stdio_new_FILE(shown.c_str(), stream, TRUE);
+    if (!sink) throw Error("无法写出 Excel 文件：" + shown);
+    write_to(sink, file, shown);
+    if (std::fflush(stream) != 0) throw Error("写出 Excel 文件失败：" + shown + "（" + fs::error_text(errno) + "）");
 }
 
 }  // namespace tarnelo::isam::xls

@@ -3,16 +3,11 @@
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xls/biff_reader.h"
 #include "engine/isam/xls/biff_writer.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::xls {
 
 namespace {
-
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 // Keeps the workbook alive for as long as a pass over one of its sheets runs.
 class HeldRows : public sheet::SheetRows {
@@ -41,6 +36,9 @@ std::string file_label(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the messages call the file they name.
+const std::string kNoun = "工作簿";
+
 std::string database_of(const ConnectInfo& connect) {
     std::string path = connect.database();
     if (path.empty()) throw Error("Excel 数据源缺少 DATABASE=文件路径");
@@ -53,15 +51,20 @@ public:
     bool accepts(const ConnectInfo& connect) const override { return connect.type == "excel 8.0"; }
 
     std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
-        auto wb = Workbook::open(database_of(ref.connect));
-        std::string name = ref.object;
-        if (!name.empty() && name.back() == '$') name.pop_back();
-        int index = wb->find_worksheet(name);
-        if (index < 0) throw Error("工作簿“" + file_label(database_of(ref.connect)) + "”中找不到工作表“" + name + "”");
-        bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
-        bool imex = ref.connect.get("IMEX") == "1";
-        return sheet::make_sheet_reader([wb, index] { return std::make_unique<HeldRows>(wb, index); }, header, imex,
-                                        "工作簿“" + file_label(database_of(ref.connect)) + "”的工作表“" + name + "”");
+        const std::string path = database_of(ref.connect);
+        return reading_file(path, kNoun, [&] {
+            auto wb = Workbook::open(path);
+            std::string name = ref.object;
+            if (!name.empty() && name.back() == '$') name.pop_back();
+            int index = wb->find_worksheet(name);
+            if (index < 0) throw Error("工作簿“" + file_label(path) + "”中找不到工作表“" + name + "”");
+            bool header = tarnelo::text::ascii_upper(ref.connect.get("HDR", "YES")) != "NO";
+            bool imex = ref.connect.get("IMEX") == "1";
+            return reader_naming_file(
+                sheet::make_sheet_reader([wb, index] { return std::make_unique<HeldRows>(wb, index); }, header, imex,
+                                         "工作簿“" + file_label(path) + "”的工作表“" + name + "”"),
+                path, kNoun);
+        });
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {

@@ -307,14 +307,17 @@ const zip_uint32_t kDeflateLevel = 1;
 }
 
 void write_package(const std::string& path, const std::string& base, const std::vector<PartData>& parts,
-                   bool fixed_time) {
-    if (!base.empty() && !fs::copy_file(base, path)) throw Error("不能写出工作簿：" + path);
+                   bool fixed_time, const std::string& shown) {
+    const std::string& named = shown.empty() ? path : shown;
+    if (!base.empty()) {
+        if (fs::Result r = fs::copy_file(base, path); !r) throw Error("不能写出工作簿：" + named + "（" + r.why() + "）");
+    }
     int err = 0;
     zip_t* z = zip_open(path.c_str(), base.empty() ? (ZIP_CREATE | ZIP_TRUNCATE) : 0, &err);
-    if (!z) throw Error("不能写出工作簿：" + path);
+    if (!z) throw Error("不能写出工作簿：" + named);
     auto fail = [&](const std::string& what) {
         zip_discard(z);
-        throw Error("不能写出工作簿：" + path + "（" + what + "）");
+        throw Error("不能写出工作簿：" + named + "（" + what + "）");
     };
     for (const auto& part : parts) {
         zip_source_t* src = part.file.empty() ? zip_source_buffer(z, part.bytes.data(), part.bytes.size(), 0)
@@ -340,10 +343,13 @@ void write_package(const std::string& path, const std::string& base, const std::
             zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, ((2009 - 1980) << 9) | (6 << 5) | 8, 0);
     }
     if (zip_close(z) < 0) {
-        std::string msg = zip_strerror(z);
+        // The system's reason where there is one (a full disk), else libzip's.
+        const int sys = zip_error_code_system(zip_get_error(z));
+        std::string msg = zip_error_system_type(zip_get_error(z)) == ZIP_ET_SYS && sys ? fs::error_text(sys)
+                                                                                         : zip_strerror(z);
         zip_discard(z);
         fs::remove_file(path);
-        throw Error("不能写出工作簿：" + path + "（" + msg + "）");
+        throw Error("不能写出工作簿：" + named + "（" + msg + "）");
     }
 }
 

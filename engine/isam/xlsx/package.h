@@ -114,8 +114,9 @@ struct PartData {
 };
 
 // Writes a package to `path`: a copy of `base` (when not empty) with every part of `parts` added or replaced.
-// `fixed_time` gives every written part the same time stamp, so the same parts make the same bytes.
+// `fixed_time` gives every written part the same time stamp, so the same parts make the same bytes. Messages
+// name `shown` (the user's file that a temporary `path` becomes) when it is given.
 void write_package(const std::string& path, const std::string& base, const std::vector<PartData>& parts,
-                   bool fixed_time);
+                   bool fixed_time, const std::string& shown = {});
 
 }  // namespace tarnelo::isam::xlsx

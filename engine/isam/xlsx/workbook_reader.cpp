@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::xlsx {
@@ -21,12 +22,6 @@ constexpr size_t kMaxColumns = 16384;
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string lower_ascii(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
 }
 
 bool parse_double(std::string_view s, double& out) {
@@ -457,7 +452,7 @@ NumberStyle classify_number_format(int id, const std::string& code) {
         } else if (ch == '[') {
             size_t close = s.find(']', i + 1);
             if (close == std::string::npos) break;
-            std::string inside = lower_ascii(s.substr(i + 1, close - i - 1));
+            std::string inside = tarnelo::text::ascii_lower(s.substr(i + 1, close - i - 1));
             if (!inside.empty() && inside[0] == '$') {
                 size_t dash = inside.find('-');
                 if ((dash == std::string::npos ? inside.size() : dash) > 1) currency = true;
@@ -469,7 +464,7 @@ NumberStyle classify_number_format(int id, const std::string& code) {
             currency = true;
         } else {
             char lc = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-            if (lc == 'g' && lower_ascii(s.substr(i, 7)) == "general") {
+            if (lc == 'g' && tarnelo::text::ascii_lower(s.substr(i, 7)) == "general") {
                 i += 6;
                 continue;
             }
@@ -551,7 +546,7 @@ Workbook::Workbook(const std::string& path) : pkg_(std::make_unique<PackageReade
 
 const Workbook::SheetEntry* Workbook::find_sheet(const std::string& name) const {
     for (const auto& s : sheets_)
-        if (lower_ascii(s.name) == lower_ascii(name)) return &s;
+        if (tarnelo::text::ascii_lower(s.name) == tarnelo::text::ascii_lower(name)) return &s;
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/isam/xlsx/package.h"
 #include "engine/isam/xlsx/workbook_reader.h"
 #include "platform/fs/fs.h"
+#include "platform/text/ascii.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::xlsx {
@@ -37,12 +38,6 @@ const char* const kAddedXfs[] = {
     R"(<xf numFmtId="22" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)",
     R"(<xf numFmtId="7" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)",
 };
-
-std::string lower_ascii(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
-}
 
 std::string xml_text(std::string_view s) {
     std::string out;
@@ -326,7 +321,7 @@ public:
         std::string sheet_part;
         for (int n = 1;; ++n) {
             sheet_part = wb_folder + "worksheets/sheet" + std::to_string(n) + ".xml";
-            if (!taken_parts_.count(lower_ascii(sheet_part))) break;
+            if (!taken_parts_.count(tarnelo::text::ascii_lower(sheet_part))) break;
         }
         std::string rid =
             add_relationship(wb_rels_, kWorksheetType, sheet_part.substr(wb_folder.size()), path_, "workbook.xml.rels");
@@ -344,16 +339,16 @@ public:
         if (!existing_) parts.push_back({"_rels/.rels", kBlankRootRels, {}});
 
         fs::AtomicFile package(path_);
-        if (!package.ok()) throw Error("不能在工作簿所在的文件夹中写出文件：" + path_);
-        write_package(package.temp_path(), existing_ ? path_ : std::string(), parts, false);
+        if (!package.ok()) throw Error("不能在工作簿所在的文件夹中写出文件：" + path_ + "（" + package.opened().why() + "）");
+        write_package(package.temp_path(), existing_ ? path_ : std::string(), parts, false, path_);
         if (lock_ && !lock_->still_current())
             throw Error("工作簿“" + file_label(path_) + "”在写入期间被其他程序替换，未能写入工作表“" + name_ + "”");
         // A new workbook never replaces one that appeared meanwhile.
-        if (!package.commit(existing_)) {
-            if (errno == EEXIST)
+        if (const fs::Result r = package.commit(existing_); !r) {
+            if (r.code() == EEXIST)
                 throw Error("工作簿“" + file_label(path_) + "”在写入期间由另一个操作建立，未能写入工作表“" + name_ +
                             "”");
-            throw Error("不能写出工作簿：" + path_);
+            throw Error("不能写出工作簿：" + path_ + "（" + r.why() + "）");
         }
         committed_ = true;
     }
@@ -364,7 +359,7 @@ private:
         date1904_ = wb.date1904();
         if (wb.find_sheet(name_)) throw Error("工作簿“" + file_label(path_) + "”中已有工作表“" + name_ + "”");
         const auto& pkg = wb.package();
-        for (const auto& p : pkg.part_names()) taken_parts_.insert(lower_ascii(p));
+        for (const auto& p : pkg.part_names()) taken_parts_.insert(tarnelo::text::ascii_lower(p));
         workbook_part_ = wb.workbook_part();
         workbook_ = pkg.read(workbook_part_);
         wb_rels_part_ = workbook_part_.substr(0, workbook_part_.rfind('/') + 1) + "_rels/" +

@@ -3,16 +3,11 @@
 #include "engine/isam/sheet/sheet.h"
 #include "engine/isam/xlsx/workbook_reader.h"
 #include "engine/isam/xlsx/workbook_writer.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::xlsx {
 
 namespace {
-
-std::string upper_ascii(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return s;
-}
 
 // "Sheet1$" (also quoted "'My Sheet$'") -> "Sheet1".
 std::string sheet_name_of(std::string object) {
@@ -21,6 +16,9 @@ std::string sheet_name_of(std::string object) {
     if (!object.empty() && object.back() == '$') object.pop_back();
     return object;
 }
+
+// What the messages call the file they name.
+const std::string kNoun = "工作簿";
 
 std::string database_of(const ConnectInfo& connect) {
     std::string db = connect.database();
@@ -35,17 +33,22 @@ public:
     bool accepts(const ConnectInfo& connect) const override { return connect.type == "excel 12.0"; }
 
     std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
-        auto book = std::make_shared<Workbook>(database_of(ref.connect));
-        std::string name = sheet_name_of(ref.object);
-        const Workbook::SheetEntry* entry = book->find_sheet(name);
-        if (!entry) throw Error("工作簿“" + book->package().label() + "”中没有工作表“" + name + "”");
-        bool header = upper_ascii(ref.connect.get("HDR", "YES")) != "NO";
-        bool imex = ref.connect.get("IMEX") == "1";
-        Workbook::SheetEntry sheet = *entry;
-        // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
-        return sheet::make_sheet_reader(sheet::spool_second_pass([book, sheet] { return book->open_rows(sheet); }),
-                                        header, imex,
-                                        "工作簿“" + book->package().label() + "”的工作表“" + sheet.name + "”");
+        const std::string path = database_of(ref.connect);
+        return reading_file(path, kNoun, [&] {
+            auto book = std::make_shared<Workbook>(path);
+            std::string name = sheet_name_of(ref.object);
+            const Workbook::SheetEntry* entry = book->find_sheet(name);
+            if (!entry) throw Error("工作簿“" + book->package().label() + "”中没有工作表“" + name + "”");
+            bool header = tarnelo::text::ascii_upper(ref.connect.get("HDR", "YES")) != "NO";
+            bool imex = ref.connect.get("IMEX") == "1";
+            Workbook::SheetEntry sheet = *entry;
+            // Decoding the XML is most of a read, so the second pass reads the rows the first one spooled.
+            return reader_naming_file(
+                sheet::make_sheet_reader(sheet::spool_second_pass([book, sheet] { return book->open_rows(sheet); }),
+                                         header, imex,
+                                         "工作簿“" + book->package().label() + "”的工作表“" + sheet.name + "”"),
+                path, kNoun);
+        });
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {

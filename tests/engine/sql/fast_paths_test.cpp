@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FoldCase{"FullWidthAndBlanks", "'Ｋ-4 '", "K4"}, FoldCase{"LowerCase", "'k4'", "K4"},
                     FoldCase{"WholeNumber", "'12'", "12"}, FoldCase{"PointKept", "'1.2'", "1.2"},
                     FoldCase{"SignKept", "'-5'", "-5"}, FoldCase{"FullWidthNumber", "'－５．５'", "-5.5"},
+                    FoldCase{"FullWidthZeroAndNine", "'９０'", "90"}, FoldCase{"FullWidthDigitsInAWord", "'Ａ０９'", "A09"},
                     FoldCase{"PointOfAWord", "'a.b'", "AB"}, FoldCase{"CjkMarks", "'（北京）市，　朝阳'", "北京市朝阳"},
                     FoldCase{"OtherLetters", "'é-x'", "ÉX"}, FoldCase{"OnlyPunctuation", "'...'", ""},
                     FoldCase{"Empty", "''", ""}, FoldCase{"Null", "Null", "NULL"}, FoldCase{"ANumber", "12.5", "12.5"}),

@@ -47,7 +47,7 @@ protected:
         ado::Recordset rs;
         if (!rs.open(db_->con, statement, ado::Source::Text)) return "E:" + rs.last_error();
         if (rs.eof()) return rs.last_error().empty() ? "(no row)" : "E:" + rs.last_error();
-        return cell(rs.value(0), rs.field(0).jet_type);
+        return value_text(rs.value(0), rs.field(0).jet_type);
     }
 
     static WorkDb* db_;
@@ -218,10 +218,19 @@ INSTANTIATE_TEST_SUITE_P(Conversions, JetFunctions,
                              {"CCur(1.23456)", "1.2346"},
                              {"CDec(1.5)", "1.5"},
                              {"CStr(#6/8/2009#)", "2009/6/8"},
+                             {"CStr(1E+20)", "1E+20"},
+                             {"1E+20 & ''", "1E+20"},
                              {"CStr(d)", kNullUse},
                              {"CDate('2009-6-8')", "2009-06-08"},
+                             // month first while the first number can be a month (up to 12), else day first
+                             {"CDate('12/6/2009')", "2009-12-06"},
+                             {"#12/6/2009#", "2009-12-06"},
                              {"CDate('13/6/2009')", "2009-06-13"},
                              {"#13/6/2009#", "2009-06-13"},
+                             {"CDate('6/12/2009')", "2009-06-12"},
+                             {"#6/12/2009#", "2009-06-12"},
+                             {"CDate('13/12/2009')", "2009-12-13"},
+                             {"#13/12/2009#", "2009-12-13"},
                              {"#6/13/2009#", "2009-06-13"},
                              {"#8-Jun-2009#", "2009-06-08"},
                              {"#June 8, 2009#", "2009-06-08"},

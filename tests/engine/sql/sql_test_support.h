@@ -16,6 +16,7 @@
 #include "engine/isam/driver.h"
 #include "engine/sql/engine.h"
 #include "platform/fs/fs.h"
+#include "tools/value_text/value_text.h"
 
 namespace sqltest {
 
@@ -28,27 +29,7 @@ inline std::string make_temp_dir() {
     return d ? d : "";
 }
 
-inline std::string cell(const Value& v, JetType t) {
-    if (is_null(v)) return "NULL";
-    if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-    if (auto d = std::get_if<double>(&v)) {
-        if (t == JetType::DateTime) {
-            CivilTime c = civil_from_serial(*d);
-            char b[40];
-            if (c.hour || c.minute || c.second)
-                std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
-                              c.second);
-            else
-                std::snprintf(b, sizeof b, "%04d-%02d-%02d", c.year, c.month, c.day);
-            return b;
-        }
-        char b[40];
-        std::snprintf(b, sizeof b, "%.15g", *d);
-        return b;
-    }
-    if (auto s = std::get_if<std::string>(&v)) return *s;
-    return "<blob " + std::to_string(std::get<Blob>(v).bytes.size()) + ">";
-}
+using tarnelo::tools::value_text;
 
 // A working database in its own folder, with one open connection.
 class WorkDb {
@@ -91,7 +72,8 @@ public:
         }
         while (!rs.eof()) {
             std::string line;
-            for (int i = 0; i < rs.field_count(); ++i) line += (i ? "|" : "") + cell(rs.value(i), rs.field(i).jet_type);
+            for (int i = 0; i < rs.field_count(); ++i)
+                line += (i ? "|" : "") + value_text(rs.value(i), rs.field(i).jet_type);
             out.push_back(line);
             rs.move_next();
         }

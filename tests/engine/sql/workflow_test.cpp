@@ -225,3 +225,15 @@ TEST(SqlWorkflow, StructureChangesConvertOrFailAsAWhole) {
     EXPECT_EQ(db.schema("1_1")[2], "c 202 255");
     EXPECT_EQ(db.tables()[0], "1_1") << "a rebuilt table keeps its place";
 }
+
+// A text column of dates changed to 日期/时间 in the structure grid: month first while the first number can be a
+// month, day first when it cannot and the second can.
+TEST(SqlWorkflow, TextDatesTakeTheMonthFirstWhileTheyCan) {
+    WorkDb db;
+    db.ok("create table 1_1 (d varchar)");
+    for (const char* t : {"12/6/2009", "13/6/2009", "6/12/2009", "13/12/2009", "1/12/2009"})
+        db.ok(std::string("insert into 1_1 values ('") + t + "')");
+    db.ok("ALTER TABLE 1_1 ALTER COLUMN d DateTime");
+    EXPECT_EQ(db.rows("select d from 1_1"),
+              (std::vector<std::string>{"2009-12-06", "2009-06-13", "2009-06-12", "2009-12-13", "2009-01-12"}));
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,37 +22,6 @@ std::string slurp(const std::string& p) {
 }
 std::string folder_of_for_test(const std::string& p) { return p.substr(0, p.rfind('/')); }
 }  // namespace
-
-TEST(Ini, WritesOneEntryKeepingTheRest) {
-    struct Case {
-        const char* before;
-        const char* section;
-        const char* key;
-        const char* value;
-        const char* after;
-    };
-    const Case cases[] = {
-        {"", "a.txt", "Format", "TabDelimited", "[a.txt]\r\nFormat=TabDelimited\r\n"},
-        {"[a.txt]\r\nColNameHeader=True\r\n\r\n[b.txt]\r\nX=1\r\n", "A.TXT", "colnameheader", "False",
-         "[a.txt]\r\ncolnameheader=False\r\n\r\n[b.txt]\r\nX=1\r\n"},
-        {"; note\n[b.txt]\nX=1", "b.txt", "Y", "2", "; note\n[b.txt]\nX=1\nY=2\n"},
-        // a section name with blanks at its ends finds its section again
-        {"[ a .txt]\r\nK=1\r\n", " a .txt", "L", "2", "[ a .txt]\r\nK=1\r\nL=2\r\n"},
-        // a file saved with a byte-order mark finds its first section
-        {"\xEF\xBB\xBF[a.txt]\r\nK=1\r\n", "a.txt", "K", "2", "\xEF\xBB\xBF[a.txt]\r\nK=2\r\n"},
-        {"[b.txt]\r\nX=1\r\n", "c.txt", "Z", "3", "[b.txt]\r\nX=1\r\n[c.txt]\r\nZ=3\r\n"},
-    };
-    std::string p = temp_file_name("ini");
-    for (const auto& c : cases) {
-        remove_file(p);
-        if (*c.before) { ASSERT_TRUE(write_file(p, c.before)); }
-        ASSERT_TRUE(write_ini_entry(p, c.section, c.key, c.value));
-        EXPECT_EQ(slurp(p), c.after) << c.before;
-    }
-    ASSERT_TRUE(remove_ini_entry(p, "c.txt", "z"));
-    EXPECT_EQ(slurp(p), "[b.txt]\r\nX=1\r\n[c.txt]\r\n");
-    remove_file(p);
-}
 
 TEST(Files, ExclusiveOpenRefusesASecondHandle) {
     std::string p = temp_file_name("ex");
@@ -105,30 +76,126 @@ TEST(AtomicFiles, TheTargetChangesOnlyAtCommit) {
     EXPECT_EQ(slurp(p), "new");
 }
 
-TEST(AtomicFiles, ANewFileGetsTheUmaskModeAnExistingOneMayKeepItsOwn) {
+TEST(AtomicFiles, ANewFileGetsTheUmaskModeAReplacedOneKeepsModeAndOwner) {
     tarnelo::test::TempDir dir;
     tarnelo::test::Umask umask(027);
     ASSERT_TRUE(write_file_atomic(dir.file("new.txt"), "x"));
     EXPECT_EQ(mode_of(dir.file("new.txt")), 0640u);
 
-    const std::string ini = dir.file("schema.ini");
-    ASSERT_TRUE(write_file(ini, "[a]"));
-    ASSERT_EQ(::chmod(ini.c_str(), 0604), 0);
-    ASSERT_TRUE(write_file_atomic(ini, "[b]", AtomicFile::Mode::KeepExisting));
-    EXPECT_EQ(mode_of(ini), 0604u);
-    EXPECT_EQ(slurp(ini), "[b]");
-    ASSERT_TRUE(write_file_atomic(ini, "[c]"));
-    EXPECT_EQ(mode_of(ini), 0640u);
+    // Both modes of the writers keep what the file they replace had.
+    for (AtomicFile::Mode mode : {AtomicFile::Mode::New, AtomicFile::Mode::KeepExisting}) {
+        const std::string p = dir.file("r.csv");
+        ASSERT_TRUE(write_file(p, "old"));
+        ASSERT_EQ(::chmod(p.c_str(), 0600), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(write_file_atomic(p, "new", mode));
+        EXPECT_EQ(mode_of(p), 0600u);
+        EXPECT_EQ(slurp(p), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        remove_file(p);
+    }
 }
 
-TEST(AtomicFiles, APlantedSymlinkIsReplacedNotFollowed) {
+TEST(AtomicFiles, ALinkIsWrittenThroughToTheFileItNames) {
+    tarnelo::test::TempDir dir, elsewhere;
+    const std::string real = elsewhere.file("real.xlsx"), link = dir.file("r.xlsx");
+    ASSERT_TRUE(write_file(real, "old"));
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    {
+        AtomicFile f(link);
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(folder_of_for_test(f.temp_path()), elsewhere.path());  // beside the real file
+        ASSERT_TRUE(f.write("new"));
+        ASSERT_TRUE(f.commit());
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(real), "new");
+    EXPECT_EQ(mode_of(real), 0640u);
+    EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"real.xlsx"});
+    // a relative link, and a link to a link
+    ASSERT_EQ(::symlink("r.xlsx", dir.file("again.xlsx").c_str()), 0);
+    ASSERT_TRUE(write_file_atomic(dir.file("again.xlsx"), "newer"));
+    EXPECT_EQ(slurp(real), "newer");
+    // a new file where a link names none is made at the link's end, and the link stays
+    ASSERT_EQ(::symlink(elsewhere.file("later.csv").c_str(), dir.file("later.csv").c_str()), 0);
+    ASSERT_TRUE(write_file_atomic(dir.file("later.csv"), "made"));
+    EXPECT_EQ(slurp(elsewhere.file("later.csv")), "made");
+    EXPECT_EQ(written_path(dir.file("later.csv")), elsewhere.file("later.csv"));
+}
+
+TEST(AtomicFiles, ALinkOfAnotherUserInASharedFolderIsReplacedNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to give the link to another user";
     tarnelo::test::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
     const std::string victim = dir.file("victim");
     ASSERT_TRUE(write_file(victim, "keep"));
     ASSERT_EQ(::symlink(victim.c_str(), dir.file("out.csv").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.file("out.csv").c_str(), 65534, 65534), 0);
     ASSERT_TRUE(write_file_atomic(dir.file("out.csv"), "result"));
     EXPECT_EQ(slurp(victim), "keep");
     EXPECT_EQ(slurp(dir.file("out.csv")), "result");
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("out.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// A file size limit stands in for a full disk: the write fails part way, as it would there.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = old_;
+        l.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST(Results, SayWhyInTheUsersWords) {
+    tarnelo::test::TempDir dir;
+    const Result missing = write_file(dir.file("no/such/folder.txt"), "x");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.code(), ENOENT);
+    EXPECT_EQ(missing.why(), "文件或文件夹不存在");
+    std::string bytes;
+    EXPECT_EQ(read_file(dir.file("none"), bytes).why(), "文件或文件夹不存在");
+    EXPECT_EQ(remove_file(dir.file("none")).code(), ENOENT);
+    EXPECT_TRUE(write_file(dir.file("a"), "x"));
+    EXPECT_TRUE(write_file(dir.file("a"), "x").why().empty());
+
+    const std::string target = dir.file("r.mdb");
+    ASSERT_TRUE(write_file(target, "the user's file"));
+    {
+        const FileSizeLimit limit(4096);
+        AtomicFile f(target);
+        ASSERT_TRUE(f.ok());
+        const std::string big(1 << 16, 'x');
+        Result r = f.write(big);
+        if (r) r = f.commit();
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.code(), EFBIG);
+        EXPECT_EQ(r.why(), "文件太大");
+    }
+    EXPECT_EQ(slurp(target), "the user's file");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a", "r.mdb"}));
+    for (int e : {ENOSPC, EACCES, EROFS}) EXPECT_FALSE(Result::system_error(e).why().empty());
 }
 
 TEST(ScratchFiles, AreExclusivePrivateAndRemoved) {

@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         file_ = (dir_ / "t.mdb").string();
         const std::string cmd = "/usr/bin/python3 " +
-                                shell_quote(std::string(TARNELO_SOURCE_DIR) + "/tests/engine/isam/access/make_jet.py") +
-                                " " + std::to_string(GetParam().version) + " " + shell_quote(file_) +
+                                shell_quoted(std::string(TARNELO_SOURCE_DIR) + "/tests/engine/isam/access/make_jet.py") +
+                                " " + std::to_string(GetParam().version) + " " + shell_quoted(file_) +
                                 (GetParam().latin ? " latin" : "");
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         // Jet 3 text is read in the code page the file's header names; mdbtools is told the same one.

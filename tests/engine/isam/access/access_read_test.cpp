@@ -42,7 +42,7 @@ struct SchemaColumn {
 };
 std::vector<SchemaColumn> mdb_schema(const std::string& file, const std::string& table, const std::string& env) {
     std::vector<SchemaColumn> cols;
-    std::string out = run(env + " mdb-schema -T " + shell_quote(table) + " " + shell_quote(file) + " access");
+    std::string out = command_output(env + " mdb-schema -T " + shell_quoted(table) + " " + shell_quoted(file) + " access");
     std::regex line(R"(^\s*\[(.*)\]\s+(.*?),?\s*$)");
     std::size_t b = 0;
     while (b < out.size()) {

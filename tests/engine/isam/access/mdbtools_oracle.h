@@ -6,29 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_output.h"
+
 namespace access_test {
 
-inline std::string shell_quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
-inline std::string run(const std::string& command) {
-    std::string out;
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+using tarnelo::test::shell_quoted;
+using tarnelo::test::command_output;
 
 // RFC 4180 records: fields quoted with '"', doubled quotes inside, line breaks inside quotes.
 // A field that was quoted is marked so an empty text can be told from a Null.
@@ -94,14 +77,14 @@ inline const char* kNull = "<<NULL>>";
 // mdb-export's rows with a header line, Nulls as kNull, binary data in hex, dates in ISO form.
 inline std::vector<std::vector<Field>> mdb_export(const std::string& file, const std::string& table,
                                                   const std::string& env = {}) {
-    return parse_csv(run(env + " mdb-export -0 " + shell_quote(kNull) +
-                         " -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' " + shell_quote(file) + " " +
-                         shell_quote(table)));
+    return parse_csv(command_output(env + " mdb-export -0 " + shell_quoted(kNull) +
+                         " -b hex -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' " + shell_quoted(file) + " " +
+                         shell_quoted(table)));
 }
 
 inline std::vector<std::string> mdb_tables(const std::string& file, const std::string& env = {}) {
     std::vector<std::string> names;
-    std::string out = run(env + " mdb-tables -1 " + shell_quote(file));
+    std::string out = command_output(env + " mdb-tables -1 " + shell_quoted(file));
     std::size_t b = 0;
     while (b < out.size()) {
         std::size_t e = out.find('\n', b);

@@ -5,6 +5,7 @@
 
 #include "engine/isam/dbase/dbase_driver.h"
 #include "platform/fs/fs.h"
+#include "tests/support/driver_rows.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tarnelo;
@@ -34,21 +35,9 @@ std::string show(const V& v) {
     return "blob";
 }
 
-using Rows = std::vector<std::vector<std::string>>;
-Rows read_rows(RowReader& r) {
-    Rows out;
-    std::vector<V> row;
-    while (r.next(row)) {
-        std::vector<std::string> shown;
-        for (const auto& v : row) shown.push_back(show(v));
-        out.push_back(shown);
-    }
-    return out;
-}
-
-ExternalRef ref(const std::string& connect, const std::string& folder, const std::string& object) {
-    return ExternalRef{parse_connect(connect + ";DATABASE=" + folder), object};
-}
+using tarnelo::test::read_rows;
+using tarnelo::test::ref;
+using tarnelo::test::Rows;
 
 std::string python(const std::string& program) {
     TempDir d;
@@ -141,7 +130,7 @@ TEST(isam_dbase_Target, RoundTripThroughOurReader) {
     EXPECT_EQ(cols[1].type, JetType::Memo);
     EXPECT_EQ(cols[4].type, JetType::DateTime);
     EXPECT_EQ(cols[5].type, JetType::Bit);
-    Rows rows = read_rows(*r);
+    Rows rows = read_rows(*r, show);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0], "中文名称很长的十个字");
     EXPECT_EQ(rows[0][1], long_text(1000));
@@ -170,7 +159,7 @@ TEST(isam_dbase_Target, NumbersTooFineForTheFieldKeepTheirDigits) {
                      d.file("n.dbf") + "')])\n"),
               "[123456789012345.0, 3.14159265358979, 0.001, -0.5, 12.5, 1e+20, 0.0]\n");
     auto r = driver->open_source(ref("dBASE III", d.path(), "n.dbf"));
-    Rows rows = read_rows(*r);
+    Rows rows = read_rows(*r, show);
     ASSERT_EQ(rows.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(rows[i][0], show(V{values[i]})) << i;
 }
@@ -219,7 +208,7 @@ TEST(isam_dbase_Source, ReadsIndependentlyWrittenFile) {
     std::string names;
     for (const auto& c : r->columns()) names += c.name + ",";
     EXPECT_EQ(names, "NAME,QTY,RATE,DAY,FLAG,NOTE,");
-    Rows rows = read_rows(*r);
+    Rows rows = read_rows(*r, show);
     EXPECT_EQ(rows,
               (Rows{{"中文", "d:12.5", "d:-0.125", show(V{engine::date_serial(2009, 6, 8)}), "i:-1", "备注\r\n第二行"},
                     {"∅", "∅", "∅", "∅", "∅", "∅"}}));
@@ -243,9 +232,9 @@ TEST(isam_dbase_Source, CodePageFromCpgThenLanguageByteThenTextRule) {
         "open('" +
         d.file("g.dbf") + "', 'wb').write(h + b' ' + '中文'.encode('gbk') + b'\\x1a')\n");
     auto driver = dbase::make_dbase_driver();
-    EXPECT_EQ(read_rows(*driver->open_source(ref("dBASE III", d.path(), "g.dbf"))), (Rows{{"中文"}}));
+    EXPECT_EQ(read_rows(*driver->open_source(ref("dBASE III", d.path(), "g.dbf")), show), (Rows{{"中文"}}));
     fs::write_file(d.file("g.cpg"), "UTF-8");  // a wrong mark is an error, not a silent change of text
-    EXPECT_THROW(read_rows(*driver->open_source(ref("dBASE III", d.path(), "g.dbf"))), engine::Error);
+    EXPECT_THROW(read_rows(*driver->open_source(ref("dBASE III", d.path(), "g.dbf")), show), engine::Error);
 }
 
 TEST(isam_dbase_Source, DamagedFilesGiveErrors) {
@@ -275,7 +264,7 @@ TEST(isam_dbase_Source, DamagedFilesGiveErrors) {
     bad_number[header + 1 + 30 + 10 + 5] = 'z';  // inside field n of the first record
     EXPECT_THROW(read_all(bad_number), engine::Error);
     fs::remove_file(d.file("ok.dbt"));
-    EXPECT_THROW(read_rows(*driver->open_source(ref("dBASE III", d.path(), "ok.dbf"))), engine::Error)
+    EXPECT_THROW(read_rows(*driver->open_source(ref("dBASE III", d.path(), "ok.dbf")), show), engine::Error)
         << "memo missing";
 }
 

@@ -15,6 +15,7 @@
 #include "engine/isam/access/access_driver.h"
 #include "engine/isam/jet4/writer.h"
 #include "tests/engine/isam/jet4/layout_check.h"
+#include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -40,11 +41,7 @@ protected:
     std::string dir_ = tmp_.path();
 };
 
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+std::string quote(const std::string& s) { return tarnelo::test::shell_quoted(s); }
 
 // Runs a command and gives its standard output; the exit status goes to *status.
 std::string run(const std::string& cmd, int* status = nullptr) {

@@ -7,6 +7,7 @@
 
 #include "engine/isam/text/text_driver.h"
 #include "platform/fs/fs.h"
+#include "tests/support/driver_rows.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tarnelo;
@@ -32,22 +33,10 @@ std::string show(const engine::Value& v) {
     return "blob";
 }
 
-using Rows = std::vector<std::vector<std::string>>;
+using tarnelo::test::read_rows;
+using tarnelo::test::ref;
+using tarnelo::test::Rows;
 
-Rows read_rows(RowReader& r) {
-    Rows out;
-    std::vector<engine::Value> row;
-    while (r.next(row)) {
-        std::vector<std::string> shown;
-        for (const auto& v : row) shown.push_back(show(v));
-        out.push_back(shown);
-    }
-    return out;
-}
-
-ExternalRef ref(const std::string& connect, const std::string& folder, const std::string& object) {
-    return ExternalRef{parse_connect(connect + ";DATABASE=" + folder), object};
-}
 
 std::string names(const std::vector<engine::Column>& cols) {
     std::string s;
@@ -86,7 +75,7 @@ TEST_P(isam_text_Parse, ReadsRows) {
     if (!c.columns.empty()) {
         EXPECT_EQ(names(reader->columns()), c.columns);
     }
-    EXPECT_EQ(read_rows(*reader), c.rows);
+    EXPECT_EQ(read_rows(*reader, show), c.rows);
 }
 
 const std::string kImport2 =
@@ -166,7 +155,7 @@ TEST(isam_text_TextGuess, TypesFromTheFirstRowsWithoutSchema) {
     EXPECT_EQ(cols[4].type, engine::JetType::Text) << "leading zeros must survive";
     EXPECT_EQ(cols[5].type, engine::JetType::Text) << "18 digits do not fit a double exactly";
     EXPECT_EQ(cols[6].type, engine::JetType::Text);
-    Rows rows = read_rows(*reader);
+    Rows rows = read_rows(*reader, show);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][4], "00123");
     EXPECT_EQ(rows[1][2], "d:" + text::format_number(engine::date_serial(2009, 6, 9, 10, 30)));
@@ -178,7 +167,7 @@ TEST(isam_text_TextGuess, NoHeaderCountsFieldsOfScannedRows) {
     put(d.file("schema.ini"), "[n.csv]\r\nColNameHeader=False\r\n");
     auto reader = text::make_text_driver()->open_source(ref("Text", d.path(), "n.csv"));
     EXPECT_EQ(names(reader->columns()), "F1|F2");
-    EXPECT_EQ(read_rows(*reader), (Rows{{"a", "∅"}, {"b", "c"}}));
+    EXPECT_EQ(read_rows(*reader, show), (Rows{{"a", "∅"}, {"b", "c"}}));
 }
 
 // Values that a guess from the first rows cannot hold are refused, never read as Null.
@@ -196,7 +185,29 @@ TEST(isam_text_TextGuess, LaterValueThatMisfitsIsAnError) {
     put(d.file("schema.ini"), "[m.csv]\r\nMaxScanRows=0\r\n");
     auto all = text::make_text_driver()->open_source(ref("Text", d.path(), "m.csv"));
     EXPECT_EQ(all->columns()[0].type, engine::JetType::Text);
-    EXPECT_EQ(read_rows(*all).size(), 31u);
+    EXPECT_EQ(read_rows(*all, show).size(), 31u);
+}
+
+// Without a MaxScanRows the guess reads the first 25 data rows: a text in row 25 makes the column Text, one in
+// row 26 comes after the guess and is refused.
+TEST(isam_text_TextGuess, DefaultScanIsTheFirst25Rows) {
+    TempDir d;
+    auto numbers_then_text = [](int numbers) {
+        std::string body = "n\r\n";
+        for (int i = 1; i <= numbers; ++i) body += std::to_string(i) + "\r\n";
+        return body + "abc\r\n";
+    };
+    put(d.file("row25.csv"), numbers_then_text(24));
+    auto in_scan = text::make_text_driver()->open_source(ref("Text", d.path(), "row25.csv"));
+    EXPECT_EQ(in_scan->columns()[0].type, engine::JetType::Text);
+    EXPECT_EQ(read_rows(*in_scan, show).back(), std::vector<std::string>{"abc"});
+
+    put(d.file("row26.csv"), numbers_then_text(25));
+    auto after_scan = text::make_text_driver()->open_source(ref("Text", d.path(), "row26.csv"));
+    EXPECT_EQ(after_scan->columns()[0].type, engine::JetType::Long);
+    std::vector<engine::Value> row;
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(after_scan->next(row));
+    EXPECT_THROW(after_scan->next(row), engine::Error);
 }
 
 TEST(isam_text_TextErrors, BadFilesGiveErrors) {
@@ -226,9 +237,9 @@ TEST(isam_text_TextSource, HashNamesAndCaseOfFileNames) {
     put(d.file("schema.ini"), "[other.txt]\r\nColNameHeader=True\r\n\r\n[名单.2023.txt]\r\n" + kLine);
     auto driver = text::make_text_driver();
     auto reader = driver->open_source(ref("text;HDR=NO;FMT=Delimited", d.path() + "/", "名单.2023#txt"));
-    EXPECT_EQ(read_rows(*reader), (Rows{{"O'Brien"}, {"a,b"}}));
+    EXPECT_EQ(read_rows(*reader, show), (Rows{{"O'Brien"}, {"a,b"}}));
     put(d.file("Upper.CSV"), "h\r\nv\r\n");
-    EXPECT_EQ(read_rows(*driver->open_source(ref("Text", d.path(), "upper.csv"))), (Rows{{"v"}}));
+    EXPECT_EQ(read_rows(*driver->open_source(ref("Text", d.path(), "upper.csv")), show), (Rows{{"v"}}));
 }
 
 std::vector<engine::Column> sample_columns() {
@@ -287,7 +298,7 @@ TEST(isam_text_TextTarget, WhatPythonCsvWritesReadsBack) {
         "    w.writerow(['a,b', 'say \"hi\"'])\n"
         "    w.writerow(['多\\n行', ''])\n");
     auto reader = text::make_text_driver()->open_source(ref("Text", d.path(), "py.csv"));
-    EXPECT_EQ(read_rows(*reader), (Rows{{"a,b", "say \"hi\""}, {"多\n行", "∅"}}));
+    EXPECT_EQ(read_rows(*reader, show), (Rows{{"a,b", "say \"hi\""}, {"多\n行", "∅"}}));
 }
 
 TEST(isam_text_TextTarget, HeaderOffExistingFileAndNoCommit) {
@@ -320,7 +331,7 @@ TEST(isam_text_TextTarget, RoundTripThroughOurReader) {
         "[rt.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nCol1=a Text\r\nCol2=n Long\r\nCol3=x Double\r\n"
         "Col4=d DateTime\r\nCol5=b Bit\r\nCol6=m Memo\r\n");
     auto reader = driver->open_source(ref("Text", d.path(), "rt.csv"));
-    Rows rows = read_rows(*reader);
+    Rows rows = read_rows(*reader, show);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"a \"q\", b", "i:-5", "d:1.25", "d:39972", "i:-1", "line1\r\nline2"}));
     EXPECT_EQ(rows[1][3], "d:" + text::format_number(engine::date_serial(2021, 12, 31, 23, 59, 58)));
@@ -370,14 +381,14 @@ TEST(isam_text_TextSource, LargeFilesAcrossChunks) {
         std::string utf8(262143 - offset, 'a');
         utf8 += "中\r\nb\r\n";
         put(d.file("u.csv"), utf8);
-        Rows rows = read_rows(*text::make_text_driver()->open_source(ref("Text", d.path(), "u.csv")));
+        Rows rows = read_rows(*text::make_text_driver()->open_source(ref("Text", d.path(), "u.csv")), show);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0][0], std::string(262143 - offset, 'a') + "中");
 
         std::string gbk(262143 - offset, 'a');
         gbk += "\xD6\xD0\r\n";  // 中 in GBK, cut by the first chunk
         put(d.file("g.csv"), gbk);
-        rows = read_rows(*text::make_text_driver()->open_source(ref("Text", d.path(), "g.csv")));
+        rows = read_rows(*text::make_text_driver()->open_source(ref("Text", d.path(), "g.csv")), show);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0], std::string(262143 - offset, 'a') + "中");
     }

@@ -7,6 +7,7 @@
 #include "engine/isam/xls/biff_reader.h"
 #include "engine/isam/xls/biff_writer.h"
 #include "engine/isam/xls/ole_file.h"
+#include "fuzz/scratch_files.h"
 #include "test_util.h"
 #include "xls_fuzz_entry.h"
 
@@ -63,4 +64,6 @@ TEST(isam_xls_fuzz, CutsAndFlipsOfWorkbooks) {
             feed(m);
         }
     }
+    // every input went to a scratch file, and none is left, also of those whose open failed
+    EXPECT_EQ(tarnelo::fuzz::scratch_files(), std::set<std::string>{});
 }

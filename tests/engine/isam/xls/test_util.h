@@ -9,22 +9,15 @@
 #include <string>
 
 #include "platform/fs/fs.h"
+#include "tests/support/command_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace xls_test {
 
 using tarnelo::test::TempDir;
 
-inline std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
+// The text in single quotes for the shell.
+inline std::string quote(const std::string& s) { return tarnelo::test::shell_quoted(s); }
 
 // Runs a Python script with /usr/bin/python3 (where Debian installs xlrd and xlwt); returns its stdout.
 inline std::string python(const TempDir& dir, const std::string& script, const std::string& args = "") {

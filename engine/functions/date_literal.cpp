@@ -4,10 +4,10 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/core/value.h"
 #include "engine/functions/jet_functions.h"
-#include "engine/sql/parser.h"
 
-namespace tarnelo::engine::sql {
+namespace tarnelo::engine::functions {
 
 namespace {
 
@@ -58,14 +58,11 @@ bool parse_numeric_date(std::string_view text, double& serial);
 
 }  // namespace
 
-bool parse_date_literal(std::string_view text, double& serial) {
-    if (parse_numeric_date(text, serial)) return true;
+std::optional<double> parse_date_literal(std::string_view body) {
+    double serial;
+    if (parse_numeric_date(body, serial)) return serial;
     // Month names ("8 Jun 2009", "June 8, 2009") and yyyy年m月d日 as CDate reads them.
-    if (auto d = functions::text_to_date(text)) {
-        serial = *d;
-        return true;
-    }
-    return false;
+    return text_to_date(body);
 }
 
 namespace {
@@ -120,4 +117,4 @@ bool parse_numeric_date(std::string_view text, double& serial) {
 
 }  // namespace
 
-}  // namespace tarnelo::engine::sql
+}  // namespace tarnelo::engine::functions
