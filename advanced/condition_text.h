@@ -34,6 +34,12 @@ std::string build_condition_text(const std::vector<ConditionRow>& rows);
 // Empty when skipped, else " where (" + condition text + ")".
 std::string build_where_clause(const std::vector<ConditionRow>& rows, bool skip);
 
+// True when the cell holds nothing but blanks (ideographic ones included).
+bool blank(const std::string& text);
+// What keeps the rows from making a condition, or empty when each row is whole: the row (counted from 1) and
+// what it lacks. With no row, or none holding anything, the text points to the skip box by its caption.
+std::string condition_fault(const std::vector<ConditionRow>& rows, const std::string& skip_caption);
+
 // The help text of an operator (compared exactly); empty for any other text.
 std::string operator_help_text(const std::string& op);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/progress_window.h"
 #include "platform/ui/prompter.h"
 #include "workspace/export_writer.h"
+#include "workspace/paths.h"
 #include "workspace/working_database.h"
 
 #include <algorithm>
@@ -84,18 +85,54 @@ std::string run_statement(const std::vector<std::string>& tables, const ui::Comm
     return done ? message : failed;
 }
 
-struct ChangePage {
+struct RunPage {
     const app::SourceStep& source;
     const app::ConditionStep& conditions;
     const char* done_message;
 };
 
-const ChangePage kUpdatePage{ctl::update_source, ctl::update_conditions, "操作完毕！"};
-const ChangePage kDeletePage{ctl::delete_source, ctl::delete_conditions, "保存完毕！"};
+const RunPage kQueryPage{ctl::query_source, ctl::query_conditions, "保存完毕！"};
+const RunPage kUpdatePage{ctl::update_source, ctl::update_conditions, "操作完毕！"};
+const RunPage kDeletePage{ctl::delete_source, ctl::delete_conditions, "保存完毕！"};
+
+// The table cell (row 1, column 0) of the update-values or the delete-target grid left empty.
+std::string unpicked_table(const ui::Grid& grid) {
+    if (!blank(grid.cell_text(1, 0))) return {};
+    const std::string caption = grid.cell_text(0, 0);
+    return "还没有选择" + caption + "，请在“" + caption + "”中选好后按回车确认";
+}
+
+// Why the page's run cannot start, or empty: nothing loaded; a target of the other mode's kind, whose
+// working database does not hold the page's tables; the table to change not picked (in `table_grid`, where
+// the page has one); a condition grid that makes no condition. Each is said before any statement, and no
+// file is written.
+std::string refusal(app::MainWindow& w, const RunPage& page, const ui::Grid* table_grid) {
+    if (build_distinct_table_list(*w.get(page.conditions.status.temp_tables)).empty()) return kNothingLoaded;
+    const std::string target = w.get(ctl::通用对话框8)->file_name();
+    const bool ace = workspace::is_ace_mode(w.get(page.source.opened_list)->current_text());
+    if (workspace::is_ace_mode(target) != ace)
+        return workspace::save_failure_text("不能保存为“" + workspace::path_file_name(target) + "”：只能保存为 " +
+                                            (ace ? ".xlsx" : ".dbf、.xls、.csv、.txt 或 .mdb") + " 文件。");
+    if (table_grid) {
+        std::string unpicked = unpicked_table(*table_grid);
+        if (!unpicked.empty()) return unpicked;
+    }
+    const app::ConditionStep& c = page.conditions;
+    if (w.get(c.skip_box)->checked()) return {};
+    return condition_fault(condition_rows(*w.get(c.grid)), w.get(c.skip_box)->text().toStdString());
+}
+
+// Shows why the run cannot start; false when it can.
+bool refused(app::MainWindow& w, const RunPage& page, const ui::Grid* table_grid = nullptr) {
+    const std::string why = refusal(w, page, table_grid);
+    if (why.empty()) return false;
+    ui::message_box(why);
+    return true;
+}
 
 // The frame of the update and the delete: backups, row numbers, the statement, the cleanup, the export of
 // the changed table, the rebuild, one message.
-void run_change(app::MainWindow& w, const ChangePage& page, const std::string& statement, const std::string& changed) {
+void run_change(app::MainWindow& w, const RunPage& page, const std::string& statement, const std::string& changed) {
     const ui::ListBox& temp_list = *w.get(page.conditions.status.temp_tables);
     const ui::ListBox& opened_list = *w.get(page.source.opened_list);
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
@@ -163,15 +200,12 @@ void rebuild_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened
 void run_advanced_query(app::MainWindow& w) {
     const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
     workspace::drop_work_table_if_exists(kQueryResultTable, w.get(ctl::query_source.opened_list)->current_text());
+    // no table to join, or no result it could write: no statement at all
+    if (refused(w, kQueryPage)) return;
     const std::string select_list = query_select_list(w.get(ctl::列表框10)->items());
     const auto tables = build_distinct_table_list(*w.get(ctl::query_conditions.status.temp_tables));
     const std::string where =
         build_where_clause(*w.get(ctl::query_conditions.grid), *w.get(ctl::query_conditions.skip_box));
-    if (tables.empty()) {
-        // no table to join: no statement at all
-        ui::message_box(kNothingLoaded);
-        return;
-    }
     const std::string statement = query_statement(select_list, join_text(tables), where);
 
     ui::load_progress_window();
@@ -180,7 +214,7 @@ void run_advanced_query(app::MainWindow& w) {
             if (!done) return std::string();
             // brought in only by a result column that names it; refused otherwise
             con.execute(drop_temp_id_column_statement(kQueryResultTable));
-            return export_result(con, kQueryResultTable, save_dialog, ace, "保存完毕！");
+            return export_result(con, kQueryResultTable, save_dialog, ace, kQueryPage.done_message);
         });
     ui::destroy_progress_window();
     ui::message_box(message);
@@ -188,21 +222,26 @@ void run_advanced_query(app::MainWindow& w) {
 
 void run_advanced_update(app::MainWindow& w) {
     const ui::Grid& values = *w.get(ctl::超级表格5);
+    if (refused(w, kUpdatePage, &values)) return;
     const app::ConditionStep& c = kUpdatePage.conditions;
+    const std::string changed = values.cell_text(1, 0);
+    const std::string set_list = build_set_list(value_rows(values));
+    const std::string where = build_where_clause(*w.get(c.grid), *w.get(c.skip_box));
+    // Only the tables the statement uses: each further one would join in, and an empty one would leave no row
+    // to change.
     const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
-    const std::string statement = update_statement(joined_table_list(tables), build_set_list(value_rows(values)),
-                                                   build_where_clause(*w.get(c.grid), *w.get(c.skip_box)));
-    run_change(w, kUpdatePage, statement, values.cell_text(1, 0));
+    run_change(w, kUpdatePage, update_statement(update_table_list(tables, changed, set_list, where), set_list, where),
+               changed);
 }
 
 void run_advanced_delete(app::MainWindow& w) {
-    const std::string target = w.get(ctl::超级表格8)->cell_text(1, 0);
+    const ui::Grid& target_grid = *w.get(ctl::超级表格8);
+    const std::string target = target_grid.cell_text(1, 0);
+    if (refused(w, kDeletePage, &target_grid)) return;
     const app::ConditionStep& c = kDeletePage.conditions;
     const auto tables = build_distinct_table_list(*w.get(c.status.temp_tables));
-    const ui::Grid& condition = *w.get(c.grid);
-    const std::string statement = delete_statement(target, delete_from_list(target, tables, condition_rows(condition)),
-                                                   build_where_clause(condition, *w.get(c.skip_box)));
-    run_change(w, kDeletePage, statement, target);
+    const std::string where = build_where_clause(*w.get(c.grid), *w.get(c.skip_box));
+    run_change(w, kDeletePage, delete_statement(target, delete_from_list(target, tables, where), where), target);
 }
 
 }  // namespace tarnelo::advanced

@@ -1,7 +1,9 @@
 // The three "导出最后结果" runs: the query over the positional join of all tables loaded on the query page,
-// and the update and the delete over all tables loaded on their pages. Each writes its outcome to the file
-// chosen in the save dialog; the update and the delete then rebuild the loaded tables from the backup copies
-// taken before their statement, so the loaded tables come out as they went in.
+// and the update and the delete over the loaded tables that their grids name. Each writes its outcome to the
+// file chosen in the save dialog; the update and the delete then rebuild the loaded tables from the backup
+// copies taken before their statement, so the loaded tables come out as they went in. A run with nothing
+// loaded, a target of the other mode's kind, no table picked to change or a condition grid that makes no
+// condition says so and runs no statement.
 #pragma once
 
 #include <string>

@@ -91,12 +91,88 @@ std::string update_statement(const std::string& joined_tables, const std::string
     return "update " + joined_tables + " set " + set_list + where;
 }
 
+namespace {
+
+bool is_name_byte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c >= 0x80;
+}
+
+bool same_name(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
+
+}  // namespace
+
+bool names_table(const std::string& text, const std::string& table) {
+    if (table.empty()) return false;
+    const size_t n = text.size();
+    // the last character before a name that is not a blank: "." or "!" make it a member of what stands before
+    char before = 0;
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            // a quoted text; a doubled quote stands for one inside it
+            ++i;
+            while (i < n) {
+                if (text[i] == c) {
+                    if (i + 1 < n && text[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            before = c;
+            continue;
+        }
+        std::string name;
+        if (c == '[') {
+            // "]]" inside brackets stands for one ']'
+            ++i;
+            while (i < n) {
+                if (text[i] == ']') {
+                    if (i + 1 < n && text[i + 1] == ']') {
+                        name += ']';
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += text[i++];
+            }
+            ++i;
+        } else if (is_name_byte(static_cast<unsigned char>(c))) {
+            while (i < n && is_name_byte(static_cast<unsigned char>(text[i]))) name += text[i++];
+        } else {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') before = c;
+            ++i;
+            continue;
+        }
+        if (before != '.' && before != '!' && same_name(name, table)) return true;
+        before = 'a';
+    }
+    return false;
+}
+
+std::vector<std::string> named_tables(const std::vector<std::string>& tables, const std::string& anchor,
+                                      const std::string& text) {
+    std::vector<std::string> out;
+    if (!anchor.empty() && std::find(tables.begin(), tables.end(), anchor) == tables.end()) out.push_back(anchor);
+    for (const auto& t : tables)
+        if (t == anchor || names_table(text, t)) out.push_back(t);
+    return out;
+}
+
+std::string update_table_list(const std::vector<std::string>& tables, const std::string& row1_table,
+                              const std::string& set_list, const std::string& where) {
+    return joined_table_list(named_tables(tables, row1_table, set_list + " " + where));
+}
+
 std::string delete_from_list(const std::string& target, const std::vector<std::string>& tables,
-                             const std::vector<ConditionRow>& condition) {
-    for (const auto& k : tables)
-        for (const auto& row : condition)
-            if (row.table != k && row.value.find(k) != std::string::npos) return joined_table_list(tables);
-    return sql::statement_name(target);
+                             const std::string& where) {
+    return joined_table_list(named_tables(tables, target, where));
 }
 
 std::string delete_statement(const std::string& target, const std::string& from_list, const std::string& where) {

@@ -1,6 +1,6 @@
 // The statements of the advanced runs, built from plain texts: the distinct table list, the positional join
-// of the query, the update's set list, the delete's FROM list, the row-number column and its index, and the
-// backup copies of the update and delete runs.
+// of the query, the update's set list and table list, the delete's FROM list, the row-number column and its
+// index, and the backup copies of the update and delete runs.
 #pragma once
 
 #include <string>
@@ -43,9 +43,21 @@ struct ValueRow {
 std::string build_set_list(const std::vector<ValueRow>& rows);
 std::string update_statement(const std::string& joined_tables, const std::string& set_list, const std::string& where);
 
-// D alone, or every loaded table when a condition row's value names a loaded table other than its own.
+// True when the text names the table as a whole name: a reference ("[1_1]!F1", "1_1.F1", "[1_1].F1") or the
+// bare name between delimiters, never as a part of a longer name, a member after "." or "!", or inside a
+// quoted text. Names compare as the database compares them, ASCII letters case-blind.
+bool names_table(const std::string& text, const std::string& table);
+// The tables of the list that are the anchor or that the text names, in list order; an anchor that the list
+// lacks goes first. A statement that stands on these tables alone is not emptied by a table it never uses.
+std::vector<std::string> named_tables(const std::vector<std::string>& tables, const std::string& anchor,
+                                      const std::string& text);
+
+// The update's tables: the one row 1 names and those that the set list or the where clause name.
+std::string update_table_list(const std::vector<std::string>& tables, const std::string& row1_table,
+                              const std::string& set_list, const std::string& where);
+// D and the loaded tables that the where clause names.
 std::string delete_from_list(const std::string& target, const std::vector<std::string>& tables,
-                             const std::vector<ConditionRow>& condition);
+                             const std::string& where);
 std::string delete_statement(const std::string& target, const std::string& from_list, const std::string& where);
 
 // A loaded table to its backup copy "复制" + T and back.

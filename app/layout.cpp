@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -222,6 +223,27 @@ QGroupBox* status_group(QWidget* page, const StatusGroup& n, const QString& titl
     return g;
 }
 
+// The label follows the first row's connector cell (rows added or removed, scrolled, resized) and is hidden
+// while there is no first row or it is scrolled out of sight.
+void keep_over_first_connector(ui::Grid& g, QLabel& label) {
+    auto place = [&g, &label] {
+        const QRect cell = g.rowCount() > 0 ? g.visualRect(g.model()->index(0, 0)) : QRect();
+        // the first row can leave the view only upwards
+        const bool shown = cell.isValid() && cell.bottom() > 0;
+        if (shown) label.setGeometry(cell);
+        label.setVisible(shown);
+    };
+    QAbstractItemModel* m = g.model();
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, &label, place);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, &label, place);
+    QObject::connect(m, &QAbstractItemModel::modelReset, &label, place);
+    QObject::connect(g.verticalScrollBar(), &QScrollBar::valueChanged, &label, place);
+    QObject::connect(g.horizontalScrollBar(), &QScrollBar::valueChanged, &label, place);
+    QObject::connect(g.horizontalHeader(), &QHeaderView::sectionResized, &label, place);
+    QObject::connect(g.verticalHeader(), &QHeaderView::sectionResized, &label, place);
+    place();
+}
+
 QWidget* condition_step(const ConditionStep& n) {
     auto* page = new QWidget;
     ui::Grid* g = grid(page, n.grid, "连接条件| 选择表名 | 选择列名 | 选择条件 |输入自定义内容", QRect(8, 8, 484, 250),
@@ -229,10 +251,10 @@ QWidget* condition_step(const ConditionStep& n) {
     g->set_row_count(2);
     // lies over the connector cell of the first condition row, which takes no connector
     auto* none = new QLabel(QStringLiteral("—首行无—"), g->viewport());
-    none->setGeometry(0, 0, 68, 20);
     none->setAlignment(Qt::AlignCenter);
     none->setStyleSheet(QStringLiteral("color: #606060; background: #ececec;"));
     none->setAttribute(Qt::WA_TransparentForMouseEvents);
+    keep_over_first_connector(*g, *none);
     button(page, n.add_button, QStringLiteral("增加一列条件"), QRect(502, 8, 112, 30));
     button(page, n.remove_button, QStringLiteral("减少一列条件"), QRect(622, 8, 112, 30));
     check_box(page, n.skip_box, QStringLiteral("跳过此步，我不需要设置条件"), QRect(502, 46, 236, 26));

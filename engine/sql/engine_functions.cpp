@@ -20,7 +20,7 @@ namespace tarnelo::engine::sql {
 namespace {
 
 bool parse_number(const std::string& text, double& d) {
-    std::string t = text::trim(text, text::kWhiteSpace);
+    const std::string t(text::trim(text, text::kWhiteSpace));
     if (t.empty()) return false;
     char* end = nullptr;
     d = std::strtod(t.c_str(), &end);

@@ -1,5 +1,6 @@
 // The expressions of the parser, one function per precedence level (parser.cpp lists them).
 #include <algorithm>
+#include <vector>
 
 #include "engine/functions/jet_functions.h"
 #include "engine/sql/parser.h"
@@ -27,7 +28,7 @@ ExprPtr Parser::seal(ExprPtr e) {
 }
 
 ExprPtr Parser::binary(std::string op, ExprPtr a, ExprPtr b) {
-    // Long chains ("a or b or c ...") are read in a loop but make a deep tree: keep it shallow enough
+    // Long chains ("a & b & c ...") are read in a loop but make a deep tree: keep it shallow enough
     // for the translator and the destructor.
     int h = std::max(a->height, b->height) + 1;
     if (h > kMaxHeight) fail("表达式过于复杂");
@@ -62,16 +63,38 @@ ExprPtr Parser::xor_() {
     return a;
 }
 
+namespace {
+
+// The operands of a flat chain of "or" (or of "and") grouped pairwise, level by level, in their order: as
+// either operator is associative the value is the same, and the tree, and so the statement it is turned
+// into, nests only log2 of the chain's length deep. Parentheses are real nesting and still count.
+template <class Combine>
+ExprPtr balanced(std::vector<ExprPtr> parts, Combine combine) {
+    while (parts.size() > 1) {
+        std::vector<ExprPtr> up;
+        for (size_t i = 0; i + 1 < parts.size(); i += 2)
+            up.push_back(combine(std::move(parts[i]), std::move(parts[i + 1])));
+        if (parts.size() % 2) up.push_back(std::move(parts.back()));
+        parts = std::move(up);
+    }
+    return std::move(parts.front());
+}
+
+}  // namespace
+
 ExprPtr Parser::or_() {
-    auto a = and_();
-    while (accept_kw("or")) a = binary("or", std::move(a), and_());
-    return a;
+    std::vector<ExprPtr> parts;
+    parts.push_back(and_());
+    while (accept_kw("or")) parts.push_back(and_());
+    return balanced(std::move(parts), [this](ExprPtr a, ExprPtr b) { return binary("or", std::move(a), std::move(b)); });
 }
 
 ExprPtr Parser::and_() {
-    auto a = not_();
-    while (accept_kw("and")) a = binary("and", std::move(a), not_());
-    return a;
+    std::vector<ExprPtr> parts;
+    parts.push_back(not_());
+    while (accept_kw("and")) parts.push_back(not_());
+    return balanced(std::move(parts),
+                    [this](ExprPtr a, ExprPtr b) { return binary("and", std::move(a), std::move(b)); });
 }
 
 ExprPtr Parser::not_() {

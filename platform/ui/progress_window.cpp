@@ -1,5 +1,7 @@
 #include "platform/ui/progress_window.h"
 
+#include "platform/ui/prompter.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -38,13 +40,7 @@ QWidget* make_window() {
 }
 
 void place(QWidget* w) {
-    const QWidget* over = QApplication::activeWindow();
-    if (!over)
-        for (const QWidget* top : QApplication::topLevelWidgets())
-            if (top != w && top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Tool)) {
-                over = top;
-                break;
-            }
+    const QWidget* over = owner_window(w);
     QRect area = over ? over->frameGeometry()
                       : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 800, 600));

@@ -4,8 +4,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarnelo::ui {
@@ -30,7 +35,37 @@ std::vector<std::string> split_bars(std::string_view text) {
     return parts;
 }
 
+// A message box that opens centred on the window it belongs to. Qt places a dialog by guessing the frame a
+// window manager adds, which puts it off centre where there is none; the box is placed again once it has
+// its size, and kept on the screen.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!over || event->spontaneous()) return;
+        QPoint at = over->frameGeometry().center() - QPoint(width() / 2, height() / 2);
+        if (const QScreen* s = over->screen()) {
+            const QRect area = s->availableGeometry();
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+        }
+        move(at);
+    }
+};
+
 }  // namespace
+
+QWidget* owner_window(const QWidget* besides) {
+    if (QWidget* active = QApplication::activeWindow(); active && active != besides) return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != besides && top->isVisible() && (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog))
+            return top;
+    return nullptr;
+}
 
 Prompter& prompter() { return g_installed ? *g_installed : qt_prompter(); }
 void set_prompter(Prompter* p) { g_installed = p; }
@@ -107,8 +142,18 @@ std::optional<std::string> QtPrompter::choose_file(const FileDialogRequest& r) {
 }
 
 void QtPrompter::show_message(std::string_view text) {
-    QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QWidget* owner = owner_window();
+    CentredMessageBox box(QMessageBox::NoIcon, QString(),
+                          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, owner);
+    // The box has no title of its own: the title bar shows the program's name, which a box as narrow as a
+    // short text would cut short. The box sizes itself to its layout, so the width goes in as a spacer.
+    QFont title_font = box.font();
+    title_font.setBold(true);
+    const QString title = box.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box.windowTitle();
+    const int least = QFontMetrics(title_font).horizontalAdvance(title) + kMessageTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.exec();
 }
 

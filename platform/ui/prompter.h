@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QDialog;
+class QWidget;
 
 namespace tarnelo::ui {
 
@@ -33,6 +34,14 @@ public:
 Prompter& prompter();
 // Installs a prompter (not owned); nullptr puts the Qt one back.
 void set_prompter(Prompter* p);
+
+// The window that a message box or the progress window belongs to and is centred on: the active window,
+// else the first shown top-level window or dialog (with no window manager nothing is active); null when
+// there is none. `besides` is never taken.
+QWidget* owner_window(const QWidget* besides = nullptr);
+// Room beside the title on a message box's title bar (icon, buttons, margins at both ends): a box at least
+// as wide as its title's text in bold plus this shows the title whole.
+inline constexpr int kMessageTitleBarRoom = 200;
 
 // Shortcuts through the installed prompter.
 void message_box(std::string_view text);

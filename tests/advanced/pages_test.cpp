@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PageCase{"ANameThatStandsTwice", kNameTwice, run_to(kUpdate, "r.csv"),
                  all({says("操作完毕！"), reads_back("r.csv", "F1|F2\nk1|1\nzz|y\nk3|3\n"), tables_as_before})},
-        // a source gone before its read: the name stands for no table, the update fails as a whole
+        // a source gone before its read: its name stands for no table, and the update names no such table
         PageCase{"ASourceGoneBeforeItsRead",
                  all({kNameTwice,
                       [](Cases& t) {
@@ -438,8 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                           ASSERT_EQ(t.w().get(kUpdate.conditions->status.temp_tables)->items().back(), "4_1");
                       }}),
                  run_to(kUpdate, "r2.csv"),
-                 all({[](Cases& t) { EXPECT_EQ(t.last_message().rfind("保存失败\n", 0), 0u) << t.last_message(); },
-                      no_file("r2.csv"), tables_as_before})}),
+                 all({says("操作完毕！"), reads_back("r2.csv", "F1|F2\nk1|1\nzz|y\nk3|3\n"), tables_as_before})}),
     Table::name);
 
 TEST_F(AdvancedPages, QueryWithNothingLoadedRunsNoStatement) {

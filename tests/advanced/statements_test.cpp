@@ -141,8 +141,9 @@ struct FromCase {
 
 class DeleteFromList : public testing::TestWithParam<FromCase> {};
 
-TEST_P(DeleteFromList, FollowsTheValueCells) {
-    EXPECT_EQ(delete_from_list(GetParam().target, GetParam().tables, GetParam().rows), GetParam().from);
+TEST_P(DeleteFromList, TakesTheTablesTheConditionNames) {
+    EXPECT_EQ(delete_from_list(GetParam().target, GetParam().tables, build_where_clause(GetParam().rows, false)),
+              GetParam().from);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,16 +155,67 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"", "1_1", "F1", "=", "5"}, {"并且", "1_1", "F2", ">", "'a'"}},
                  "1_1"},
         FromCase{"ReferenceToAnotherTable", "1_1", {"1_1", "2_1"}, {{"", "1_1", "F1", "=", "[2_1]![F1]"}}, "1_1,2_1"},
-        FromCase{"NameInsideAnotherName", "1_1", {"1_1", "11_1"}, {{"", "11_1", "F1", "=", "[11_1]![F2]"}}, "1_1,11_1"},
-        FromCase{"OwnConditionWithoutTableNamingTheTarget",
+        FromCase{"LongerNameIsNotTheShorter",
+                 "11_1",
+                 {"1_1", "2_1", "11_1"},
+                 {{"", "11_1", "F1", "=", "[11_1]![F2]"}},
+                 "11_1"},
+        FromCase{"ConditionOnAnotherTableThanTheTarget",
+                 "1_1",
+                 {"1_1", "11_1"},
+                 {{"", "11_1", "F1", "=", "[11_1]![F2]"}},
+                 "1_1,11_1"},
+        FromCase{"OwnConditionNamingOnlyTheTarget",
                  "1_1",
                  {"1_1", "2_1"},
                  {{"", "", "", "我要自己输入条件", "[1_1].F1 > 3"}},
-                 "1_1,2_1"},
-        FromCase{"OtherTableWithPlainValue", "1_1", {"1_1", "2_1"}, {{"", "2_1", "F1", "=", "7"}}, "1_1"},
+                 "1_1"},
+        FromCase{"OwnConditionNamingTwo",
+                 "2_1",
+                 {"1_1", "2_1", "3_1"},
+                 {{"", "", "", "我要自己输入条件", "[2_1].F1 in (select F1 from 3_1)"}},
+                 "2_1,3_1"},
+        FromCase{"OtherTableWithPlainValue", "1_1", {"1_1", "2_1"}, {{"", "2_1", "F1", "=", "7"}}, "1_1,2_1"},
+        FromCase{"NameInQuotesOrAsAColumn",
+                 "1_1",
+                 {"1_1", "2_1"},
+                 {{"", "1_1", "F1", "=", "'2_1'"}, {"或者", "1_1", "F2", "=", "[1_1].[2_1]"}},
+                 "1_1"},
         FromCase{"NothingLoaded", "1_1", {}, {{"", "1_1", "F1", "=", "[2_1]![F1]"}}, "1_1"},
         FromCase{"NoConditionRows", "2_1", {"1_1", "2_1"}, {}, "2_1"}),
     [](const testing::TestParamInfo<FromCase>& i) { return std::string(i.param.name); });
+
+struct NameCase {
+    const char* text;
+    bool names_1_1;
+};
+
+class NamesTable : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NamesTable, OnlyAsAWholeName) { EXPECT_EQ(names_table(GetParam().text, "1_1"), GetParam().names_1_1); }
+
+INSTANTIATE_TEST_SUITE_P(Texts, NamesTable,
+                         testing::Values(NameCase{"[1_1]![F1]", true}, NameCase{"1_1.F1", true},
+                                         NameCase{"[1_1].F1", true}, NameCase{"1_1!F1", true},
+                                         NameCase{"x in (select F1 from 1_1)", true}, NameCase{"(1_1)", true},
+                                         NameCase{"[1_1 ]", false}, NameCase{"[11_1]![F1]", false},
+                                         NameCase{"11_1.F1", false}, NameCase{"1_11.F1", false},
+                                         NameCase{"[1_1x].F1", false}, NameCase{"表1_1.F1", false},
+                                         NameCase{"'1_1'", false}, NameCase{"\"a \"\"1_1\"\" b\"", false},
+                                         NameCase{"'it''s' & 1_1.F1", true}, NameCase{"[2_1].[1_1]", false},
+                                         NameCase{"[2_1]! 1_1", false}, NameCase{"'unclosed 1_1", false},
+                                         NameCase{"", false}),
+                         [](const testing::TestParamInfo<NameCase>& i) { return std::to_string(i.index); });
+
+TEST(Statements, UpdateTableList) {
+    const std::vector<std::string> tables = {"1_1", "2_1", "3_1"};
+    // the table of row 1, and those that the set list or the where clause name, in load order
+    EXPECT_EQ(update_table_list(tables, "2_1", "F1=5", ""), "2_1");
+    EXPECT_EQ(update_table_list(tables, "3_1", "[3_1].F1=[1_1]![F1]", ""), "1_1,3_1");
+    EXPECT_EQ(update_table_list(tables, "1_1", "F1=5", " where (  [2_1].F1 = 3 )"), "1_1,2_1");
+    EXPECT_EQ(update_table_list(tables, "1_1", "[2_1].F2=1", " where (  [3_1].F1 = 3 )"), "1_1,2_1,3_1");
+    EXPECT_EQ(update_table_list(tables, "", "F1=5", ""), "");
+}
 
 TEST(Statements, DeleteStatement) {
     EXPECT_EQ(delete_statement("1_1", "1_1,2_1", " where (  [1_1].F1 = [2_1]![F1] )"),

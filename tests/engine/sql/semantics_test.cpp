@@ -212,9 +212,13 @@ TEST(SqlParser, MalformedTextGivesAnError) {
     for (auto* s : bad) EXPECT_THROW(tarnelo::engine::sql::parse_statement(s), tarnelo::engine::Error) << s;
     std::string deep(100000, '(');
     EXPECT_THROW(tarnelo::engine::sql::parse_statement("select " + deep), tarnelo::engine::Error);
+    // a flat chain of "or" is no nesting; one of "+" still makes too tall a tree
     std::string chain = "select * from t where a=1";
     for (int i = 0; i < 100000; ++i) chain += " or a=1";
-    EXPECT_THROW(tarnelo::engine::sql::parse_statement(chain), tarnelo::engine::Error);
+    EXPECT_NO_THROW(tarnelo::engine::sql::parse_statement(chain));
+    std::string sum = "select * from t where a=1";
+    for (int i = 0; i < 100000; ++i) sum += " + 1";
+    EXPECT_THROW(tarnelo::engine::sql::parse_statement(sum), tarnelo::engine::Error);
 }
 
 TEST(SqlSemantics, JetFunctionsReachTheFunctionLibrary) {
