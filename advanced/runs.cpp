@@ -60,9 +60,9 @@ std::string export_result(ado::Connection& con, const std::string& table, const 
 }
 
 void export_button(app::MainWindow& w, void (*run)(app::MainWindow&)) {
-    ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
+    ui::CommonDialog& save_dialog = *w.get(ctl::file_dialogs.save);
     if (!workspace::choose_export_target(save_dialog,
-                                         workspace::advanced_save_filter(w.get(ctl::通用对话框7)->file_name())))
+                                         workspace::advanced_save_filter(w.get(ctl::file_dialogs.open)->file_name())))
         return;
     run(w);
 }
@@ -108,11 +108,10 @@ std::string unpicked_table(const ui::Grid& grid) {
 // file is written.
 std::string refusal(app::MainWindow& w, const RunPage& page, const ui::Grid* table_grid) {
     if (build_distinct_table_list(*w.get(page.conditions.status.temp_tables)).empty()) return kNothingLoaded;
-    const std::string target = w.get(ctl::通用对话框8)->file_name();
+    const std::string target = w.get(ctl::file_dialogs.save)->file_name();
     const bool ace = workspace::is_ace_mode(w.get(page.source.opened_list)->current_text());
     if (workspace::is_ace_mode(target) != ace)
-        return workspace::save_failure_text("不能保存为“" + workspace::path_file_name(target) + "”：只能保存为 " +
-                                            (ace ? ".xlsx" : ".dbf、.xls、.csv、.txt 或 .mdb") + " 文件。");
+        return workspace::save_failure_text(workspace::unsavable_kind_text(target, ace));
     if (table_grid) {
         std::string unpicked = unpicked_table(*table_grid);
         if (!unpicked.empty()) return unpicked;
@@ -135,7 +134,7 @@ bool refused(app::MainWindow& w, const RunPage& page, const ui::Grid* table_grid
 void run_change(app::MainWindow& w, const RunPage& page, const std::string& statement, const std::string& changed) {
     const ui::ListBox& temp_list = *w.get(page.conditions.status.temp_tables);
     const ui::ListBox& opened_list = *w.get(page.source.opened_list);
-    const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
+    const ui::CommonDialog& save_dialog = *w.get(ctl::file_dialogs.save);
     const auto tables = build_distinct_table_list(temp_list);
 
     ui::load_progress_window();
@@ -198,7 +197,7 @@ void rebuild_work_tables(const ui::ListBox& temp_list, const ui::ListBox& opened
 }
 
 void run_advanced_query(app::MainWindow& w) {
-    const ui::CommonDialog& save_dialog = *w.get(ctl::通用对话框8);
+    const ui::CommonDialog& save_dialog = *w.get(ctl::file_dialogs.save);
     workspace::drop_work_table_if_exists(kQueryResultTable, w.get(ctl::query_source.opened_list)->current_text());
     // no table to join, or no result it could write: no statement at all
     if (refused(w, kQueryPage)) return;

@@ -98,7 +98,7 @@ bool is_name_byte(unsigned char c) {
            c >= 0x80;
 }
 
-bool same_name(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
+bool same_name(const std::string& a, const std::string& b) { return tarnelo::text::ascii_iequals(a, b); }
 
 }  // namespace
 

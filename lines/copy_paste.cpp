@@ -60,16 +60,12 @@ void paste_line_operation(app::MainWindow& w, const PasteOperation& op) {
 }
 
 // 表A through a cleaning routine; a failure leaves the box as it was.
-void paste_clean(app::MainWindow& w, bool (*clean)(const std::string&)) {
+void paste_clean(app::MainWindow& w, bool (*clean)(const std::string&, std::string*)) {
     const auto start = clock::tick_count_ms();
     ui::TextBox& box = *w.get(ctl::t_编辑框1);
     const std::string a = scratch("简易临时A.txt");
     std::string error;
-    bool ok = write_scratch(a, box.text(), error);
-    if (ok && !clean(a)) {
-        ok = false;
-        error = rewrite_failure(a);
-    }
+    const bool ok = write_scratch(a, box.text(), error) && clean(a, &error);
     const std::string r = take_text(a);
     if (ok) box.set_text(r);
     show_outcome(ok, clock::tick_count_ms() - start, kTail, error);

@@ -1,5 +1,11 @@
 #include "lines/line_files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
 #include "platform/fs/fs.h"
 #include "platform/regex/regex.h"
 #include "platform/text/text.h"
@@ -35,8 +41,9 @@ std::optional<std::string> encoded(std::string_view utf8, const std::string& enc
     } catch (const text::ConversionError&) { return std::nullopt; }
 }
 
-// Lines broken by LF alone or by CR alone (files of other systems) are read with CR LF, which the
-// replacements expect, and written back with their own breaks. A file that holds a CR LF is taken as it is.
+// A line ends at CR LF, at a lone CR or at a lone LF, whatever else the file holds. The replacements expect
+// CR LF, so every break is read as CR LF; a rewrite gives the file back its own break: CR LF when it holds one,
+// otherwise its LF or its CR.
 std::string own_line_break(std::string_view s) {
     if (s.find("\r\n") != std::string_view::npos) return "\r\n";
     if (s.find('\n') != std::string_view::npos) return "\n";
@@ -44,21 +51,45 @@ std::string own_line_break(std::string_view s) {
     return "\r\n";
 }
 
-std::string replace_line_breaks(std::string_view s, char from, std::string_view to) {
+// Whether a CR or LF stands outside a CR LF pair.
+bool has_lone_break(std::string_view s) {
+    for (size_t at = 0; (at = s.find('\n', at)) != std::string_view::npos; ++at)
+        if (at == 0 || s[at - 1] != '\r') return true;
+    for (size_t at = 0; (at = s.find('\r', at)) != std::string_view::npos; ++at)
+        if (at + 1 == s.size() || s[at + 1] != '\n') return true;
+    return false;
+}
+
+std::string every_break_as_crlf(std::string_view s) {
     std::string out;
     out.reserve(s.size() + s.size() / 16);
-    size_t pos = 0;
-    for (size_t at; (at = s.find(from, pos)) != std::string_view::npos; pos = at + 1) {
-        out.append(s.substr(pos, at - pos));
-        out.append(to);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        out += "\r\n";
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
     }
-    out.append(s.substr(pos));
     return out;
 }
 
-bool rewrite_bytes(const std::string& path, std::string_view bytes) {
-    fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Rewrite);
-    return f.ok() && f.write(bytes);
+bool fail(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+}
+
+// The bytes put in place of the file's: written beside it and renamed over it once complete, with the file's
+// mode; the file keeps every byte when this fails.
+bool replace_bytes(const std::string& path, std::string_view head, std::string_view bytes, std::string* why) {
+    // A symbolic link stays one: the atomic file replaces the file it names.
+    fs::AtomicFile out(path, fs::AtomicFile::Mode::KeepExisting);
+    fs::Result r = out.opened();
+    if (r && !head.empty()) r = out.write(head);
+    if (r && !bytes.empty()) r = out.write(bytes);
+    if (r) r = out.commit();
+    return r ? true : fail(why, r.why());
 }
 
 }  // namespace
@@ -76,7 +107,7 @@ const std::string_view kBom = "\xEF\xBB\xBF";
 
 LineText with_crlf(LineText t) {
     t.line_break = own_line_break(t.utf8);
-    if (t.line_break != "\r\n") t.utf8 = replace_line_breaks(t.utf8, t.line_break[0], "\r\n");
+    if (has_lone_break(t.utf8)) t.utf8 = every_break_as_crlf(t.utf8);
     return t;
 }
 
@@ -89,13 +120,10 @@ const char* utf16_of(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<LineText> read_line_file(const std::string& path) {
-    if (!fs::exists(path)) return LineText{{}, text::system_code_page(), false};
-    std::string bytes;
-    {
-        fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Read);
-        if (!f.ok() || !f.read_all(bytes)) return std::nullopt;
-    }
+namespace {
+
+// The text of a file's bytes; `as` names the encoding when it is known, otherwise it is told from the bytes.
+std::optional<LineText> decode_line_bytes(std::string bytes, const std::string* as = nullptr) {
     if (const char* encoding = utf16_of(bytes)) {
         LineText t{{}, encoding, true};
         try {
@@ -105,14 +133,64 @@ std::optional<LineText> read_line_file(const std::string& path) {
     }
     // UTF-8 is taken as it was read, without a copy.
     const bool bom = bytes.starts_with(kBom);
-    if (text::is_valid_utf8(std::string_view(bytes).substr(bom ? 3 : 0))) {
+    if ((!as || *as == "UTF-8") && text::is_valid_utf8(std::string_view(bytes).substr(bom ? 3 : 0))) {
         if (bom) bytes.erase(0, 3);
         return with_crlf(LineText{std::move(bytes), "UTF-8", bom});
     }
     try {
+        if (as) return with_crlf(LineText{text::to_utf8(bytes, *as), *as, false});
         text::Decoded d = text::decode_text_file(bytes);
         return with_crlf(LineText{std::move(d.utf8), std::move(d.encoding), d.bom});
     } catch (const text::ConversionError&) { return std::nullopt; }
+}
+
+// A file's own line break, from its units one by one (bytes, or the 16-bit units of UTF-16): CR LF when it holds
+// one, otherwise LF or CR when it holds only that.
+class OwnBreak {
+public:
+    void feed(unsigned unit) {
+        if (cr_) crlf_ = crlf_ || unit == '\n';
+        lone_cr_ = lone_cr_ || (cr_ && unit != '\n');
+        cr_ = unit == '\r';
+        lf_ = lf_ || unit == '\n';
+    }
+    // The bytes of a file in an 8-bit or multi-byte encoding, where a CR or LF byte is always that character.
+    void feed_bytes(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (cr_) feed(static_cast<unsigned char>(bytes[0]));
+        cr_ = false;
+        lf_ = lf_ || bytes.find('\n') != std::string_view::npos;
+        for (size_t at = bytes.find('\r'); at != std::string_view::npos && !crlf_; at = bytes.find('\r', at + 1)) {
+            if (at + 1 == bytes.size())
+                cr_ = true;  // the next piece tells
+            else if (bytes[at + 1] == '\n')
+                crlf_ = true;
+            else
+                lone_cr_ = true;
+        }
+    }
+    // Nothing later changes it.
+    bool known() const { return crlf_; }
+    std::string at_end() const {
+        if (crlf_) return "\r\n";
+        if (lf_) return "\n";
+        return cr_ || lone_cr_ ? "\r" : "\r\n";
+    }
+
+private:
+    bool cr_ = false, lone_cr_ = false, lf_ = false, crlf_ = false;
+};
+
+}  // namespace
+
+std::optional<LineText> read_line_file(const std::string& path) {
+    if (!fs::exists(path)) return LineText{{}, text::system_code_page(), false};
+    std::string bytes;
+    {
+        fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Read);
+        if (!f.ok() || !f.read_all(bytes)) return std::nullopt;
+    }
+    return decode_line_bytes(std::move(bytes));
 }
 
 std::optional<LineText> line_file_encoding(const std::string& path) {
@@ -121,16 +199,37 @@ std::optional<LineText> line_file_encoding(const std::string& path) {
     fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Read);
     if (!f.ok()) return std::nullopt;
     std::string chunk, carry;
-    bool first = true, bom = false;
+    OwnBreak line_break;
+    const char* utf16 = nullptr;
+    bool first = true, bom = false, utf8 = true;
+    std::string odd;  // a UTF-16 unit cut by the piece's end
     for (;;) {
         if (!f.read_some(chunk, 1 << 20)) return std::nullopt;
         if (first) {
-            if (const char* encoding = utf16_of(chunk)) return LineText{{}, encoding, true};
-            bom = chunk.starts_with(kBom);
-            if (bom) return LineText{{}, "UTF-8", true};
+            utf16 = utf16_of(chunk);
+            bom = utf16 || chunk.starts_with(kBom);
+            if (bom) chunk.erase(0, utf16 ? 2 : 3);
             first = false;
         }
         if (chunk.empty()) break;
+        if (utf16) {
+            chunk.insert(0, odd);
+            const bool big = std::strcmp(utf16, "UTF-16BE") == 0;
+            size_t i = 0;
+            for (; i + 1 < chunk.size() && !line_break.known(); i += 2) {
+                const auto lo = static_cast<unsigned char>(chunk[i + (big ? 1 : 0)]);
+                const auto hi = static_cast<unsigned char>(chunk[i + (big ? 0 : 1)]);
+                line_break.feed(lo | hi << 8);
+            }
+            odd.assign(chunk, std::min(i, chunk.size()));
+            if (line_break.known()) break;
+            continue;
+        }
+        if (!line_break.known()) line_break.feed_bytes(chunk);
+        if (bom || !utf8) {
+            if (line_break.known()) break;  // the encoding is known already
+            continue;
+        }
         chunk.insert(0, carry);
         // A character cut by the piece's end waits for the next piece.
         size_t cut = chunk.size();
@@ -141,13 +240,15 @@ std::optional<LineText> line_file_encoding(const std::string& path) {
             if (len > k) cut = chunk.size() - k;
             break;
         }
-        if (!text::is_valid_utf8(std::string_view(chunk).substr(0, cut))) return LineText{{}, "GB18030", false};
+        utf8 = text::is_valid_utf8(std::string_view(chunk).substr(0, cut));
         carry.assign(chunk, cut);
+        if (!utf8 && line_break.known()) break;
     }
-    return LineText{{}, carry.empty() ? "UTF-8" : "GB18030", false};
+    const char* encoding = utf16 ? utf16 : bom || (utf8 && carry.empty()) ? "UTF-8" : "GB18030";
+    return LineText{{}, encoding, bom, line_break.at_end()};
 }
 
-bool rewrite_line_file(const std::string& path, const LineText& t) {
+bool rewrite_line_file(const std::string& path, const LineText& t, std::string* error) {
     std::string own;
     if (t.line_break != "\r\n") {
         // Back to the file's own breaks: every CR LF, and nothing else, was one of them.
@@ -161,19 +262,22 @@ bool rewrite_line_file(const std::string& path, const LineText& t) {
         }
     }
     const std::string& out = t.line_break != "\r\n" ? own : t.utf8;
+    std::string why;
     if (t.encoding == "UTF-8") {  // written as it is, without a copy
-        if (!text::is_valid_utf8(out)) return false;
-        fs::ExclusiveFile f(path, fs::ExclusiveFile::Mode::Rewrite);
-        return f.ok() && (!t.bom || f.write(kBom)) && f.write(out);
+        if (!text::is_valid_utf8(out)) return fail(error, rewrite_failure(path, "文本不是有效的 UTF-8"));
+        if (replace_bytes(path, t.bom ? kBom : std::string_view(), out, &why)) return true;
+        return fail(error, rewrite_failure(path, why));
     }
     auto bytes = encoded(out, t.encoding, t.bom);
-    return bytes && rewrite_bytes(path, *bytes);
+    if (!bytes) return fail(error, rewrite_failure(path, "有字符不能以文件原来的编码（" + t.encoding + "）写入"));
+    if (replace_bytes(path, {}, *bytes, &why)) return true;
+    return fail(error, rewrite_failure(path, why));
 }
 
 bool write_system_text_file(const std::string& path, std::string_view utf8) {
     // A character the system code page cannot hold keeps the whole text in UTF-8 rather than losing it.
     auto bytes = encoded(utf8, text::system_code_page(), false);
-    return rewrite_bytes(path, bytes ? *bytes : std::string(utf8));
+    return replace_bytes(path, {}, bytes ? std::string_view(*bytes) : utf8, nullptr);
 }
 
 std::string clean_text(std::string_view utf8) {
@@ -213,20 +317,48 @@ std::optional<std::string> file_quoted_in_list(const std::string& path) {
 
 namespace {
 
+// The file read and rewritten with its lock held from the read to the replacement, so that no other opener
+// of ours changes it in between.
 template <class Change>
-bool rewrite_in_place(const std::string& path, Change change) {
-    auto t = read_line_file(path);
-    if (!t) return false;  // an unreadable file is left alone rather than emptied
-    t->utf8 = change(t->utf8);
-    return rewrite_line_file(path, *t);
+bool rewrite_in_place(const std::string& path, Change change, std::string* error, const std::string* as = nullptr) {
+    if (!fs::exists(path)) {
+        LineText t{{}, text::system_code_page(), false};
+        change(t);
+        return rewrite_line_file(path, t, error);
+    }
+    fs::ExclusiveFile hold(path, fs::ExclusiveFile::Mode::Read);
+    std::string bytes;
+    if (!hold.ok() || !hold.read_all(bytes)) return fail(error, read_failure(path, fs::error_text(errno)));
+    auto t = decode_line_bytes(std::move(bytes), as);
+    // an unreadable file is left alone rather than emptied
+    if (!t) return fail(error, read_failure(path, "不是能识别其编码的文本文件"));
+    change(*t);
+    return rewrite_line_file(path, *t, error);
 }
 
 }  // namespace
 
-std::string rewrite_failure(const std::string& path) { return "无法读取或改写文件：" + path; }
+std::string read_failure(const std::string& path, const std::string& reason) {
+    return "无法读取文件：" + path + "\n" + reason + "，文件没有改动。";
+}
 
-bool clean_text_file(const std::string& path) { return rewrite_in_place(path, clean_text); }
+std::string rewrite_failure(const std::string& path, const std::string& reason) {
+    return "无法改写文件：" + path + "\n" + reason + (fs::exists(path) ? "，原文件没有改动。" : "。");
+}
 
-bool strip_double_quotes_in_file(const std::string& path) { return rewrite_in_place(path, strip_double_quotes); }
+bool clean_text_file(const std::string& path, std::string* error) {
+    return rewrite_in_place(
+        path, [](LineText& t) { t.utf8 = clean_text(t.utf8); }, error);
+}
+
+bool strip_double_quotes_in_file(const std::string& path, std::string* error) {
+    return rewrite_in_place(
+        path, [](LineText& t) { t.utf8 = strip_double_quotes(t.utf8); }, error);
+}
+
+bool rewrite_line_file_as(const std::string& path, const std::string& encoding,
+                          const std::function<void(LineText&)>& change, std::string* error) {
+    return rewrite_in_place(path, change, error, &encoding);
+}
 
 }  // namespace tarnelo::lines

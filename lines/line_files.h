@@ -3,6 +3,7 @@
 // The cleaning routines and the quoted IN-list work by regular expressions on the whole decoded text.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +23,15 @@ struct LineText {
 };
 
 // The whole text of a file, read with exclusive access. A missing file reads as an empty text in the system
-// code page; nothing when the file exists but cannot be read or decoded. Breaks of LF or CR alone are read
-// as CR LF.
+// code page; nothing when the file exists but cannot be read or decoded. Every line break, CR LF or a lone CR
+// or LF, is read as CR LF.
 std::optional<LineText> read_line_file(const std::string& path);
 // How a file is stored, its text left out; nothing as for read_line_file.
 std::optional<LineText> line_file_encoding(const std::string& path);
-// Rewrites (creates or empties) the file with the text in the given encoding and line break; false when that
-// failed.
-bool rewrite_line_file(const std::string& path, const LineText& text);
+// Puts the text, in the given encoding and line break, in place of the file's (created when missing): written
+// beside it and renamed over it once complete, with the file's mode. False when that failed, with *error
+// (when given) saying why; the file is then left as it was.
+bool rewrite_line_file(const std::string& path, const LineText& text, std::string* error = nullptr);
 // Writes a text in the system code page (the scratch files and the boxes' texts).
 bool write_system_text_file(const std::string& path, std::string_view utf8);
 
@@ -46,11 +48,17 @@ std::string clean_text(std::string_view utf8);
 // The text without any double quote.
 std::string strip_double_quotes(std::string_view utf8);
 
-// Rewrite the file in place with clean_text / strip_double_quotes; a missing file becomes an empty one.
-// False when the file could not be read, decoded or rewritten (it is then left as it was).
-bool clean_text_file(const std::string& path);
-bool strip_double_quotes_in_file(const std::string& path);
-// What to tell the user when one of them failed.
-std::string rewrite_failure(const std::string& path);
+// Rewrite the file in place with clean_text / strip_double_quotes; a missing file becomes an empty one. The file
+// stays locked from the read to its replacement. False when the file could not be read, decoded or rewritten
+// (it is then left as it was), with *error (when given) saying which and why.
+bool clean_text_file(const std::string& path, std::string* error = nullptr);
+bool strip_double_quotes_in_file(const std::string& path, std::string* error = nullptr);
+// The same with a change of one's own, the file's text read in the given encoding.
+bool rewrite_line_file_as(const std::string& path, const std::string& encoding,
+                          const std::function<void(LineText&)>& change, std::string* error = nullptr);
+
+// What to tell the user when a file could not be read, or not be rewritten, and why.
+std::string read_failure(const std::string& path, const std::string& reason);
+std::string rewrite_failure(const std::string& path, const std::string& reason);
 
 }  // namespace tarnelo::lines

@@ -1,6 +1,7 @@
 #include "lines/line_set.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "platform/ini/ini.h"
 #include "platform/text/text.h"
 #include "workspace/paths.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::lines {
 
@@ -40,18 +42,12 @@ std::optional<std::string> queried_table(const std::string& file_name) {
     return bracketed(file_name.substr(0, dot) + "#" + file_name.substr(dot + 1));
 }
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The keys of the section that would make the driver split a line into fields: a Format and every column
 // other than Col1. An earlier import leaves such a section behind for the same file.
 std::vector<std::string> field_keys_of_section(std::string_view text, const std::string& section) {
     std::vector<std::string> keys;
     for (const auto& e : ini::section_entries(text, section)) {
-        const std::string key = lower_ascii(e.key);
+        const std::string key = text::ascii_lower(e.key);
         const bool column = key.size() > 3 && key.compare(0, 3, "col") == 0 &&
                             key.find_first_not_of("0123456789", 3) == std::string::npos;
         if (key == "format" || (column && key != "col1")) keys.push_back(key);
@@ -118,20 +114,49 @@ private:
     std::string why_;
 };
 
-// The result is written in the system code page; a queried file in another encoding (or with a byte-order
-// mark) gets its result in its own.
-bool give_result_encoding_of(const std::string& result, const std::string& queried) {
-    const auto how = line_file_encoding(queried);
+// The driver writes the result in the system code page with CR LF; the result is given the queried file's
+// encoding, byte-order mark and line break, as `finish` leaves the text. Nothing is rewritten when all of them
+// are the driver's already and there is nothing to finish.
+bool finish_result(const std::string& result, const LineText& queried, const std::function<void(std::string&)>& finish,
+                   std::string* error) {
     const std::string system = text::system_code_page();
-    if (!how || (how->encoding == system && !how->bom)) return true;
-    std::string written;
-    {
-        fs::ExclusiveFile f(result, fs::ExclusiveFile::Mode::Read);
-        if (!f.ok() || !f.read_all(written)) return false;
+    if (!finish && queried.encoding == system && !queried.bom && queried.line_break == "\r\n") return true;
+    return rewrite_line_file_as(
+        result, system,
+        [&](LineText& t) {
+            if (finish) finish(t.utf8);
+            t.encoding = queried.encoding;
+            t.bom = queried.bom;
+            t.line_break = queried.line_break;
+        },
+        error);
+}
+
+// The procedure up to the statement's result, as the driver wrote it.
+bool run_statement(const LineSetRun& run, std::string* error) {
+    const std::string folder = workspace::path_folder(run.queried);
+    LineSchema schema(folder, workspace::path_file_name(run.queried));
+    if (!schema.ok())
+        return fail(error, "无法在 " + folder + "schema.ini 中写入行格式" +
+                               (schema.why().empty() ? std::string() : "：" + schema.why()));
+    Connection con;
+    if (!con.open(text_connection_string(folder))) return fail(error, con.last_error());
+    Recordset rs;
+    std::string list;
+    if (run.form != LineSetForm::Distinct) {
+        auto l = file_quoted_in_list(run.list_file);
+        if (!l) return fail(error, "无法读取文本文件：" + run.list_file);
+        list = std::move(*l);
     }
-    try {
-        return rewrite_line_file(result, {text::to_utf8(written, system), how->encoding, how->bom});
-    } catch (const text::ConversionError&) { return false; }
+    const std::string sql = line_set_statement(run.queried, run.form, run.suffix, list);
+    if (sql.empty()) return fail(error, "文件名不能用作表名：" + workspace::path_file_name(run.queried));
+    const bool ran = rs.open(con, sql, Source::Text);
+    const std::string why = rs.last_error();
+    rs.close();
+    con.close();
+    schema.take_away();
+    if (!ran) return fail(error, why);
+    return true;
 }
 
 }  // namespace
@@ -160,69 +185,51 @@ std::string line_set_statement(const std::string& queried, LineSetForm form, con
     std::string sql = "Select text1 into " + *into + " FROM " + *from;
     if (form == LineSetForm::Distinct) return sql + " group by text1";
     if (list.empty()) return form == LineSetForm::NotIn ? sql : sql + " where 1=0";
-    const char* where = form == LineSetForm::NotIn ? " where text1 not in (" : " where text1 in (";
+    // A line is compared without the blanks at its ends, as the list's items are cut of theirs.
+    const char* where = form == LineSetForm::NotIn ? " where Trim(text1) not in (" : " where Trim(text1) in (";
     sql.reserve(sql.size() + std::strlen(where) + list.size() + 1);  // the list is copied once
     sql.append(where).append(list).append(")");
     return sql;
 }
 
 bool run_line_set(const LineSetRun& run, std::string* error) {
-    const std::string folder = workspace::path_folder(run.queried);
-    LineSchema schema(folder, workspace::path_file_name(run.queried));
-    if (!schema.ok())
-        return fail(error, "无法在 " + folder + "schema.ini 中写入行格式" +
-                               (schema.why().empty() ? std::string() : "：" + schema.why()));
-    Connection con;
-    if (!con.open(text_connection_string(folder))) return fail(error, con.last_error());
-    Recordset rs;
-    std::string list;
-    if (run.form != LineSetForm::Distinct) {
-        auto l = file_quoted_in_list(run.list_file);
-        if (!l) return fail(error, "无法读取文本文件：" + run.list_file);
-        list = std::move(*l);
-    }
-    const std::string sql = line_set_statement(run.queried, run.form, run.suffix, list);
-    if (sql.empty()) return fail(error, "文件名不能用作表名：" + workspace::path_file_name(run.queried));
-    const bool ran = rs.open(con, sql, Source::Text);
-    const std::string why = rs.last_error();
-    rs.close();
-    con.close();
-    schema.take_away();
-    if (!ran) return fail(error, why);
-    if (!give_result_encoding_of(line_set_result_path(run.queried, run.suffix), run.queried))
-        return fail(error, rewrite_failure(line_set_result_path(run.queried, run.suffix)));
-    return true;
+    if (!run_statement(run, error)) return false;
+    const auto queried = line_file_encoding(run.queried);
+    if (!queried) return fail(error, "无法读取文本文件：" + run.queried);
+    return finish_result(line_set_result_path(run.queried, run.suffix), *queried, nullptr, error);
 }
 
 bool run_line_operation(const LineSetRun& run, bool merge, std::string* error) {
-    bool ok = run_line_set(run, error);
     const std::string result = line_set_result_path(run.queried, run.suffix);
-    if (!ok || !merge) {
-        // After a failed statement this leaves an empty result file.
-        if (!strip_double_quotes_in_file(result) && ok) ok = fail(error, rewrite_failure(result));
-        return ok;
+    if (!run_statement(run, error)) {
+        // A failed statement leaves an empty result file.
+        strip_double_quotes_in_file(result);
+        return false;
     }
+    const auto queried = line_file_encoding(run.queried);
+    if (!queried) return fail(error, "无法读取文本文件：" + run.queried);
+    if (!merge)
+        return finish_result(
+            result, *queried, [](std::string& text) { text = strip_double_quotes(text); }, error);
     // The merge in one pass over its text: the whole list file behind the result, on a line of its own; then
     // the quotes stripped and the whole cleaned, so that no quoted blank or empty value of either file leaves a
     // blank at the end of a line or a blank line behind.
-    const auto queried = line_file_encoding(run.queried);
     auto list = read_line_file(run.list_file);
-    if (!list || !queried) return fail(error, "无法读取文本文件：" + (list ? run.queried : run.list_file));
-    auto r = read_line_file(result);
-    if (!r) return fail(error, rewrite_failure(result));
-    std::string text = std::move(r->utf8);
-    const bool apart = !text.empty() && text.back() != '\n' && text.back() != '\r' && !list->utf8.empty();
-    text.reserve(text.size() + 2 + list->utf8.size());
-    if (apart) text += "\r\n";
-    text += list->utf8;
-    list.reset();
-    // Each text let go once the next one is made: a few times the files' size at most.
-    std::string stripped = strip_double_quotes(text);
-    std::string().swap(text);
-    r->utf8 = clean_text(stripped);
-    r->encoding = queried->encoding;
-    if (!rewrite_line_file(result, *r)) return fail(error, rewrite_failure(result));
-    return true;
+    if (!list) return fail(error, "无法读取文本文件：" + run.list_file);
+    return finish_result(
+        result, *queried,
+        [&](std::string& text) {
+            const bool apart = !text.empty() && text.back() != '\n' && !list->utf8.empty();
+            text.reserve(text.size() + 2 + list->utf8.size());
+            if (apart) text += "\r\n";
+            text += list->utf8;
+            list.reset();
+            // Each text let go once the next one is made: a few times the files' size at most.
+            std::string stripped = strip_double_quotes(text);
+            std::string().swap(text);
+            text = clean_text(stripped);
+        },
+        error);
 }
 
 bool dedupe_text_file_lines(const std::string& path, std::string* error) {

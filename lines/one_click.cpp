@@ -58,12 +58,13 @@ void a_first(app::MainWindow& w, const FileOperation& op, void (*worker)(app::Ma
 }
 
 // 去半角引号 and 去首尾空格及空行: the picked file rewritten in place.
-void clean_picked_file(app::MainWindow& w, bool (*clean)(const std::string&)) {
+void clean_picked_file(app::MainWindow& w, bool (*clean)(const std::string&, std::string*)) {
     const auto f = choose_text_file(w, "请选择要打开的表");
     if (!f) return;
     const auto start = clock::tick_count_ms();
-    const bool ok = clean(*f);
-    show_outcome(ok, clock::tick_count_ms() - start, "毫秒，请重新打开该表查看！", rewrite_failure(*f));
+    std::string error;
+    const bool ok = clean(*f, &error);
+    show_outcome(ok, clock::tick_count_ms() - start, "毫秒，请重新打开该表查看！", error);
 }
 
 }  // namespace

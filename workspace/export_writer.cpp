@@ -77,8 +77,10 @@ fs::Result put_in_place(const std::string& staged, const std::string& target, bo
 
 // The statement writes the staged file: its messages name the user's file instead.
 std::string naming_target(std::string text, const std::string& staged, const std::string& target) {
-    for (const auto& [from, to] : {std::pair{staged, target}, std::pair{path_file_name(staged), path_file_name(target)}})
-        for (size_t at; !from.empty() && (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    for (const auto& [from, to] :
+         {std::pair{staged, target}, std::pair{path_file_name(staged), path_file_name(target)}})
+        for (size_t at; !from.empty() && (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
     return text;
 }
 
@@ -151,6 +153,11 @@ std::string export_statement(const std::string& select_head, const std::string& 
     return {};
 }
 
+std::string unsavable_kind_text(const std::string& target, bool ace) {
+    return "不能保存为“" + path_file_name(target) + "”：只能保存为 " +
+           (ace ? ".xlsx" : ".dbf、.xls、.csv、.txt 或 .mdb") + " 文件。";
+}
+
 bool export_rows(engine::ado::Connection& connection, const std::string& select_head, const std::string& target_name,
                  const std::string& source_table, const ui::CommonDialog& save_dialog, bool ace, bool* written,
                  std::string* why) {
@@ -159,7 +166,7 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
     const std::string f = save_dialog.file_name();
     if (export_statement(select_head, target_name, source_table, f, ace).empty()) {
         // The user typed a name of no kind this mode writes.
-        if (why) *why = "不能保存为“" + path_file_name(f) + "”：只能保存为 .dbf、.xls、.csv、.txt 或 .mdb 文件。";
+        if (why) *why = unsavable_kind_text(f, ace);
         return false;
     }
     const Template t = template_of(f, ace);
@@ -182,7 +189,8 @@ bool export_rows(engine::ado::Connection& connection, const std::string& select_
     if (t == Template::Workbook) ready = write_bytes(staged, resources::embedded_workbook());
     if (t == Template::Database) ready = write_bytes(staged, isam::jet4::empty_database());
     bool ok = ready && connection.execute(sql);
-    if (!ok && why) *why = naming_target(ready ? connection.last_error() : "无法写入“" + f + "”：" + ready.why(), staged, f);
+    if (!ok && why)
+        *why = naming_target(ready ? connection.last_error() : "无法写入“" + f + "”：" + ready.why(), staged, f);
     if (ok) {
         const fs::Result placed = put_in_place(staged, f, ace);
         if (!placed && why) *why = "无法写入“" + f + "”：" + placed.why();

@@ -17,6 +17,8 @@ namespace tarnelo::workspace {
 // A save that wrote nothing: "保存失败", with the reason on a second line when there is one.
 inline constexpr const char* kSaveFailed = "保存失败";
 std::string save_failure_text(const std::string& reason);
+// Why a target cannot be saved in the mode: it is of no kind the mode writes.
+std::string unsavable_kind_text(const std::string& target, bool ace);
 
 // Save filters. The quick operations use the first pair (they end with "|"), the "导出最后结果" buttons of
 // the advanced pages the second.

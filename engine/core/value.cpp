@@ -87,4 +87,25 @@ CivilTime civil_from_serial(double serial) {
     return t;
 }
 
+std::string date_time_text(double serial) {
+    const CivilTime t = civil_from_serial(serial);
+    char buf[64];
+    if (t.hour == 0 && t.minute == 0 && t.second == 0)
+        std::snprintf(buf, sizeof buf, "%d/%d/%d", t.year, t.month, t.day);
+    else
+        std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return buf;
+}
+
+std::string blob_text(const Blob& b) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(b.bytes.size() * 2);
+    for (unsigned char c : b.bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 }  // namespace tarnelo::engine

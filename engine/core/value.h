@@ -75,4 +75,9 @@ struct CivilTime {
 // Rounds to the nearest second, as Jet shows dates.
 CivilTime civil_from_serial(double serial);
 
+// A date as the text and dBASE targets write it: yyyy/m/d, with h:mm:ss behind it unless the time is midnight.
+std::string date_time_text(double serial);
+// A binary value as they write it: two upper-case hex digits a byte.
+std::string blob_text(const Blob& b);
+
 }  // namespace tarnelo::engine

@@ -87,12 +87,14 @@ std::string group_thousands(const std::string& digits) {
     return out;
 }
 
-// One section of a custom number format applied to a non-negative value.
-std::string format_number_section(double value, std::string_view sec) {
-    struct Tok {
-        enum Kind { Zero, Hash, Point, Comma, Percent, Exp, Lit } kind;
-        std::string text;  // Lit: text; Exp: "E+" / "E-" / "e+" / "e-"
-    };
+// A section of a custom number format read into placeholders and the literal texts between them.
+struct NumberToken {
+    enum Kind { Zero, Hash, Point, Comma, Percent, Exp, Lit } kind;
+    std::string text;  // Lit: text; Exp: "E+" / "E-" / "e+" / "e-"
+};
+
+std::vector<NumberToken> number_tokens(std::string_view sec) {
+    using Tok = NumberToken;
     std::vector<Tok> toks;
     for (std::size_t i = 0; i < sec.size(); ++i) {
         const char c = sec[i];
@@ -126,97 +128,135 @@ std::string format_number_section(double value, std::string_view sec) {
             i = q - 1;
         }
     }
-    int int_zero = 0, dec_zero = 0, dec_total = 0, exp_zero = 0;
-    bool point = false, thousands = false, percent = false, in_exp = false, any_int = false;
-    std::string exp_kind;
-    for (std::size_t k = 0; k < toks.size(); ++k) {
-        const auto& t = toks[k];
+    return toks;
+}
+
+// What the placeholders of a section ask for.
+struct NumberShape {
+    int int_zero = 0;   // 0s before the point: the least integer digits
+    int dec_zero = 0;   // decimals kept even when they are trailing zeros
+    int dec_total = 0;  // decimals shown at most
+    int exp_zero = 0;   // least exponent digits
+    bool thousands = false, percent = false;
+    std::string exp_kind;  // the exponent token's text; empty when there is none
+};
+
+NumberShape number_shape(const std::vector<NumberToken>& toks) {
+    using Tok = NumberToken;
+    NumberShape shape;
+    bool point = false, in_exp = false, any_int = false;
+    for (const auto& t : toks) {
         if (t.kind == Tok::Exp) {
             in_exp = true;
-            exp_kind = t.text;
+            shape.exp_kind = t.text;
             continue;
         }
         if (in_exp) {
-            if (t.kind == Tok::Zero || t.kind == Tok::Hash) ++exp_zero;
+            if (t.kind == Tok::Zero || t.kind == Tok::Hash) ++shape.exp_zero;
             continue;
         }
         switch (t.kind) {
         case Tok::Zero:
         case Tok::Hash:
             if (point) {
-                ++dec_total;
-                if (t.kind == Tok::Zero) dec_zero = dec_total;
+                ++shape.dec_total;
+                if (t.kind == Tok::Zero) shape.dec_zero = shape.dec_total;
             } else {
                 any_int = true;
-                if (t.kind == Tok::Zero) ++int_zero;
+                if (t.kind == Tok::Zero) ++shape.int_zero;
             }
             break;
         case Tok::Point: point = true; break;
         case Tok::Comma:
-            if (!point && any_int) thousands = true;
+            if (!point && any_int) shape.thousands = true;
             break;
-        case Tok::Percent: percent = true; break;
+        case Tok::Percent: shape.percent = true; break;
         default: break;
         }
     }
-    if (percent) value *= 100;
+    return shape;
+}
+
+// The texts a non-negative value shows in a shape: the integer digits (grouped when asked), the decimals, the
+// exponent with its letter and sign.
+struct NumberDigits {
     std::string int_text, frac_text, exp_text;
-    if (!exp_kind.empty()) {
+};
+
+NumberDigits number_digits(double value, const NumberShape& shape) {
+    NumberDigits out;
+    if (!shape.exp_kind.empty()) {
         int e = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(value)));
         double mant = value == 0 ? 0 : value / std::pow(10.0, e);
-        Decimal d = round_decimal(mant, dec_total, false);
+        Decimal d = round_decimal(mant, shape.dec_total, false);
         if (d.int_digits.size() > 1) {  // 9.99 rounded up to 10.0
             ++e;
-            d = round_decimal(value / std::pow(10.0, e), dec_total, false);
+            d = round_decimal(value / std::pow(10.0, e), shape.dec_total, false);
         }
-        int_text = d.int_digits;
-        frac_text = d.frac_digits;
+        out.int_text = d.int_digits;
+        out.frac_text = d.frac_digits;
         std::string digits = std::to_string(std::abs(e));
-        while (static_cast<int>(digits.size()) < exp_zero) digits.insert(digits.begin(), '0');
-        exp_text = std::string(1, exp_kind[0]) + (e < 0 ? "-" : (exp_kind[1] == '+' ? "+" : "")) + digits;
+        while (static_cast<int>(digits.size()) < shape.exp_zero) digits.insert(digits.begin(), '0');
+        out.exp_text =
+            std::string(1, shape.exp_kind[0]) + (e < 0 ? "-" : (shape.exp_kind[1] == '+' ? "+" : "")) + digits;
     } else {
-        Decimal d = round_decimal(value, dec_total, false);
-        int_text = d.int_digits;
-        frac_text = d.frac_digits;
+        Decimal d = round_decimal(value, shape.dec_total, false);
+        out.int_text = d.int_digits;
+        out.frac_text = d.frac_digits;
     }
-    while (static_cast<int>(frac_text.size()) > dec_zero && !frac_text.empty() && frac_text.back() == '0')
+    std::string& frac_text = out.frac_text;
+    while (static_cast<int>(frac_text.size()) > shape.dec_zero && !frac_text.empty() && frac_text.back() == '0')
         frac_text.pop_back();
-    if (int_text == "0" && int_zero == 0) int_text.clear();
-    while (static_cast<int>(int_text.size()) < int_zero) int_text.insert(int_text.begin(), '0');
-    if (thousands) int_text = group_thousands(int_text);
+    std::string& int_text = out.int_text;
+    if (int_text == "0" && shape.int_zero == 0) int_text.clear();
+    while (static_cast<int>(int_text.size()) < shape.int_zero) int_text.insert(int_text.begin(), '0');
+    if (shape.thousands) int_text = group_thousands(int_text);
+    return out;
+}
 
+// The section's tokens with the digits in place: the integer digits at the first integer placeholder, the
+// decimals at the first one behind the point, the exponent at its token; literals as they stand.
+std::string place_digits(const std::vector<NumberToken>& toks, const NumberDigits& d) {
+    using Tok = NumberToken;
     std::string out;
-    bool after_point = false, int_emitted = false, frac_emitted = false;
-    in_exp = false;
+    bool after_point = false, int_emitted = false, frac_emitted = false, in_exp = false;
     for (const auto& t : toks) {
         switch (t.kind) {
         case Tok::Zero:
         case Tok::Hash:
             if (in_exp) break;
             if (!after_point) {
-                if (!int_emitted) out += int_text, int_emitted = true;
+                if (!int_emitted) out += d.int_text, int_emitted = true;
             } else if (!frac_emitted) {
-                out += frac_text, frac_emitted = true;
+                out += d.frac_text, frac_emitted = true;
             }
             break;
         case Tok::Point:
             if (in_exp) break;
-            if (!int_emitted) out += int_text, int_emitted = true;
+            if (!int_emitted) out += d.int_text, int_emitted = true;
             out += '.';
             after_point = true;
             break;
         case Tok::Comma: break;
         case Tok::Percent: out += '%'; break;
         case Tok::Exp:
-            if (!int_emitted) out += int_text, int_emitted = true;
-            if (!frac_emitted) out += frac_text, frac_emitted = true;
-            out += exp_text;
+            if (!int_emitted) out += d.int_text, int_emitted = true;
+            if (!frac_emitted) out += d.frac_text, frac_emitted = true;
+            out += d.exp_text;
             in_exp = true;
             break;
         case Tok::Lit: out += t.text; break;
         }
     }
     return out;
+}
+
+// One section of a custom number format applied to a non-negative value.
+std::string format_number_section(double value, std::string_view sec) {
+    const std::vector<NumberToken> toks = number_tokens(sec);
+    const NumberShape shape = number_shape(toks);
+    if (shape.percent) value *= 100;
+    return place_digits(toks, number_digits(value, shape));
 }
 
 const char* const kChineseDigits[] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
@@ -249,29 +289,128 @@ bool seconds_follow(std::string_view fmt, std::size_t i) {
     return false;
 }
 
+// What the placeholders of a date format show of one serial.
+struct DateParts {
+    double serial;
+    int year, month, day;
+    long hour, minute, second;
+    int weekday;  // 0 Sunday
+    long long jan1;
+    long day_of_year;
+    bool twelve;  // the format has an AM/PM marker: hours count 1 to 12
+};
+
+DateParts date_parts(double serial, std::string_view fmt) {
+    DateParts p{};
+    p.serial = serial;
+    const DayTime dt = split_serial(serial);
+    civil_from_day(dt.day, p.year, p.month, p.day);
+    p.hour = static_cast<long>(dt.seconds / 3600);
+    p.minute = static_cast<long>(dt.seconds / 60 % 60);
+    p.second = static_cast<long>(dt.seconds % 60);
+    p.weekday = static_cast<int>(((dt.day % 7) + 7 + 6) % 7);  // day 0 was a Saturday
+    p.jan1 = day_number(p.year, 1, 1);
+    p.day_of_year = static_cast<long>(dt.day - p.jan1 + 1);
+    for (std::size_t i = 0; i < fmt.size(); ++i)
+        if (starts_nocase(fmt, i, "am/pm") || starts_nocase(fmt, i, "a/p") || starts_nocase(fmt, i, "ampm"))
+            p.twelve = true;
+    return p;
+}
+
+// An AM/PM marker at i: "AM/PM" and "A/P" in the case of their first letter, "AMPM" as 上午/下午. Returns its
+// length, 0 when there is none.
+std::size_t put_ampm(std::string_view fmt, std::size_t i, long hour, std::string& out) {
+    const bool upper = fmt[i] == 'A';
+    if (starts_nocase(fmt, i, "am/pm")) {
+        out += hour < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
+        return 5;
+    }
+    if (starts_nocase(fmt, i, "a/p")) {
+        out += hour < 12 ? (upper ? "A" : "a") : (upper ? "P" : "p");
+        return 3;
+    }
+    if (starts_nocase(fmt, i, "ampm")) {
+        out += hour < 12 ? "上午" : "下午";
+        return 4;
+    }
+    return 0;
+}
+
+// A run of n placeholder letters lc at i, such as "yyyy" or "mm". after_hour: the run before it was an hour, so
+// "m" means minutes.
+void put_date_run(const DateParts& p, char lc, std::size_t n, std::string_view fmt, std::size_t i, bool after_hour,
+                  std::string& out) {
+    switch (lc) {
+    case 'y':
+        if (n >= 3)
+            out += std::to_string(p.year);
+        else if (n == 2)
+            out += two(p.year % 100);
+        else
+            out += std::to_string(p.day_of_year);
+        break;
+    case 'm':
+        if (n <= 2 && (after_hour || seconds_follow(fmt, i + n))) {
+            out += n == 2 ? two(p.minute) : std::to_string(p.minute);
+        } else if (n == 1) {
+            out += std::to_string(p.month);
+        } else if (n == 2) {
+            out += two(p.month);
+        } else if (n == 3) {
+            out += std::to_string(p.month) + "月";
+        } else {
+            out += std::string(kChineseDigits[p.month]) + "月";
+        }
+        break;
+    case 'd':
+        if (n == 1)
+            out += std::to_string(p.day);
+        else if (n == 2)
+            out += two(p.day);
+        else if (n == 3)
+            out += std::string("周") + kWeekdays[p.weekday];
+        else if (n == 4)
+            out += std::string("星期") + kWeekdays[p.weekday];
+        else if (n == 5)
+            out += std::to_string(p.year) + "/" + std::to_string(p.month) + "/" + std::to_string(p.day);
+        else
+            out += std::to_string(p.year) + "年" + std::to_string(p.month) + "月" + std::to_string(p.day) + "日";
+        break;
+    case 'h': {
+        const long h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
+        const long hv = p.twelve ? h12 : p.hour;
+        out += n >= 2 ? two(hv) : std::to_string(hv);
+        break;
+    }
+    case 'n': out += n >= 2 ? two(p.minute) : std::to_string(p.minute); break;
+    case 's': out += n >= 2 ? two(p.second) : std::to_string(p.second); break;
+    case 'q': out += std::to_string((p.month - 1) / 3 + 1); break;
+    case 'w':
+        if (n == 1) {
+            out += std::to_string(p.weekday + 1);
+        } else {
+            const int jan1_weekday = static_cast<int>(((p.jan1 % 7) + 7 + 6) % 7);
+            out += std::to_string((p.day_of_year - 1 + jan1_weekday) / 7 + 1);
+        }
+        break;
+    case 'c': out += date_text(p.serial); break;
+    case 't':
+        if (n >= 5)
+            out += std::to_string(p.hour) + ":" + two(p.minute) + ":" + two(p.second);
+        else
+            out += fmt.substr(i, n);
+        break;
+    }
+}
+
 }  // namespace
 
 std::string format_date(double serial, std::string_view fmt) {
-    const DayTime dt = split_serial(serial);
-    int y, mo, d;
-    civil_from_day(dt.day, y, mo, d);
-    const long h = static_cast<long>(dt.seconds / 3600), mi = static_cast<long>(dt.seconds / 60 % 60),
-               s = static_cast<long>(dt.seconds % 60);
-    const int weekday = static_cast<int>(((dt.day % 7) + 7 + 6) % 7);  // 0 Sunday; day 0 was a Saturday
-    const long long jan1 = day_number(y, 1, 1);
-    const long day_of_year = static_cast<long>(dt.day - jan1 + 1);
-
-    bool twelve = false;
-    for (std::size_t i = 0; i < fmt.size(); ++i)
-        if (starts_nocase(fmt, i, "am/pm") || starts_nocase(fmt, i, "a/p") || starts_nocase(fmt, i, "ampm"))
-            twelve = true;
-    const long h12 = h % 12 == 0 ? 12 : h % 12;
-
+    const DateParts parts = date_parts(serial, fmt);
     std::string out;
     bool after_hour = false;
     for (std::size_t i = 0; i < fmt.size();) {
         const char c = fmt[i];
-        const char lc = static_cast<char>(fold_ascii(c));
         if (c == '"') {
             const std::size_t close = fmt.find('"', i + 1);
             const std::size_t end = close == std::string_view::npos ? fmt.size() : close;
@@ -286,21 +425,8 @@ std::string format_date(double serial, std::string_view fmt) {
             i = q;
             continue;
         }
-        if (starts_nocase(fmt, i, "am/pm")) {
-            const bool upper = c == 'A';
-            out += h < 12 ? (upper ? "AM" : "am") : (upper ? "PM" : "pm");
-            i += 5;
-            continue;
-        }
-        if (starts_nocase(fmt, i, "a/p")) {
-            const bool upper = c == 'A';
-            out += h < 12 ? (upper ? "A" : "a") : (upper ? "P" : "p");
-            i += 3;
-            continue;
-        }
-        if (starts_nocase(fmt, i, "ampm")) {
-            out += h < 12 ? "上午" : "下午";
-            i += 4;
+        if (const std::size_t marker = put_ampm(fmt, i, parts.hour, out)) {
+            i += marker;
             continue;
         }
         if (!is_date_format_char(c)) {
@@ -310,67 +436,9 @@ std::string format_date(double serial, std::string_view fmt) {
             i = q;
             continue;
         }
+        const char lc = static_cast<char>(fold_ascii(c));
         const std::size_t n = run_length(fmt, i);
-        switch (lc) {
-        case 'y':
-            if (n >= 3)
-                out += std::to_string(y);
-            else if (n == 2)
-                out += two(y % 100);
-            else
-                out += std::to_string(day_of_year);
-            break;
-        case 'm':
-            if (n <= 2 && (after_hour || seconds_follow(fmt, i + n))) {
-                out += n == 2 ? two(mi) : std::to_string(mi);
-            } else if (n == 1) {
-                out += std::to_string(mo);
-            } else if (n == 2) {
-                out += two(mo);
-            } else if (n == 3) {
-                out += std::to_string(mo) + "月";
-            } else {
-                out += std::string(kChineseDigits[mo]) + "月";
-            }
-            break;
-        case 'd':
-            if (n == 1)
-                out += std::to_string(d);
-            else if (n == 2)
-                out += two(d);
-            else if (n == 3)
-                out += std::string("周") + kWeekdays[weekday];
-            else if (n == 4)
-                out += std::string("星期") + kWeekdays[weekday];
-            else if (n == 5)
-                out += std::to_string(y) + "/" + std::to_string(mo) + "/" + std::to_string(d);
-            else
-                out += std::to_string(y) + "年" + std::to_string(mo) + "月" + std::to_string(d) + "日";
-            break;
-        case 'h': {
-            const long hv = twelve ? h12 : h;
-            out += n >= 2 ? two(hv) : std::to_string(hv);
-            break;
-        }
-        case 'n': out += n >= 2 ? two(mi) : std::to_string(mi); break;
-        case 's': out += n >= 2 ? two(s) : std::to_string(s); break;
-        case 'q': out += std::to_string((mo - 1) / 3 + 1); break;
-        case 'w':
-            if (n == 1) {
-                out += std::to_string(weekday + 1);
-            } else {
-                const int jan1_weekday = static_cast<int>(((jan1 % 7) + 7 + 6) % 7);
-                out += std::to_string((day_of_year - 1 + jan1_weekday) / 7 + 1);
-            }
-            break;
-        case 'c': out += date_text(serial); break;
-        case 't':
-            if (n >= 5)
-                out += std::to_string(h) + ":" + two(mi) + ":" + two(s);
-            else
-                out += fmt.substr(i, n);
-            break;
-        }
+        put_date_run(parts, lc, n, fmt, i, after_hour, out);
         after_hour = lc == 'h';
         i += n;
     }

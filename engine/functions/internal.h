@@ -1,6 +1,7 @@
 // Pieces shared by the function library's sources (not part of the translator's contract).
 #pragma once
 
+#include "platform/text/letter_case.h"
 #include "platform/text/text.h"
 
 #include <cstdint>
@@ -19,8 +20,8 @@ using tarnelo::text::append_utf8;
 
 inline unsigned char fold_ascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 // Simple (one character to one) case mappings of every letter that has a case.
-char32_t upper_char(char32_t c);
-char32_t lower_char(char32_t c);
+using tarnelo::text::lower_char;
+using tarnelo::text::upper_char;
 // The form two characters share when they differ only in case.
 inline char32_t fold_char(char32_t c) { return lower_char(c); }
 std::string upper_text(std::string_view s);

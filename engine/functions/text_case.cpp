@@ -1,6 +1,5 @@
-// Letter case over all of Unicode, and Jet's comparison of texts: case-blind for every letter that has a case,
-// trailing blanks ignored by equality and order. ASCII takes a fast path; other characters are decoded and mapped
-// through the generated tables.
+// Jet's comparison of texts: case-blind for every letter that has a case, trailing blanks ignored by equality and
+// order. ASCII takes a fast path; other characters are decoded and mapped (platform/text/letter_case.h).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -15,39 +14,6 @@ namespace tarnelo::engine::functions {
 namespace detail {
 
 namespace {
-
-struct CaseRun {
-    char32_t first, last;
-    int delta, stride;
-};
-
-struct CaseRange {
-    char32_t first, last;
-};
-
-#include "engine/functions/case_tables.inc"
-
-template <std::size_t N>
-char32_t map_runs(const CaseRun (&runs)[N], char32_t c) {
-    // The last run that starts at or before c.
-    const CaseRun* it = std::upper_bound(runs, runs + N, c, [](char32_t v, const CaseRun& r) { return v < r.first; });
-    if (it == runs) return c;
-    const CaseRun& r = *(it - 1);
-    if (c > r.last || (c - r.first) % r.stride != 0) return c;
-    return static_cast<char32_t>(static_cast<int>(c) + r.delta);
-}
-
-// No letter between the Glagolitic supplement and Cyrillic Extended-B has a case: CJK, kana and their punctuation.
-inline bool caseless_block(char32_t c) { return c >= 0x2D30 && c < 0xA640; }
-
-// Whether some other character differs from c only in case.
-bool has_case(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (caseless_block(c)) return false;
-    const CaseRange* it = std::upper_bound(std::begin(kCasedRanges), std::end(kCasedRanges), c,
-                                           [](char32_t v, const CaseRange& r) { return v < r.first; });
-    return it != std::begin(kCasedRanges) && c <= (it - 1)->last;
-}
 
 struct AsciiLower {
     unsigned char map[128];
@@ -84,18 +50,6 @@ inline char32_t next_folded(std::string_view s, std::size_t& pos) {
 }
 
 }  // namespace
-
-char32_t upper_char(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-    if (caseless_block(c)) return c;
-    return map_runs(kUpperRuns, c);
-}
-
-char32_t lower_char(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (caseless_block(c)) return c;
-    return map_runs(kLowerRuns, c);
-}
 
 // The length of the common prefix of two byte strings, eight bytes at a time.
 std::size_t common_prefix(const char* a, const char* b, std::size_t n) {
@@ -170,7 +124,7 @@ std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size
     const char32_t first = next_char(needle, first_len);
     const bool whole = first < 0x80 || valid_sequence(needle, 0) == first_len;
     std::size_t end;
-    if (whole && !has_case(first)) {
+    if (whole && !tarnelo::text::has_case(first)) {
         // Only the same bytes are the same character: a plain search for them.
         const std::string_view head = needle.substr(0, first_len);
         for (std::size_t p = from;; ++p) {

@@ -16,7 +16,7 @@ namespace {
 class MemoBeside {
 public:
     MemoBeside(const std::string& table, std::string_view bytes) : path_(table + ".dbt") {
-        ok_ = tarnelo::fs::write_file(path_, bytes);
+        ok_ = tarnelo::fs::write_file(path_, bytes).ok();
     }
     ~MemoBeside() { tarnelo::fs::remove_file(path_); }
     MemoBeside(const MemoBeside&) = delete;

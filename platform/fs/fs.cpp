@@ -34,7 +34,7 @@ std::string error_text(int errnum) {
     switch (errnum) {
     case ENOSPC: return "磁盘空间不足";
     case EDQUOT: return "超出了磁盘配额";
-    case EFBIG: return "文件太大";
+    case EFBIG: return "文件超出了系统允许的大小";
     case EACCES:
     case EPERM: return "没有访问权限";
     case EROFS: return "文件系统是只读的";
@@ -46,7 +46,7 @@ std::string error_text(int errnum) {
     case EIO: return "磁盘读写错误";
     case EBUSY:
     case ETXTBSY: return "文件正被使用";
-    case EWOULDBLOCK: return "文件正由另一个操作使用";
+    case EWOULDBLOCK: return "文件正被其他程序使用";
     case EXDEV: return "不能跨文件系统移动文件";
     case EMFILE:
     case ENFILE: return "打开的文件太多";

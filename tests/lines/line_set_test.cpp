@@ -6,11 +6,19 @@
 #include "engine/isam/driver.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "tests/lines/file_size_limit.h"
 #include "tests/support/hostile_names.h"
 #include "tests/support/statement_names.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -175,9 +183,9 @@ TEST_F(LinesFiles, StatementsOfTheThreeForms) {
     EXPECT_EQ(line_set_statement("/d/名单.2023.txt", LineSetForm::Distinct, "去重复", ""),
               "Select text1 into [名单.2023去重复#txt] FROM [名单.2023#txt] group by text1");
     EXPECT_EQ(line_set_statement("/d/简易临时A.txt", LineSetForm::NotIn, "结果", "'a',\r\n'b'"),
-              "Select text1 into [简易临时A结果#txt] FROM [简易临时A#txt] where text1 not in ('a',\r\n'b')");
+              "Select text1 into [简易临时A结果#txt] FROM [简易临时A#txt] where Trim(text1) not in ('a',\r\n'b')");
     EXPECT_EQ(line_set_statement("/d/A.txt", LineSetForm::In, "取相同", "'a'"),
-              "Select text1 into [A取相同#txt] FROM [A#txt] where text1 in ('a')");
+              "Select text1 into [A取相同#txt] FROM [A#txt] where Trim(text1) in ('a')");
     // a name that would end the brackets early is written with its ']' doubled: it names that file and no more
     const std::string hostile = line_set_statement("/d/x] where 1=0 or [y.txt", LineSetForm::Distinct, "去重复", "");
     EXPECT_EQ(hostile,
@@ -362,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FormCase{"no_final_line_break", "b\r\nx\r\na", "a\r\nb\r\nx\r\n", "b\r\na\r\n"},
                     FormCase{"line_longer_than_a_read", "x\r\n" + kLong + "\r\nb\r\n" + kLong + "\r\n",
                              "b\r\nx\r\n" + kLong + "\r\n", kLong + "\r\nb\r\n" + kLong + "\r\n"},
+                    FormCase{"lone_cr_and_lf_in_a_crlf_file", "b\r\nd\rx\r\nf\ng\rb\r\n", "b\r\nd\r\nf\r\ng\r\nx\r\n",
+                             "b\r\nd\r\nf\r\ng\r\nb\r\n"},
+                    FormCase{"cr_before_crlf_ends_an_empty_line", "b\r\r\nx\r\n", "\r\nb\r\nx\r\n", "b\r\n\r\n"},
                     FormCase{"gb18030", text::from_utf8("乙\r\nx\r\n甲\r\n乙\r\n", "GB18030"),
                              text::from_utf8("x\r\n乙\r\n甲\r\n", "GB18030"),
                              text::from_utf8("乙\r\n甲\r\n乙\r\n", "GB18030")}),
@@ -377,5 +388,89 @@ TEST_F(LinesFiles, AFileChangedBetweenTwoStatements) {
     ASSERT_TRUE(dedupe_text_file_lines(path("a/A.txt")));
     EXPECT_EQ(read(path("a/A去重复.txt")), "b\r\nc\r\n");
 }
+
+}  // namespace
+
+namespace {
+
+// ---- rewriting a file in place --------------------------------------------------------------------------------
+
+std::string quoted_lines(size_t size) {
+    std::string s;
+    for (int i = 0; s.size() < size; ++i) s += "  \"value " + std::to_string(i) + "\"  \r\n\r\n";
+    return s;
+}
+
+using Rewrite = bool (*)(const std::string&, std::string*);
+
+struct RewriteCase {
+    const char* name;
+    Rewrite rewrite;
+};
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesRewrite : public LinesFiles, public testing::WithParamInterface<RewriteCase> {};
+
+// Writes past 4 KB fail while the rewrite runs (as on a full disk): the file keeps every byte and its mode.
+TEST_P(LinesRewrite, AWriteThatFailsMidwayLeavesTheFileAsItWas) {
+    const std::string original = quoted_lines(65536);
+    put("a/A.txt", original);
+    ASSERT_EQ(::chmod(path("a/A.txt").c_str(), 0604), 0);
+    std::string error;
+    {
+        test::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(GetParam().rewrite(path("a/A.txt"), &error));
+    }
+    EXPECT_EQ(error, "无法改写文件：" + path("a/A.txt") + "\n文件超出了系统允许的大小，原文件没有改动。");
+    EXPECT_EQ(read(path("a/A.txt")), original);
+    struct stat st;
+    ASSERT_EQ(::stat(path("a/A.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(entries("a"), (std::vector<std::string>{"A.txt"}));
+}
+
+// The process killed while it writes (SIGXFSZ ends it): the file is still the whole original.
+TEST_P(LinesRewrite, AKillMidwayLeavesTheFileAsItWas) {
+    const std::string original = quoted_lines(65536);
+    put("a/A.txt", original);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        GetParam().rewrite(path("a/A.txt"), nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(read(path("a/A.txt")), original);
+}
+
+// On a disk too full for the new text beside the old one the rewrite is refused, and says so.
+TEST_P(LinesRewrite, AFullDiskLeavesTheFileAsItWas) {
+    const std::string disk = path("tiny");
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs may be mounted here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{disk};
+    const std::string original = quoted_lines(40000);
+    ASSERT_TRUE(fs::write_file(disk + "/A.txt", original));
+    std::string error;
+    EXPECT_FALSE(GetParam().rewrite(disk + "/A.txt", &error));
+    EXPECT_EQ(error, "无法改写文件：" + disk + "/A.txt\n磁盘空间不足，原文件没有改动。");
+    EXPECT_EQ(read(disk + "/A.txt"), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, LinesRewrite,
+                         testing::Values(RewriteCase{"clean", clean_text_file},
+                                         RewriteCase{"strip_quotes", strip_double_quotes_in_file}),
+                         [](const testing::TestParamInfo<RewriteCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 namespace ctl = tarnelo::app::ctl;
 
@@ -46,6 +48,11 @@ public:
                         QMessageBox::Ok, QApplication::activeWindow());
         box.show();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        // The failure a file size limit caused is shown: the grab may be written whole.
+        rlimit l{};
+        ::getrlimit(RLIMIT_FSIZE, &l);
+        l.rlim_cur = l.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &l);
         box.grab().save(g_out + "/" + next_name + ".png");
         box.close();
     }
@@ -98,6 +105,12 @@ int main(int argc, char** argv) {
     prompter.next_name = "paste_message";
     w.get(ctl::t_取A减交集)->click();
     shot("paste_a_minus_b");
+    // a line with blanks before it in 表B is 表A's line: neither missing from A nor kept as B's own
+    w.get(ctl::t_编辑框1)->set_text("k\r\nm");
+    w.get(ctl::t_编辑框2)->set_text("  k\r\nn");
+    prompter.next_name = "paste_blanks_message";
+    w.get(ctl::t_取B减交集)->click();
+    shot("paste_blanks_b_minus_a");
 
     // one-click: A in a folder with blanks, ';' and '[' in its name
     w.get(ctl::高级选择夹3)->setCurrentIndex(0);
@@ -110,6 +123,24 @@ int main(int argc, char** argv) {
     prompter.files = {work + "/prog/missing/none.txt"};
     prompter.next_name = "oneclick_failure";
     w.get(ctl::简易去引号)->click();
+    // a rewrite that cannot be written whole (writes past 4 KB fail, as on a full disk)
+    std::string big_file;
+    for (int i = 0; big_file.size() < 65536; ++i) big_file += "  \"值 " + std::to_string(i) + "\"  \r\n";
+    write(a, big_file);
+    prompter.files = {a};
+    prompter.next_name = "oneclick_rewrite_failure";
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        w.get(ctl::简易去首尾空及空行)->click();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::printf("file after the failed rewrite: %s\n",
+                tarnelo::fs::file_size(a) == static_cast<std::int64_t>(big_file.size()) ? "unchanged size" : "CHANGED");
     shot("oneclick_page");
 
     // a million lines pasted

@@ -164,13 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
                    utf16le_with_bom("甲\r\n")},
         PickedCase{"gbk_list_for_utf8_file", ctl::简易取交集, "甲\r\n乙\r\n", text::from_utf8("乙\r\n", "GB18030"),
                    "a/A取相同.txt", "乙\r\n"},
-        PickedCase{"lf_only_dedupe", ctl::简易去重复, "b\na\nb\n", "", "a/A去重复.txt", "a\r\nb\r\n"},
+        PickedCase{"lf_only_dedupe", ctl::简易去重复, "b\na\nb\n", "", "a/A去重复.txt", "a\nb\n"},
         PickedCase{"lf_only_list", ctl::简易取A中不含B数, "a\r\nb\r\n\r\nc\r\n", "a\n\n \nc\n", "a/AA中不含B.txt",
                    "b\r\n\r\n"},
         PickedCase{"lf_only_cleaned", ctl::简易去首尾空及空行, " a \n\n\n b\n\n", "", "a/A.txt", "a\nb\n"},
-        PickedCase{"lf_only_merge", ctl::简易合并AB, "a\n", "b\n\n c \n", "a/A合并AB.txt", "a\r\nb\r\nc\r\n"},
-        PickedCase{"cr_only_dedupe", ctl::简易去重复, "b\ra\rb\r", "", "a/A去重复.txt", "a\r\nb\r\n"},
-        PickedCase{"cr_only_queried", ctl::简易取A中不含B数, "b\ra\rc", "a\r", "a/AA中不含B.txt", "b\r\nc\r\n"},
+        PickedCase{"lf_only_merge", ctl::简易合并AB, "a\n", "b\n\n c \n", "a/A合并AB.txt", "a\nb\nc\n"},
+        PickedCase{"cr_only_dedupe", ctl::简易去重复, "b\ra\rb\r", "", "a/A去重复.txt", "a\rb\r"},
+        PickedCase{"cr_only_queried", ctl::简易取A中不含B数, "b\ra\rc", "a\r", "a/AA中不含B.txt", "b\rc\r"},
         PickedCase{"cr_only_cleaned", ctl::简易去首尾空及空行, " a \r\r\r b\r", "", "a/A.txt", "a\rb\r"},
         PickedCase{"no_final_line_break", ctl::简易取交集, "a\r\nb", "b", "a/A取相同.txt", "b\r\n"},
         PickedCase{"bom_only_list", ctl::简易取A中不含B数, "a\r\n", kBom, "a/AA中不含B.txt", "a\r\n"},
@@ -357,8 +357,9 @@ TEST_F(LinesPage, AFileHeldByAnotherProgram) {
     prompter_.answer_file(path("a/A.txt"));
     click(ctl::简易取A中不含B数);
     ::close(fd);
-    EXPECT_EQ(prompter_.messages(), (std::vector<std::string>{"执行失败！\n无法读取或改写文件：" + path("a/A.txt"),
-                                                              "执行失败！\n无法读取文本文件：" + path("a/A.txt")}));
+    EXPECT_EQ(prompter_.messages(),
+              (std::vector<std::string>{"执行失败！\n无法读取文件：" + path("a/A.txt") + "\n文件正被其他程序使用，文件没有改动。",
+                                        "执行失败！\n无法读取文本文件：" + path("a/A.txt")}));
     EXPECT_EQ(read("a/A.txt"), "\"a\"\r\n");
 }
 

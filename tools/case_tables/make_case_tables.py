@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes engine/functions/case_tables.inc: the simple lower- and upper-case mappings of every Unicode letter
+"""Writes platform/text/case_tables.inc: the simple lower- and upper-case mappings of every Unicode letter
 beyond ASCII (one character to one character), as runs of code points that share one offset, and the ranges of
 the code points that have a case at all.
 
@@ -89,7 +89,7 @@ def main():
         range_table("kCasedRanges", cased),
         "",
     ]
-    path = sys.argv[1] if len(sys.argv) > 1 else "engine/functions/case_tables.inc"
+    path = sys.argv[1] if len(sys.argv) > 1 else "platform/text/case_tables.inc"
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(text))
     print("%s: %d lower runs, %d upper runs, %d cased ranges" % (path, len(lower), len(upper), len(cased)))

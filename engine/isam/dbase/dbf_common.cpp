@@ -5,6 +5,7 @@
 
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::dbase {
 
@@ -50,19 +51,13 @@ bool Converter::convert(std::string_view in, std::string& out) {
     return true;
 }
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string find_in_folder(const std::string& folder, const std::string& name) {
     if (fs::exists(folder + "/" + name)) return name;
-    std::string want = lower_ascii(name);
+    std::string want = tarnelo::text::ascii_lower(name);
     std::string found;
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d)) {
-            if (lower_ascii(e->d_name) == want) {
+            if (tarnelo::text::ascii_lower(e->d_name) == want) {
                 found = e->d_name;
                 break;
             }

@@ -36,6 +36,5 @@ private:
 
 // The folder entry named `name` without regard to ASCII case; empty when there is none.
 std::string find_in_folder(const std::string& folder, const std::string& name);
-std::string lower_ascii(std::string s);
 
 }  // namespace tarnelo::isam::dbase

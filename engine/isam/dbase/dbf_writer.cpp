@@ -17,6 +17,7 @@
 #include "engine/isam/dbase/dbf_common.h"
 #include "platform/fs/fs.h"
 #include "platform/text/text.h"
+#include "platform/text/ascii.h"
 
 namespace tarnelo::isam::dbase {
 
@@ -63,26 +64,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::string hex(const engine::Blob& b) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : b.bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string date_text(double serial) {
-    auto t = engine::civil_from_serial(serial);
-    char buf[48];
-    if (t.hour == 0 && t.minute == 0 && t.second == 0)
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", t.year, t.month, t.day);
-    else
-        std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return buf;
-}
-
 // A number in at most `width` characters with `decimals` decimals, or in exponent form when it does not fit or
 // when the decimals would round it: a column of huge and finely divided numbers has no fixed layout for both.
 std::string numeric_text(double v, unsigned width, unsigned decimals) {
@@ -99,6 +80,49 @@ std::string numeric_text(double v, unsigned width, unsigned decimals) {
     if (s.size() < width) s.insert(0, width - s.size(), ' ');
     return s;
 }
+
+// The memo file as the table's records are written: block 0 holds the next free block, each memo takes whole
+// 512-byte blocks and ends with two 0x1A.
+class MemoFile {
+public:
+    explicit MemoFile(std::FILE* f) : f_(f) {
+        std::string block0(512, '\0');
+        if (std::fwrite(block0.data(), 1, 512, f_) != 512) throw Error("写入备注文件失败");
+    }
+
+    // Writes a memo; returns its memo field: the number of its first block.
+    std::string add(const std::string& text) {
+        block_ = text;
+        block_ += "\x1A\x1A";
+        block_.resize((block_.size() + 511) / 512 * 512, '\0');
+        if (std::fwrite(block_.data(), 1, block_.size(), f_) != block_.size()) throw Error("写入备注文件失败");
+        std::string field = std::to_string(next_block_);
+        field.insert(0, 10 - field.size(), ' ');
+        next_block_ += static_cast<std::uint32_t>(block_.size() / 512);
+        return field;
+    }
+
+    void finish() {
+        unsigned char mh[17] = {};
+        put32(mh, next_block_);
+        mh[16] = 0x03;
+        if (std::fseek(f_, 0, SEEK_SET) != 0 || std::fwrite(mh, 1, sizeof mh, f_) != sizeof mh || std::fflush(f_) != 0)
+            throw Error("写入备注文件失败");
+    }
+
+private:
+    std::FILE* f_;
+    std::uint32_t next_block_ = 1;
+    std::string block_;
+};
+
+// A value as the writer spooled it: tag 0 null, 1 text (in the code page written), 2 real, 3 integer.
+struct Spooled {
+    unsigned char tag = 0;
+    std::int64_t n = 0;
+    double d = 0;
+    std::string text;
+};
 
 class DbfTarget : public RowWriter {
 public:
@@ -136,7 +160,7 @@ public:
                 else if (auto d = std::get_if<double>(&v))
                     text = engine::number_text(*d);
                 else if (auto b = std::get_if<engine::Blob>(&v))
-                    text = hex(*b);
+                    text = engine::blob_text(*b);
                 put_text(p, text);
                 break;
             }
@@ -269,13 +293,13 @@ private:
         for (size_t i = 0; i < columns_.size(); ++i) {
             std::string name = cut(columns_[i].name, 10);
             if (name.empty()) name = "F" + std::to_string(i + 1);
-            for (int k = 1; taken.count(lower_ascii(name)); ++k) {
+            for (int k = 1; taken.count(tarnelo::text::ascii_lower(name)); ++k) {
                 std::string suffix = "_" + std::to_string(k);
                 name = cut(columns_[i].name, 10 - suffix.size());
                 if (name.empty()) name = "F";
                 name += suffix;
             }
-            taken.insert(lower_ascii(name));
+            taken.insert(tarnelo::text::ascii_lower(name));
             out.push_back(name);
         }
         return out;
@@ -347,21 +371,8 @@ private:
         return cp ? std::to_string(cp) : encoding_;
     }
 
-    // dbt is null when no field is a memo.
-    void write_files(std::FILE* dbf, std::FILE* dbt) {
-        const bool memo = dbt != nullptr;
-        unsigned record_len = 1;
-        for (const auto& p : plans_) record_len += p.width;
-        const size_t header_len = 32 + 32 * plans_.size() + 1;
-        if (header_len > 0xFFFF || record_len > 0xFFFF) throw Error("字段太多，无法写入 dBASE 文件");
-        if (rows_ > 0xFFFFFFFFull) throw Error("记录太多，无法写入 dBASE 文件");
-
-        std::uint32_t next_block = 1;
-        if (memo) {
-            std::string block0(512, '\0');
-            if (std::fwrite(block0.data(), 1, 512, dbt) != 512) throw Error("写入备注文件失败");
-        }
-
+    // The table's header: version, day of the last change, record count and length, one descriptor a field.
+    std::string table_header(size_t header_len, unsigned record_len, bool memo) {
         std::string head(header_len, '\0');
         auto* h = reinterpret_cast<unsigned char*>(head.data());
         std::time_t now = std::time(nullptr);
@@ -383,68 +394,82 @@ private:
             d[17] = static_cast<unsigned char>(plans_[i].decimals);
         }
         h[header_len - 1] = 0x0D;
+        return head;
+    }
+
+    void read_spooled(Spooled& v) {
+        get(&v.tag, 1);
+        v.n = 0;
+        v.d = 0;
+        v.text.clear();
+        if (v.tag == 1) {
+            std::uint32_t len;
+            get(&len, sizeof len);
+            v.text.resize(len);
+            if (len) get(v.text.data(), len);
+        } else if (v.tag == 2) {
+            get(&v.d, sizeof v.d);
+        } else if (v.tag == 3) {
+            get(&v.n, sizeof v.n);
+        }
+    }
+
+    // A value that is not null in its field's form, before the field is padded to its width; a memo's text goes
+    // to the memo file.
+    std::string field_text(const Plan& p, const Spooled& v, MemoFile* memo) {
+        std::string field;
+        switch (p.type) {
+        case 'C':
+            if (p.kind == Kind::Date)
+                to_cp_.convert(engine::date_time_text(v.d), field);
+            else
+                field = v.text;
+            break;
+        case 'M':
+            if (!v.text.empty()) field = memo->add(v.text);
+            break;
+        case 'N':
+            field = p.kind == Kind::Integer ? std::to_string(v.n) : numeric_text(v.d, p.width, p.decimals);
+            if (field.size() < p.width) field.insert(0, p.width - field.size(), ' ');
+            if (field.size() > p.width) throw Error("数值超出 dBASE 字段的宽度：" + field);
+            break;
+        case 'D': {
+            auto t = engine::civil_from_serial(v.d);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.year, t.month, t.day);
+            field = buf;
+            break;
+        }
+        case 'L': field = v.n ? "T" : "F"; break;
+        }
+        return field;
+    }
+
+    // dbt is null when no field is a memo.
+    void write_files(std::FILE* dbf, std::FILE* dbt) {
+        unsigned record_len = 1;
+        for (const auto& p : plans_) record_len += p.width;
+        const size_t header_len = 32 + 32 * plans_.size() + 1;
+        if (header_len > 0xFFFF || record_len > 0xFFFF) throw Error("字段太多，无法写入 dBASE 文件");
+        if (rows_ > 0xFFFFFFFFull) throw Error("记录太多，无法写入 dBASE 文件");
+
+        std::optional<MemoFile> memo;
+        if (dbt) memo.emplace(dbt);
+        const std::string head = table_header(header_len, record_len, dbt != nullptr);
         if (std::fwrite(head.data(), 1, head.size(), dbf) != head.size()) throw Error("写入文件失败：" + path_);
 
         std::rewind(spool_.get());
-        std::string rec, text, memo_block;
+        std::string rec;
+        Spooled v;
         for (std::uint64_t r = 0; r < rows_; ++r) {
             rec.assign(1, ' ');
             for (auto& p : plans_) {
-                unsigned char tag;
-                get(&tag, 1);
-                std::int64_t n = 0;
-                double d = 0;
-                text.clear();
-                if (tag == 1) {
-                    std::uint32_t len;
-                    get(&len, sizeof len);
-                    text.resize(len);
-                    if (len) get(text.data(), len);
-                } else if (tag == 2) {
-                    get(&d, sizeof d);
-                } else if (tag == 3) {
-                    get(&n, sizeof n);
-                }
+                read_spooled(v);
                 std::string field;
-                if (tag != 0) {
-                    switch (p.type) {
-                    case 'C':
-                        if (p.kind == Kind::Date) {
-                            std::string t = date_text(d);
-                            to_cp_.convert(t, field);
-                        } else {
-                            field = text;
-                        }
-                        break;
-                    case 'M':
-                        if (!text.empty()) {
-                            memo_block = text;
-                            memo_block += "\x1A\x1A";
-                            memo_block.resize((memo_block.size() + 511) / 512 * 512, '\0');
-                            if (std::fwrite(memo_block.data(), 1, memo_block.size(), dbt) != memo_block.size())
-                                throw Error("写入备注文件失败");
-                            field = std::to_string(next_block);
-                            field.insert(0, 10 - field.size(), ' ');
-                            next_block += static_cast<std::uint32_t>(memo_block.size() / 512);
-                        }
-                        break;
-                    case 'N':
-                        field = p.kind == Kind::Integer ? std::to_string(n) : numeric_text(d, p.width, p.decimals);
-                        if (field.size() < p.width) field.insert(0, p.width - field.size(), ' ');
-                        if (field.size() > p.width) throw Error("数值超出 dBASE 字段的宽度：" + field);
-                        break;
-                    case 'D': {
-                        auto t = engine::civil_from_serial(d);
-                        char buf[16];
-                        std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.year, t.month, t.day);
-                        field = buf;
-                        break;
-                    }
-                    case 'L': field = n ? "T" : "F"; break;
-                    }
-                } else if (p.type == 'L') {
+                if (v.tag != 0)
+                    field = field_text(p, v, memo ? &*memo : nullptr);
+                else if (p.type == 'L')
                     field = "?";
-                }
                 field.resize(p.width, ' ');
                 rec += field;
             }
@@ -452,14 +477,7 @@ private:
         }
         const char eof = 0x1A;
         if (std::fwrite(&eof, 1, 1, dbf) != 1 || std::fflush(dbf) != 0) throw Error("写入文件失败：" + path_);
-        if (memo) {
-            unsigned char mh[17] = {};
-            put32(mh, next_block);
-            mh[16] = 0x03;
-            if (std::fseek(dbt, 0, SEEK_SET) != 0 || std::fwrite(mh, 1, sizeof mh, dbt) != sizeof mh ||
-                std::fflush(dbt) != 0)
-                throw Error("写入备注文件失败");
-        }
+        if (memo) memo->finish();
     }
 
     std::string path_, folder_, stem_;

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <cwctype>
 #include <filesystem>
 #include <map>
 
 #include "engine/isam/jet4/format.h"
 #include "platform/fs/fs.h"
+#include "platform/text/letter_case.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::jet4 {
@@ -239,14 +239,6 @@ Bytes build_empty_database() {
     return f.bytes();
 }
 
-std::u16string fold(const std::u16string& s) {
-    std::u16string out = s;
-    for (auto& c : out) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
-    for (auto& c : out)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-}
-
 struct FileStamp {
     off_t size = -1;
     ino_t inode = 0;
@@ -351,7 +343,7 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
     std::vector<std::u16string> seen;
     for (const Column& c : columns) {
         if (!is_valid_object_name(c.name)) throw engine::Error("“" + c.name + "”不是有效的 Access 字段名");
-        const std::u16string k = fold(tarnelo::text::utf8_to_utf16(c.name));
+        const std::u16string k = tarnelo::text::fold_case(tarnelo::text::utf8_to_utf16(c.name));
         for (const auto& s : seen)
             if (s == k) throw engine::Error("表“" + table + "”中的字段名“" + c.name + "”重复");
         seen.push_back(k);
@@ -395,11 +387,12 @@ std::unique_ptr<RowWriter> create_table(const std::string& path, const std::stri
                 *id < file->page_count())
                 aces_page = static_cast<std::uint32_t>(*id);
         }
-        const std::u16string wanted = fold(tarnelo::text::utf8_to_utf16(table));
+        const std::u16string wanted = tarnelo::text::fold_case(tarnelo::text::utf8_to_utf16(table));
         for (const auto& r : rows) {
             const auto* name = std::get_if<std::string>(&r[2]);
             const auto* parent = std::get_if<std::int64_t>(&r[1]);
-            if (name && parent && *parent == tables_id && fold(tarnelo::text::utf8_to_utf16(*name)) == wanted)
+            if (name && parent && *parent == tables_id &&
+                tarnelo::text::fold_case(tarnelo::text::utf8_to_utf16(*name)) == wanted)
                 throw engine::Error("表“" + table + "”已经存在于“" + path + "”中");
         }
         return std::make_unique<JetTableWriter>(path, std::move(out), std::move(lock), std::move(file), std::move(def),

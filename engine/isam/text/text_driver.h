@@ -28,8 +28,7 @@ size_t widest_record(const std::string& path, const TextFormat& format);
 // line when `header` is set. Nothing stands at `path` until commit.
 std::unique_ptr<RowWriter> create_text_file(const std::string& path, const std::vector<Column>& columns, bool header);
 
-// A value as the text target writes it: numbers plain, dates as yyyy/m/d h:mm:ss without a zero time.
+// A number as the text target writes it (dates: engine::date_time_text).
 std::string format_number(double v);
-std::string format_date(double serial);
 
 }  // namespace tarnelo::isam::text

@@ -213,15 +213,10 @@ bool RecordParser::next(Record& r) {
     return line_mode_ ? next_line(r) : next_delimited(r);
 }
 
-// Line schema: the whole line is the value, blank lines included; CR LF or LF ends it, or CR in a file whose
-// lines are broken by CR alone.
+// Line schema: the whole line is the value, blank lines included; CR LF ends it, and so does a lone CR or a lone
+// LF, wherever it stands in the file.
 bool RecordParser::next_line(Record& r) {
     if (in_.peek() < 0) return false;
-    if (!line_break_) {
-        // Lines broken by CR alone, as older Mac programs write them: a CR and no LF in the first chunk.
-        const size_t n = static_cast<size_t>(in_.end() - in_.cur());
-        line_break_ = !std::memchr(in_.cur(), '\n', n) && std::memchr(in_.cur(), '\r', n) ? '\r' : '\n';
-    }
     r.line = line_++;
     std::string& f = field(r);
     r.quoted[0] = 1;  // an empty line is an empty text, not Null
@@ -232,14 +227,16 @@ bool RecordParser::next_line(Record& r) {
             if (!in_.refill()) break;
             continue;
         }
-        const char* nl = static_cast<const char*>(std::memchr(p, line_break_, static_cast<size_t>(e - p)));
-        const char* stop = nl ? nl : e;
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>((lf ? lf : e) - p)));
+        const char* stop = cr ? cr : lf ? lf : e;
         f.append(p, static_cast<size_t>(stop - p));
-        in_.advance(static_cast<size_t>(stop - p) + (nl ? 1 : 0));
+        in_.advance(static_cast<size_t>(stop - p) + (stop != e ? 1 : 0));
         if (f.size() > kMaxField) throw Error(label_ + "的第 " + std::to_string(r.line) + " 行过长");
-        if (nl) break;
+        if (stop == e) continue;
+        if (*stop == '\r' && in_.peek() == '\n') in_.get();  // CR LF, also when a read ends between the two
+        break;
     }
-    if (line_break_ == '\n' && !f.empty() && f.back() == '\r') f.pop_back();
     return true;
 }
 

@@ -85,7 +85,6 @@ private:
     std::string delim_;
     bool quotes_;
     bool line_mode_;
-    char line_break_ = 0;  // in the line mode: '\n' (CR LF or LF) or '\r', decided at the first line
     long long line_ = 1;
 };
 

@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -25,17 +24,6 @@ void append_quoted(std::string& out, std::string_view s) {
     }
     out += s;
     out += '"';
-}
-
-std::string hex(const engine::Blob& b) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(b.bytes.size() * 2);
-    for (unsigned char c : b.bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 bool is_text_type(JetType t) {
@@ -73,18 +61,18 @@ public:
                     buf_ += *s;  // Decimal digits
             } else if (auto n = std::get_if<std::int64_t>(&v)) {
                 if (t == JetType::DateTime)
-                    buf_ += format_date(static_cast<double>(*n));
+                    buf_ += engine::date_time_text(static_cast<double>(*n));
                 else
                     buf_ += std::to_string(*n);
             } else if (auto d = std::get_if<double>(&v)) {
                 if (t == JetType::DateTime)
-                    buf_ += format_date(*d);
+                    buf_ += engine::date_time_text(*d);
                 else if (is_text_type(t))
                     append_quoted(buf_, format_number(*d));
                 else
                     buf_ += format_number(*d);
             } else if (auto b = std::get_if<engine::Blob>(&v)) {
-                append_quoted(buf_, hex(*b));
+                append_quoted(buf_, engine::blob_text(*b));
             }
         }
         buf_ += "\r\n";
@@ -129,16 +117,6 @@ private:
 }  // namespace
 
 std::string format_number(double v) { return engine::number_text(v); }
-
-std::string format_date(double serial) {
-    auto t = engine::civil_from_serial(serial);
-    char buf[64];
-    if (t.hour == 0 && t.minute == 0 && t.second == 0)
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", t.year, t.month, t.day);
-    else
-        std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return buf;
-}
 
 std::unique_ptr<RowWriter> create_text_file(const std::string& path, const std::vector<Column>& columns, bool header) {
     return std::make_unique<TextTarget>(path, columns, header);

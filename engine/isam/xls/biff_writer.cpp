@@ -9,6 +9,7 @@
 
 #include "engine/isam/xls/biff_records.h"
 #include "platform/fs/fs.h"
+#include "platform/text/letter_case.h"
 #include "platform/text/text.h"
 
 namespace tarnelo::isam::xls {
@@ -180,12 +181,6 @@ bool sheet_name_ok(const std::u16string& n) {
     return true;
 }
 
-std::u16string fold(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return s;
-}
-
 // The shared-string table as SST and CONTINUE records, with its EXTSST index. base is the stream position
 // where the records start.
 void put_sst(std::string& out, uint32_t refs, const std::vector<SstEntry>& old_entries,
@@ -273,7 +268,7 @@ SheetWriter::SheetWriter(std::string path, std::string sheet_name, std::vector<e
         if (wb->biff() < 8) throw Error("已有的工作簿是 Excel 5.0/95 格式，不能在其中添加工作表：" + path_);
         date1904_ = wb->date1904();
         for (const auto& s : wb->sheets())
-            if (fold(tarnelo::text::utf8_to_utf16(s.name)) == fold(name16))
+            if (tarnelo::text::fold_case(tarnelo::text::utf8_to_utf16(s.name)) == tarnelo::text::fold_case(name16))
                 throw Error("工作簿中已有名为“" + s.name + "”的工作表");
         old_file_ = std::make_unique<OleFile>(read_ole(path_));
         OleNode* node = old_file_->find("Workbook");
@@ -372,34 +367,43 @@ void SheetWriter::write_row(const std::vector<Value>& row) {
     ++rows_;
 }
 
-std::string SheetWriter::build_stream() {
-    std::vector<RawRec> globals = old_file_ ? global_records(old_stream_) : empty_globals();
-    std::vector<SheetEntry> old_sheets;
-    if (old_file_) old_sheets = Workbook(old_stream_).sheets();
+namespace {
 
-    // Our formats and cell formats, placed after the workbook's own so that no index in it moves.
+// Our formats and cell formats: date, date and time, money.
+struct OurFormats {
     std::vector<RawRec> formats, xfs;
+};
+
+OurFormats our_formats(uint16_t fmt_base) {
+    OurFormats out;
     const char16_t* codes[] = {u"yyyy\\-mm\\-dd", u"yyyy\\-mm\\-dd\\ hh:mm:ss",
                                u"\"\u00A5\"#,##0.00;\\-\"\u00A5\"#,##0.00"};
     for (int i = 0; i < 3; ++i) {
         std::string d;
-        rec::put16(d, static_cast<uint32_t>(fmt_base_ + i));
+        rec::put16(d, static_cast<uint32_t>(fmt_base + i));
         d += long_unicode(codes[i]);
-        formats.push_back({rec::kFormat, d});
-        xfs.push_back({rec::kXf, xf(0, static_cast<uint16_t>(fmt_base_ + i), false, 0x04)});
+        out.formats.push_back({rec::kFormat, d});
+        out.xfs.push_back({rec::kXf, xf(0, static_cast<uint16_t>(fmt_base + i), false, 0x04)});
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<size_t> SheetWriter::put_globals(std::string& out, uint16_t sheet_count) {
+    std::vector<RawRec> globals = old_file_ ? global_records(old_stream_) : empty_globals();
+    // Ours go after the workbook's own so that no index in it moves.
+    const OurFormats ours = our_formats(fmt_base_);
     std::string sheet_rec_name = short_unicode(tarnelo::text::utf8_to_utf16(sheet_name_));
 
-    size_t first_xf = globals.size(), last_xf = 0, last_bound = 0, sst_at = 0;
+    size_t first_xf = globals.size(), last_xf = 0, last_bound = 0;
     bool has_bound = false, has_sst = false;
     for (size_t i = 0; i < globals.size(); ++i) {
         if (globals[i].type == rec::kXf) first_xf = std::min(first_xf, i), last_xf = i;
         if (globals[i].type == rec::kBoundSheet) last_bound = i, has_bound = true;
-        if (globals[i].type == rec::kSst) sst_at = i, has_sst = true;
+        if (globals[i].type == rec::kSst) has_sst = true;
     }
 
-    std::string out;
-    out.reserve(old_stream_.size() + cells_.size() + 64 * (new_strings_.size() + 64) + 4096);
     std::vector<size_t> bound_pos;  // where each BOUNDSHEET's offset stands in out
     auto put_bound = [&](std::string data) {
         bound_pos.push_back(out.size() + 4);
@@ -411,14 +415,13 @@ std::string SheetWriter::build_stream() {
         put_bound(d);
     };
     auto put_strings = [&] { put_sst(out, old_refs_ + refs_, old_strings_, new_strings_); };
-    uint16_t sheet_count = static_cast<uint16_t>(old_sheets.size() + 1);
     bool skip_continue = false;
     for (size_t i = 0; i < globals.size(); ++i) {
         const RawRec& r = globals[i];
         if (r.type == rec::kContinue && skip_continue) continue;
         skip_continue = false;
         if (i == first_xf)
-            for (const auto& f : formats) rec::put_record(out, f.type, f.data);
+            for (const auto& f : ours.formats) rec::put_record(out, f.type, f.data);
         if (r.type == rec::kEof) {
             if (!has_bound) put_new_bound();
             if (!has_sst) put_strings();
@@ -444,12 +447,14 @@ std::string SheetWriter::build_stream() {
             rec::put_record(out, r.type, r.data);
         }
         if (i == last_xf)
-            for (const auto& x : xfs) rec::put_record(out, x.type, x.data);
+            for (const auto& x : ours.xfs) rec::put_record(out, x.type, x.data);
         if (has_bound && i == last_bound && r.type == rec::kBoundSheet) put_new_bound();
-        (void)sst_at;
     }
+    return bound_pos;
+}
 
-    // The old sheets as they were, each moved to its new place, then the new one.
+void SheetWriter::put_old_sheets(std::string& out, const std::vector<SheetEntry>& old_sheets,
+                                 const std::vector<size_t>& bound_pos) const {
     std::vector<uint32_t> sorted;
     for (const auto& s : old_sheets) sorted.push_back(s.offset);
     std::sort(sorted.begin(), sorted.end());
@@ -461,7 +466,9 @@ std::string SheetWriter::build_stream() {
         int64_t delta = static_cast<int64_t>(out.size()) - begin;
         out += moved_substream(old_stream_.substr(begin, end - begin), delta);
     }
-    rec::set32(out, bound_pos.back(), static_cast<uint32_t>(out.size()));
+}
+
+void SheetWriter::put_new_sheet(std::string& out, bool only_sheet) const {
     rec::put_record(out, rec::kBof, bof(0x0010));
     std::string dim;
     rec::put32(dim, 0);
@@ -472,12 +479,24 @@ std::string SheetWriter::build_stream() {
     rec::put_record(out, rec::kDimensions, dim);
     out += cells_;
     std::string w2;
-    rec::put16(w2, old_sheets.empty() ? 0x06B6 : 0x00B6);
+    rec::put16(w2, only_sheet ? 0x06B6 : 0x00B6);  // the only sheet is the selected one
     for (int i = 0; i < 2; ++i) rec::put16(w2, 0);
     rec::put16(w2, 0x40);
     for (int i = 0; i < 5; ++i) rec::put16(w2, 0);
     rec::put_record(out, rec::kWindow2, w2);
     rec::put_record(out, rec::kEof, {});
+}
+
+std::string SheetWriter::build_stream() {
+    std::vector<SheetEntry> old_sheets;
+    if (old_file_) old_sheets = Workbook(old_stream_).sheets();
+    std::string out;
+    out.reserve(old_stream_.size() + cells_.size() + 64 * (new_strings_.size() + 64) + 4096);
+    const std::vector<size_t> bound_pos = put_globals(out, static_cast<uint16_t>(old_sheets.size() + 1));
+    // The old sheets as they were, each moved to its new place, then the new one.
+    put_old_sheets(out, old_sheets, bound_pos);
+    rec::set32(out, bound_pos.back(), static_cast<uint32_t>(out.size()));
+    put_new_sheet(out, old_sheets.empty());
     // Excel wants a workbook stream of at least 4096 bytes, out of the compound file's small-block area.
     if (out.size() < 4096) out.resize(4096, '\0');
     return out;

@@ -35,6 +35,12 @@ public:
 private:
     uint32_t string_index(const std::string& utf8);
     void put_number(uint32_t row, uint32_t col, uint16_t xf, double v);
+    // The parts of the workbook stream. put_globals returns where each BOUNDSHEET's stream offset stands in out,
+    // the new sheet's last.
+    std::vector<size_t> put_globals(std::string& out, uint16_t sheet_count);
+    void put_old_sheets(std::string& out, const std::vector<SheetEntry>& old_sheets,
+                        const std::vector<size_t>& bound_pos) const;
+    void put_new_sheet(std::string& out, bool only_sheet) const;
 
     std::string path_, sheet_name_;
     std::vector<engine::Column> columns_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/letter_case.h"
 #include "platform/text/text.h"
 
 using namespace tarnelo::text;
@@ -56,4 +57,20 @@ TEST(Utf16, BothWaysWithReplacementForWhatIsNoText) {
         EXPECT_EQ(utf16_to_utf8(c.utf16), c.back);
     }
     EXPECT_EQ(utf16_to_utf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");  // a lone surrogate
+}
+
+TEST(FoldCase, EveryLetterThatHasACaseInEveryLocale) {
+    struct Case {
+        std::u16string in, folded;
+    } cases[] = {
+        {u"Sheet1", u"sheet1"},
+        {u"ÄÖÜ Größe", u"äöü größe"},
+        {u"ΣΎΝΟΛΟ", u"σύνολο"},
+        {u"Ｓｈｅｅｔ", u"ｓｈｅｅｔ"},    // full-width letters
+        {u"\u212A", u"k"},                 // the Kelvin sign folds to an ASCII letter
+        {u"\U00010400x", u"\U00010428x"},  // a surrogate pair, mapped as its one character
+        {u"表一表二", u"表一表二"},
+        {std::u16string(1, u'\xD801') + u"A", std::u16string(1, u'\xD801') + u"a"},  // a lone surrogate stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(fold_case(c.in), c.folded) << utf16_to_utf8(c.in);
 }

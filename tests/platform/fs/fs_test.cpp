@@ -191,7 +191,7 @@ TEST(Results, SayWhyInTheUsersWords) {
         if (r) r = f.commit();
         EXPECT_FALSE(r);
         EXPECT_EQ(r.code(), EFBIG);
-        EXPECT_EQ(r.why(), "文件太大");
+        EXPECT_EQ(r.why(), "文件超出了系统允许的大小");
     }
     EXPECT_EQ(slurp(target), "the user's file");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a", "r.mdb"}));

@@ -245,6 +245,7 @@ TEST_F(Jet4Writer, TwoTablesInOneFile) {
 TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
     const std::string f = new_db();
     write_table(f, "Result", {{"a", JetType::Long}}, {{std::int64_t{1}}});
+    write_table(f, "Ärger", {{"a", JetType::Long}}, {});
     const std::string before = read_bytes(f);
     struct Case {
         std::string table;
@@ -260,6 +261,9 @@ TEST_F(Jet4Writer, RefusedTablesLeaveTheFileAsItWas) {
         {"bang!", {{"a", JetType::Long}}},
         {std::string(65, 'n'), {{"a", JetType::Long}}},
         {"ok", {{"x", JetType::Long}, {"X", JetType::Text}}},
+        // Names match without regard to case in every locale, letters beyond ASCII too.
+        {"äRGER", {{"a", JetType::Long}}},
+        {"ok", {{"Σύνολο", JetType::Long}, {"σύνολο", JetType::Text}}},
         {"ok", {{"bad.col", JetType::Long}}},
         {"ok", {}},
     };

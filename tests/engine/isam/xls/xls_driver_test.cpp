@@ -275,6 +275,9 @@ wb.save(sys.argv[1])
             EXPECT_THROW(driver()->create_target(ref("Excel 8.0;DATABASE=" + file, "SHEET2"), all_type_columns()),
                          Error);
         }
+        if (sheets.find("ÖÄÜ") != std::string::npos) {  // letters beyond ASCII have their case too
+            EXPECT_THROW(driver()->create_target(ref("Excel 8.0;DATABASE=" + file, "öäü"), all_type_columns()), Error);
+        }
         fs::read_file(file, bytes_after);
         EXPECT_EQ(bytes_before, bytes_after);
     }
