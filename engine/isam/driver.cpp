@@ -1,11 +1,37 @@
 #include "engine/isam/driver.h"
 
+#include "platform/fs/fs.h"
 #include "platform/text/ascii.h"
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <mutex>
 
 namespace tarnelo::isam {
+
+std::string folder_of(const ConnectInfo& connect, const std::string& kind) {
+    std::string folder = connect.database();
+    if (folder.empty()) throw Error(kind + "数据库未指定文件夹（DATABASE=）");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!fs::is_directory(folder)) throw Error("找不到文件夹：" + folder);
+    return folder;
+}
+
+std::string find_in_folder(const std::string& folder, const std::string& name) {
+    if (fs::exists(folder + "/" + name)) return name;
+    std::string found;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (tarnelo::text::ascii_iequals(e->d_name, name)) {
+                found = e->d_name;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
 
 namespace {
 struct Registry {

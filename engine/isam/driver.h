@@ -116,6 +116,13 @@ decltype(auto) reading_file(const std::string& path, const std::string& noun, F&
 std::unique_ptr<RowReader> reader_naming_file(std::unique_ptr<RowReader> reader, const std::string& path,
                                               const std::string& noun);
 
+// The folder that DATABASE= names for a driver of a folder of files, without its trailing slashes; Error when
+// it names none or no folder. `kind` names the database in the message ("文本", "dBASE").
+std::string folder_of(const ConnectInfo& connect, const std::string& kind);
+// The name of the file in `folder` that `name` names, matched without regard to ASCII case as on the platform
+// the statements come from; empty when there is none.
+std::string find_in_folder(const std::string& folder, const std::string& name);
+
 // Drivers are installed once at start-up (install_builtin_drivers) or by tests.
 void register_driver(std::shared_ptr<Driver> driver);
 void unregister_driver(const std::string& name);

@@ -52,6 +52,12 @@ bool write_synced(const std::string& path, const std::string& bytes) {
 std::string kept_folder() { return data_folder() + "/kept"; }
 std::string notes_folder() { return data_folder() + "/temporaries"; }
 
+// The notes' folder, made only inside a data folder that exists: a note never makes the data folder itself,
+// so that writing a file never depends on it.
+bool make_notes_folder(const std::string& dir) {
+    return (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) && is_directory(dir);
+}
+
 std::string base_name(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -265,12 +271,12 @@ bool TemporaryNote::name(const std::vector<std::string>& paths) {
         // Made under a name the start does not read, locked, filled and then named a note: a note is never seen
         // before its lock is held.
         const std::string dir = notes_folder();
-        if (!make_folders(dir)) return false;
+        if (!make_notes_folder(dir)) return false;
         static std::atomic<unsigned> counter{0};
         const std::string stem = dir + "/" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
         int fd = ::open((stem + ".new").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         // Another note's end may have taken the folder away meanwhile.
-        if (fd < 0 && errno == ENOENT && make_folders(dir))
+        if (fd < 0 && errno == ENOENT && make_notes_folder(dir))
             fd = ::open((stem + ".new").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||

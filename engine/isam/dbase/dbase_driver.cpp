@@ -7,14 +7,6 @@ namespace tarnelo::isam::dbase {
 
 namespace {
 
-std::string folder_of(const ConnectInfo& connect) {
-    std::string folder = connect.database();
-    if (folder.empty()) throw Error("dBASE 数据库未指定文件夹（DATABASE=）");
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (!fs::is_directory(folder)) throw Error("找不到文件夹：" + folder);
-    return folder;
-}
-
 // "a.dbf" as written, "a" as a.dbf, "a#dbf" as a.dbf.
 std::string file_name(const std::string& object) {
     std::string name = object;
@@ -31,7 +23,7 @@ public:
     bool accepts(const ConnectInfo& connect) const override { return connect.type == "dbase iii"; }
 
     std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
-        const std::string folder = folder_of(ref.connect);
+        const std::string folder = folder_of(ref.connect, "dBASE ");
         const std::string want = file_name(ref.object);
         std::string file = find_in_folder(folder, want);
         if (file.empty()) throw Error("找不到 dBASE 文件：" + folder + "/" + want);
@@ -39,7 +31,7 @@ public:
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {
-        const std::string folder = folder_of(ref.connect);
+        const std::string folder = folder_of(ref.connect, "dBASE ");
         const std::string file = file_name(ref.object);
         if (!find_in_folder(folder, file).empty()) throw Error("文件已存在：" + folder + "/" + file);
         return create_dbf(folder + "/" + file, columns);

@@ -51,20 +51,4 @@ bool Converter::convert(std::string_view in, std::string& out) {
     return true;
 }
 
-std::string find_in_folder(const std::string& folder, const std::string& name) {
-    if (fs::exists(folder + "/" + name)) return name;
-    std::string want = tarnelo::text::ascii_lower(name);
-    std::string found;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (tarnelo::text::ascii_lower(e->d_name) == want) {
-                found = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-    }
-    return found;
-}
-
 }  // namespace tarnelo::isam::dbase

@@ -34,7 +34,4 @@ private:
     bool check_utf8_ = false;
 };
 
-// The folder entry named `name` without regard to ASCII case; empty when there is none.
-std::string find_in_folder(const std::string& folder, const std::string& name);
-
 }  // namespace tarnelo::isam::dbase

@@ -9,38 +9,13 @@ namespace tarnelo::isam::text {
 
 namespace {
 
-std::string folder_of(const ConnectInfo& connect) {
-    std::string folder = connect.database();
-    if (folder.empty()) throw Error("文本数据库未指定文件夹（DATABASE=）");
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (!fs::is_directory(folder)) throw Error("找不到文件夹：" + folder);
-    return folder;
-}
-
-// File names match without regard to ASCII case, as on the platform the statements come from.
-std::string find_in_folder(const std::string& folder, const std::string& name) {
-    if (fs::exists(folder + "/" + name)) return name;
-    std::string want = tarnelo::text::ascii_lower(name);
-    std::string found;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (tarnelo::text::ascii_lower(e->d_name) == want) {
-                found = e->d_name;
-                break;
-            }
-        }
-        ::closedir(d);
-    }
-    return found;
-}
-
 class TextDriver : public Driver {
 public:
     std::string name() const override { return "text"; }
     bool accepts(const ConnectInfo& connect) const override { return connect.type == "text"; }
 
     std::unique_ptr<RowReader> open_source(const ExternalRef& ref) override {
-        const std::string folder = folder_of(ref.connect);
+        const std::string folder = folder_of(ref.connect, "文本");
         std::string file = find_in_folder(folder, object_file_name(ref.object));
         if (file.empty()) throw Error("找不到文本文件：" + folder + "/" + object_file_name(ref.object));
         TextFormat format = resolve_format(folder, file, ref.connect);
@@ -48,7 +23,7 @@ public:
     }
 
     std::unique_ptr<RowWriter> create_target(const ExternalRef& ref, const std::vector<Column>& columns) override {
-        const std::string folder = folder_of(ref.connect);
+        const std::string folder = folder_of(ref.connect, "文本");
         const std::string file = object_file_name(ref.object);
         if (file.empty() || file.find('/') != std::string::npos) throw Error("文本文件名无效：" + ref.object);
         if (!find_in_folder(folder, file).empty()) throw Error("文件已存在：" + folder + "/" + file);
