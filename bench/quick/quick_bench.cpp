@@ -1,13 +1,15 @@
-// quick_bench [rows] [repeats] [job,job...]: the quick page's jobs end to end (CSV files in, result CSV out) on two generated
-// CSVs of `rows` rows (default 1000000) and 8 columns, beside the same job as an sqlite3 shell script and as a
-// miller command. Every run is a process of its own; the best of `repeats` runs (default 1) of each is shown, with
-// the ratios and the peak memory. The three tools of one job run one after the other, so that the ratios of one
-// run are measured under the same load.
+// quick_bench [rows[,rows...]] [repeats] [job,job...]: the quick page's jobs on two generated CSVs of `rows` rows
+// (default 1,000,000 then 5,000,000) and 8 columns, beside the same job in DuckDB (its node package), an sqlite3
+// shell script and a miller command. Every run is a whole process, timed from its start to its exit (Tarnelo's is
+// this program run with --job: the window built and the page's buttons clicked as a user clicks them, from
+// process start); each figure is the median of `repeats` runs (default 3), the tools of a job taken in turn, with
+// the ratios and every process's peak resident memory.
 //
 // Data: a.csv keys K0..K(rows-1), b.csv keys from 0.7*rows on, so 30% of each are common; every seventh key of b
 // is in lower case (the compare is case-blind); every tenth row of a repeats the row five before it whole.
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "bench/support/whole_process.h"
 #include "platform/fs/fs.h"
 #include "quick/dialogs.h"
 #include "quick/wiring.h"
@@ -18,13 +20,9 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +32,6 @@
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -85,67 +82,96 @@ long count_lines(const sfs::path& file) {
     return n;
 }
 
-// Resident memory not backed by a file (mapped database pages are the page cache's, not the process's), in KB.
-long anon_kb() {
-    std::ifstream f("/proc/self/statm");
-    long size = 0, resident = 0, shared = 0;
-    f >> size >> resident >> shared;
-    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long kb_field(const char* key) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
-
 // ---- the jobs
 
+// Every tool does the job with the same meaning as the page: keys compared without regard to letter case and
+// trailing blanks (the data has no trailing blanks, so sqlite3's `collate nocase` gives the same result; it is
+// declared on the compared columns alone). Miller's join has no case folding: its result is marked as another.
 struct Job {
     const char* name;
     const char* label;
-    const char* output;            // result file of Tarnelo's run, empty for the import
-    bool both;                     // reads b.csv too
-    std::string sqlite;            // the sqlite3 script after the import, empty for none
-    std::vector<std::string> mlr;  // miller's arguments, empty for none
+    const char* output;           // result file of Tarnelo's run, empty for the import
+    bool both;                    // reads b.csv too
+    std::vector<int> nocase;      // sqlite3: the columns (1-based) declared `collate nocase`
+    std::string sqlite;           // the sqlite3 script after the import, empty for none
+    std::string duckdb;           // the DuckDB statements after the import, empty for none
+    std::vector<std::string> mlr; // miller's arguments, empty for none
+    bool mlr_same = true;         // miller gives the same result
 };
 
-std::string sqlite_import(bool both) {
-    std::string cols;
-    for (int i = 1; i <= kColumns; ++i)
-        cols += std::string(i > 1 ? ", " : "") + "F" + std::to_string(i) + " text collate nocase";
-    std::string s = ".mode csv\ncreate table a(" + cols + ");\n.import src/a.csv a\n";
-    if (both) s += "create table b(" + cols + ");\n.import src/b.csv b\n";
+std::string sqlite_import(const Job& j) {
+    auto table = [&](const char* name) {
+        std::string cols;
+        for (int i = 1; i <= kColumns; ++i) {
+            cols += std::string(i > 1 ? ", " : "") + "F" + std::to_string(i) + " text";
+            if (std::find(j.nocase.begin(), j.nocase.end(), i) != j.nocase.end()) cols += " collate nocase";
+        }
+        return "create table " + std::string(name) + "(" + cols + ");\n.import src/" + name + ".csv " + name + "\n";
+    };
+    // The working database of the page is scratch too: nothing synced, no rollback journal kept.
+    std::string s = "pragma synchronous = off;\npragma journal_mode = off;\n.mode csv\n" + table("a");
+    if (j.both) s += table("b");
     return s + ".headers on\n";
 }
 
+std::string duckdb_import(bool both) {
+    auto table = [](const char* name) {
+        return std::string("create table ") + name + " as select * from read_csv('src/" + name +
+               ".csv', header = false, all_varchar = true);\n";
+    };
+    return table("a") + (both ? table("b") : "");
+}
+
+// DuckDB's key of a column: the value without case and trailing blanks.
+std::string dk(int column) { return "lower(rtrim(column" + std::to_string(column - 1) + "))"; }
+
+std::string duckdb_copy(const std::string& select, const char* job) {
+    return "copy (" + select + ") to 'd_" + job + ".csv' (header false);\n";
+}
+
 std::vector<Job> jobs() {
-    const std::vector<std::string> mlr = {"mlr", "--csv", "--implicit-csv-header"};
+    const std::vector<std::string> mlr = {"mlr", "--csv", "--implicit-csv-header", "--headerless-csv-output"};
     auto with = [&](std::vector<std::string> more) {
         auto v = mlr;
         v.insert(v.end(), more.begin(), more.end());
         return v;
     };
+    std::string all_keys;
+    for (int i = 1; i <= kColumns; ++i) all_keys += (i > 1 ? ", " : "") + dk(i);
+    const std::string fold_f3 = "$k = tolower(rstrip($3))";
     return {
-        {"import", "import", "", true, "-- the import alone\n", {}},
-        {"common", "common rows (取交集)", "common.csv", true,
-         "create index ia on a(F1);\ncreate index ib on b(F1);\n.once t_common.csv\n"
-         "select a.F1, a.F2, a.F3, a.F4, b.F2, b.F3 from a, b where a.F1 = b.F1;\n",
-         with({"join", "-j", "1", "-f", "src/a.csv", "src/b.csv"})},
-        {"minus", "A not in B", "minus.csv", true,
+        {"import", "import", "", true, {}, "-- the import alone\n", "select 1;\n", {}},
+        {"common", "common rows (取交集)", "common.csv", true, {1},
+         ".once t_common.csv\nselect a.F1, a.F2, a.F3, a.F4, b.F2, b.F3 from a, b where a.F1 = b.F1;\n",
+         duckdb_copy("select a.column0, a.column1, a.column2, a.column3, b.column1, b.column2 from a join b on " +
+                         std::string("lower(rtrim(a.column0)) = lower(rtrim(b.column0))"),
+                     "common"),
+         with({"join", "-j", "1", "-f", "src/a.csv", "src/b.csv"}), false},
+        {"minus", "A not in B (取表一不含表二)", "minus.csv", true, {1},
+         // Without an index on b SQLite searches all of b for every row of a.
          "create index ib on b(F1);\n.once t_minus.csv\n"
          "select * from a where not exists (select 1 from b where b.F1 = a.F1);\n",
-         with({"join", "--np", "--ul", "-j", "1", "-f", "src/a.csv", "src/b.csv"})},
-        {"dedupe", "dedupe by column", "dedupe.csv", false,
+         duckdb_copy("select * from a where not exists (select 1 from b where lower(rtrim(b.column0)) = "
+                     "lower(rtrim(a.column0)))",
+                     "minus"),
+         with({"join", "--np", "--ul", "-j", "1", "-f", "src/a.csv", "src/b.csv"}), false},
+        {"dedupe", "dedupe by column", "dedupe.csv", false, {3},
          ".once t_dedupe.csv\nselect * from a where rowid in (select min(rowid) from a group by F3);\n",
-         with({"head", "-n", "1", "-g", "3", "src/a.csv"})},
-        {"distinct", "whole-row dedupe (去完全重复)", "distinct.csv", false,
-         ".once t_distinct.csv\nselect distinct * from a;\n", with({"uniq", "-a", "src/a.csv"})},
-        {"count", "group count", "count.csv", false,
-         ".once t_count.csv\nselect F3, count(*) as n from a group by F3;\n", with({"count", "-g", "3", "src/a.csv"})},
-        {"similar", "similar rows (相似数)", "similar.csv", true, "", {}},
+         duckdb_copy("select * from a where rowid in (select min(rowid) from a group by " + dk(3) + ") order by rowid",
+                     "dedupe"),
+         with({"put", fold_f3, "then", "head", "-n", "1", "-g", "k", "then", "cut", "-x", "-f", "k", "src/a.csv"})},
+        {"distinct", "whole-row dedupe (去完全重复)", "distinct.csv", false, {1, 2, 3, 4, 5, 6, 7, 8},
+         ".once t_distinct.csv\nselect distinct * from a;\n",
+         duckdb_copy("select * from a where rowid in (select min(rowid) from a group by " + all_keys +
+                         ") order by rowid",
+                     "distinct"),
+         with({"put", "m = {}; for (k, v in $*) { m[k] = tolower(rstrip(v)) } $k = joinv(m, \"\\x1f\")", "then",
+               "head", "-n", "1", "-g", "k", "then", "cut", "-x", "-f", "k", "src/a.csv"})},
+        {"count", "group count", "count.csv", false, {3},
+         ".once t_count.csv\nselect F3, count(*) as n from a group by F3;\n",
+         duckdb_copy("select first(column2), count(*) from a group by " + dk(3), "count"),
+         with({"put", fold_f3, "then", "count", "-g", "k", "src/a.csv"})},
+        {"similar", "similar rows (相似数)", "similar.csv", true, {}, "", "", {}},
     };
 }
 
@@ -188,18 +214,6 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
     const std::string out = (dir / job->output).string();
     if (*job->output) sfs::remove(out);
 
-    // The peak from here on is the job's.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long base_kb = kb_field("VmRSS:"), base_anon = anon_kb();
-    std::atomic<long> peak_anon{base_anon};
-    std::atomic<bool> done{false};
-    std::thread sampler([&] {
-        while (!done) {
-            long a = anon_kb();
-            if (a > peak_anon) peak_anon = a;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
     const auto t0 = std::chrono::steady_clock::now();
     read("a.csv");
     if (job->both) read("b.csv");
@@ -229,13 +243,9 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
         w.get(ctl::快捷合并相同行统计笔数)->click();
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const long peak_kb = kb_field("VmHWM:");
-    done = true;
-    sampler.join();
     for (auto& m : p.messages())
         if (m.find("完毕") == std::string::npos) std::fprintf(stderr, "message: %s\n", m.c_str());
-    std::printf("%.4f %ld %ld %ld\n", secs, std::max(0L, peak_kb - base_kb), std::max(0L, peak_anon - base_anon),
-                *job->output ? count_lines(out) : 0L);
+    std::printf("%.4f %ld\n", secs, *job->output ? count_lines(out) : 0L);
     std::fflush(stdout);
     // The window and Qt are left to the process's end.
     std::_Exit(0);
@@ -243,110 +253,126 @@ int run_tarnelo_job(const std::string& name, const sfs::path& dir) {
 
 // ---- the runs
 
-struct Figures {
-    double secs = 0;
-    long peak_kb = 0;  // of the job (Tarnelo: above what the process held before it)
-    long anon_kb = 0;  // Tarnelo: the same without the mapped file pages
-    long lines = 0;
-    bool ok = false;
-};
+using tarnelo::bench::Run;
+using tarnelo::bench::Runs;
 
-// Runs argv in dir with stdin and stdout redirected, and gives its wall time and peak memory.
-bool spawn(const std::vector<std::string>& argv, const sfs::path& dir, const std::string& in, const std::string& out,
-           double& secs, long& maxrss_kb) {
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        int fi = open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
-        int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int fe = open((dir / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fi < 0 || fo < 0 || fe < 0) _exit(127);
-        dup2(fi, 0);
-        dup2(fo, 1);
-        dup2(fe, 2);
-        std::vector<char*> a;
-        for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    maxrss_kb = ru.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+std::string err(const sfs::path& dir) { return (dir / "stderr.log").string(); }
 
-Figures tarnelo_run(const Job& j, const sfs::path& dir, const std::string& self) {
-    Figures f;
-    double wall;
-    long rss;
+Run tarnelo_run(const Job& j, const sfs::path& dir, const std::string& self) {
     const std::string out = (dir / "tarnelo_figures.txt").string();
-    if (!spawn({self, "--job", j.name, dir.string()}, dir, "", out, wall, rss)) return f;
+    Run f = tarnelo::bench::spawn({self, "--job", j.name, dir.string()}, dir.string(), "", out, err(dir));
     std::ifstream in(out);
-    f.ok = static_cast<bool>(in >> f.secs >> f.peak_kb >> f.anon_kb >> f.lines);
+    f.ok = f.ok && static_cast<bool>(in >> f.inner >> f.lines);
     return f;
 }
 
-Figures sqlite_run(const Job& j, const sfs::path& dir) {
-    Figures f;
+Run sqlite_run(const Job& j, const sfs::path& dir) {
     const sfs::path db = dir / "t.db", script = dir / "t.sql";
     sfs::remove(db);
-    std::ofstream(script) << sqlite_import(j.both) << j.sqlite;
-    f.ok =
-        spawn({"sqlite3", db.string()}, dir, script.string(), (dir / "sqlite_stdout.txt").string(), f.secs, f.peak_kb);
+    std::ofstream(script) << sqlite_import(j) << j.sqlite;
+    Run f = tarnelo::bench::spawn({"sqlite3", db.string()}, dir.string(), script.string(),
+                                  (dir / "sqlite_stdout.txt").string(), err(dir));
     const sfs::path result = dir / (std::string("t_") + j.name + ".csv");
     if (sfs::exists(result)) f.lines = count_lines(result);
     sfs::remove(db);
     return f;
 }
 
-Figures mlr_run(const Job& j, const sfs::path& dir) {
-    Figures f;
+Run duckdb_run(const Job& j, const sfs::path& dir, const sfs::path& duckdb_dir) {
+    const sfs::path script = dir / "d.sql";
+    std::ofstream(script) << duckdb_import(j.both) << j.duckdb;
+    Run f = tarnelo::bench::spawn({"node", (duckdb_dir / "run_sql.mjs").string(), script.string()}, dir.string(), "",
+                                  (dir / "duckdb_stdout.txt").string(), err(dir));
+    const sfs::path result = dir / (std::string("d_") + j.name + ".csv");
+    if (sfs::exists(result)) f.lines = count_lines(result);
+    return f;
+}
+
+Run mlr_run(const Job& j, const sfs::path& dir) {
     const sfs::path result = dir / (std::string("m_") + j.name + ".csv");
-    f.ok = spawn(j.mlr, dir, "", result.string(), f.secs, f.peak_kb);
+    Run f = tarnelo::bench::spawn(j.mlr, dir.string(), "", result.string(), err(dir));
     f.lines = count_lines(result);
     return f;
 }
 
-void keep_best(Figures& best, const Figures& f) {
-    if (!f.ok) return;
-    if (!best.ok || f.secs < best.secs) {
-        long peak = std::max(best.peak_kb, f.peak_kb), anon = std::max(best.anon_kb, f.anon_kb);
-        best = f;
-        best.peak_kb = peak;
-        best.anon_kb = anon;
-    } else {
-        best.peak_kb = std::max(best.peak_kb, f.peak_kb);
-        best.anon_kb = std::max(best.anon_kb, f.anon_kb);
-    }
-}
-
-std::string cell(const Figures& f, bool present) {
+std::string cell(const Runs& r, bool present) {
     if (!present) return "—";
-    if (!f.ok) return "failed";
+    if (!r.ok()) return "failed";
     char b[32];
-    std::snprintf(b, sizeof b, "%.2f s", f.secs);
+    std::snprintf(b, sizeof b, "%.2f s", r.median().secs);
     return b;
 }
 
-std::string ratio(const Figures& a, const Figures& b, bool present) {
-    if (!present || !a.ok || !b.ok || b.secs <= 0) return "—";
+std::string ratio(const Runs& a, const Runs& b, bool present) {
+    if (!present || !a.ok() || !b.ok() || b.median().secs <= 0) return "—";
     char s[32];
-    std::snprintf(s, sizeof s, "%.2f×", a.secs / b.secs);
+    std::snprintf(s, sizeof s, "%.2f×", a.median().secs / b.median().secs);
     return s;
 }
 
-std::string mb(const Figures& f, bool present, bool anon = false) {
-    if (!present || !f.ok) return "—";
+std::string mb(const Runs& r, bool present) {
+    if (!present || !r.ok()) return "—";
     char s[48];
-    if (anon)
-        std::snprintf(s, sizeof s, "%.0f MB (%.0f MB)", f.peak_kb / 1024.0, f.anon_kb / 1024.0);
-    else
-        std::snprintf(s, sizeof s, "%.0f MB", f.peak_kb / 1024.0);
+    std::snprintf(s, sizeof s, "%.0f", r.median().peak_kb / 1024.0);
     return s;
+}
+
+std::string lines(const Runs& r, bool present) { return present && r.ok() ? std::to_string(r.median().lines) : "—"; }
+
+// DuckDB through its node package, installed into its own folder on the first run; nothing when npm is missing.
+bool duckdb_ready(const sfs::path& folder) {
+    if (sfs::exists(folder / "node_modules/@duckdb/node-api")) return true;
+    if (std::system("command -v npm > /dev/null 2>&1 && command -v node > /dev/null 2>&1") != 0) {
+        std::printf("DuckDB: npm or node is missing, DuckDB is left out\n");
+        return false;
+    }
+    std::printf("DuckDB: installing @duckdb/node-api into %s\n", folder.c_str());
+    std::fflush(stdout);
+    const std::string cmd = "cd '" + folder.string() +
+                            "' && npm install --no-audit --no-fund --no-save --prefix . @duckdb/node-api > npm.log 2>&1";
+    if (std::system(cmd.c_str()) != 0 || !sfs::exists(folder / "node_modules/@duckdb/node-api")) {
+        std::printf("DuckDB: the install failed (see %s/npm.log), DuckDB is left out\n", folder.c_str());
+        return false;
+    }
+    return true;
+}
+
+void run_rows(long rows, int repeats, std::vector<Job> list, const std::string& self, bool duckdb,
+              const sfs::path& duckdb_dir) {
+    const sfs::path dir = sfs::temp_directory_path() / ("tarnelo_quick_bench_" + std::to_string(::getpid()));
+    write_data(dir, rows);
+    const size_t n = list.size();
+    std::vector<Runs> t(n), d(n), s(n), m(n);
+    const double load0 = tarnelo::bench::load_average();
+    // In turn: every tool of a job, then the next job, then the next round; so that slow phases of the machine
+    // fall on all of them alike.
+    for (int r = 0; r < repeats; ++r)
+        for (size_t i = 0; i < n; ++i) {
+            t[i].all.push_back(tarnelo_run(list[i], dir, self));
+            if (duckdb && !list[i].duckdb.empty()) d[i].all.push_back(duckdb_run(list[i], dir, duckdb_dir));
+            if (!list[i].sqlite.empty()) s[i].all.push_back(sqlite_run(list[i], dir));
+            if (!list[i].mlr.empty()) m[i].all.push_back(mlr_run(list[i], dir));
+        }
+    std::printf(
+        "\n%ld rows × %d columns per table; whole processes (file in, result file out), median of %d run%s taken "
+        "in turn; peak = the process's peak resident memory (MB, mapped pages included); load average %.1f → "
+        "%.1f; miller* = case-exact result (its join has no case folding)\n\n",
+        rows, kColumns, repeats, repeats > 1 ? "s" : "", load0, tarnelo::bench::load_average());
+    std::printf(
+        "| job | Tarnelo | DuckDB | sqlite3 | miller | ÷ DuckDB | ÷ sqlite3 | ÷ miller | peak T/D/s/m | "
+        "result lines T/D/s/m |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    for (size_t i = 0; i < n; ++i) {
+        const Job& j = list[i];
+        const bool hd = duckdb && !j.duckdb.empty(), hs = !j.sqlite.empty(), hm = !j.mlr.empty();
+        std::printf("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s/%s/%s/%s | %s/%s/%s/%s |\n", j.label,
+                    cell(t[i], true).c_str(), cell(d[i], hd).c_str(), cell(s[i], hs).c_str(), cell(m[i], hm).c_str(),
+                    hm && !j.mlr_same ? "*" : "", ratio(t[i], d[i], hd).c_str(), ratio(t[i], s[i], hs).c_str(),
+                    ratio(t[i], m[i], hm).c_str(), mb(t[i], true).c_str(), mb(d[i], hd).c_str(), mb(s[i], hs).c_str(),
+                    mb(m[i], hm).c_str(), lines(t[i], *j.output).c_str(), lines(d[i], hd && *j.output).c_str(),
+                    lines(s[i], hs && *j.output).c_str(), lines(m[i], hm).c_str());
+    }
+    std::fflush(stdout);
+    sfs::remove_all(dir);
 }
 
 }  // namespace
@@ -358,49 +384,20 @@ int main(int argc, char** argv) {
         write_data(argv[2], std::atol(argv[3]));
         return 0;
     }
-    const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    // quick_bench [rows[,rows...]] [repeats] [job,job...]
+    const std::vector<long> row_counts = tarnelo::bench::sizes(argc > 1 ? argv[1] : "1000000,5000000");
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::string self = sfs::read_symlink("/proc/self/exe").string();
-    const sfs::path dir = sfs::temp_directory_path() / ("tarnelo_quick_bench_" + std::to_string(::getpid()));
-    write_data(dir, rows);
-
+    const sfs::path duckdb_dir = TARNELO_BENCH_DUCKDB_DIR;
+    const bool duckdb = duckdb_ready(duckdb_dir);
     auto list = jobs();
     if (argc > 3) {
         const std::string chosen = "," + std::string(argv[3]) + ",";
         std::vector<Job> some;
         for (auto& j : list)
-            if (chosen.find("," + std::string(j.name) + ",") != std::string::npos || std::string(j.name) == "common")
-                some.push_back(j);
+            if (chosen.find("," + std::string(j.name) + ",") != std::string::npos) some.push_back(j);
         list = some;
     }
-    std::vector<Figures> t(list.size()), s(list.size()), m(list.size());
-    for (int r = 0; r < repeats; ++r)
-        for (size_t i = 0; i < list.size(); ++i) {
-            keep_best(t[i], tarnelo_run(list[i], dir, self));
-            if (!list[i].sqlite.empty()) keep_best(s[i], sqlite_run(list[i], dir));
-            if (!list[i].mlr.empty()) keep_best(m[i], mlr_run(list[i], dir));
-        }
-
-    std::printf(
-        "%ld rows × %d columns per table, best of %d run%s; Tarnelo's peak memory is the job's, above what "
-        "its process held before it (in brackets: without mapped file pages)\n\n",
-        rows, kColumns, repeats, repeats > 1 ? "s" : "");
-    std::printf(
-        "| job | Tarnelo | sqlite3 script | miller | ÷ sqlite3 | ÷ miller | Tarnelo peak | sqlite3 peak | "
-        "miller peak | result lines (T/s/m) |\n|---|---|---|---|---|---|---|---|---|---|\n");
-    size_t common = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const bool hs = !list[i].sqlite.empty(), hm = !list[i].mlr.empty();
-        if (std::string(list[i].name) == "common") common = i;
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %ld/%s/%s |\n", list[i].label,
-                    cell(t[i], true).c_str(), cell(s[i], hs).c_str(), cell(m[i], hm).c_str(),
-                    ratio(t[i], s[i], hs).c_str(), ratio(t[i], m[i], hm).c_str(), mb(t[i], true, true).c_str(),
-                    mb(s[i], hs).c_str(), mb(m[i], hm).c_str(), t[i].lines,
-                    hs && *list[i].output ? std::to_string(s[i].lines).c_str() : "—",
-                    hm ? std::to_string(m[i].lines).c_str() : "—");
-    }
-    if (std::string(list.back().name) == "similar")
-        std::printf("\nsimilar rows ÷ common rows (Tarnelo): %s\n", ratio(t.back(), t[common], true).c_str());
-    sfs::remove_all(dir);
+    for (long rows : row_counts) run_rows(rows, repeats, list, self, duckdb, duckdb_dir);
     return 0;
 }

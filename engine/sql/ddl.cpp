@@ -2,6 +2,7 @@
 #include <cassert>
 
 #include "engine/sql/executor.h"
+#include "engine/sql/fast_paths.h"
 #include "engine/sql/sqlite_util.h"
 #include "platform/text/ascii.h"
 
@@ -53,12 +54,15 @@ long long Executor::run_create_index(const CreateIndex& ci) {
     sql += ")";
     // A row-id autonumber stores nothing while the row id is its value, and queries read the row id: its
     // index holds the rows that store it, none until it is stored (and then every row).
+    bool partial = false;
     for (auto& n : ci.columns)
         if (!counter.empty() && text::ascii_iequals(n, counter)) {
             sql += " WHERE " + quote_ident(counter) + " IS NOT NULL";
+            partial = true;
             break;
         }
-    exec_sql(db_, sql);
+    // An index that checks nothing is built when a statement first needs it.
+    exec_sql(db_, ci.unique || partial || !hash_paths_on() ? sql : pending_index_sql(sql));
     return 0;
 }
 

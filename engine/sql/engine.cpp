@@ -90,6 +90,10 @@ sqlite3* open_db(const std::string& path, int flags) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // SQLite's Bloom filter in front of an automatic index hashes a text by its length, as if equal texts were
+    // of one length; under Jet's collation "a " equals "A", so a join without an index would lose such rows.
+    constexpr int kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000;  // SQLite's optimisation bits
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter | kBloomPulldown);
     register_engine_functions(db);
     register_source_module(db);
     return db;
@@ -182,6 +186,7 @@ long long Engine::execute(std::string_view sql, Caller caller) {
         return 0;
     }
     StatementContext ctx(db_, impl_->names, caller == Caller::Program);
+    ctx.hash_paths = impl_->hash_paths.get();
     return Executor(impl_->catalog, ctx, folder_).run(st);
 }
 
@@ -215,6 +220,7 @@ std::string Engine::query_plan(std::string_view sql) {
     std::string plan;
     // The statement's temporaries go with its context.
     StatementContext ctx(db_, impl_->names, false);
+    ctx.hash_paths = impl_->hash_paths.get();
     TSelect q = Executor(impl_->catalog, ctx, folder_).translate_select(**s);
     Stmt ex(db_, "EXPLAIN QUERY PLAN " + q.sql);
     while (ex.step()) plan += ex.text(3) + "\n";

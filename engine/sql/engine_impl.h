@@ -13,15 +13,20 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 #include "engine/sql/catalog.h"
 #include "engine/sql/engine.h"
+#include "engine/sql/fast_paths.h"
 
 namespace tarnelo::engine::sql {
 
 struct Engine::Impl {
-    explicit Impl(Engine& e) : catalog(e.db_) {}
+    explicit Impl(Engine& e) : catalog(e.db_), hash_paths(make_hash_paths(e.db_)) {}
 
     Catalog catalog;
+    // The hash tables of the running statement and the SQL functions that probe them (fast_paths.h).
+    std::shared_ptr<HashPaths> hash_paths;
     // The numbers of the temporary objects' names, across statements (a cursor keeps its statement's tables).
     int names = 0;
 };

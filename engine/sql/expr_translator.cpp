@@ -139,9 +139,11 @@ TExpr Translator::in_list(const Expr& e, const Scope& sc) {
     TExpr a = expr(*e.args[0], sc);
     // Texts compare by their keys, which Jet's text order makes equal exactly when the texts are.
     if (e.args.size() == 1 && e.literals.size() >= kListTableFrom && a.cls == Cls::Text &&
-        all_text_literals(e.literals))
+        all_text_literals(e.literals)) {
+        if (auto hashed = hashed_in_list(e, a, ctx_)) return *hashed;
         return as_cond("(" + std::string(functions::kTextKeyFunction) + "(" + value_sql(a) + ")" +
                        (e.negated ? " NOT IN (" : " IN (") + list_table(e.literals) + "))");
+    }
     std::string s;
     s.reserve(e.args.size() * 12 + 64);
     s += "(" + value_sql(a) + compare_collation(a, a) + (e.negated ? " NOT IN (" : " IN (");
@@ -199,6 +201,7 @@ TExpr Translator::between(const Expr& e, const Scope& sc) {
 TExpr Translator::in_select(const Expr& e, const Scope& sc) {
     assert(e.args.size() == 1 && e.sub);
     TExpr a = expr(*e.args[0], sc);
+    if (auto hashed = hashed_in_select(e, a, sc, catalog_, ctx_)) return *hashed;
     const Select& q = *e.sub;
     const bool as_exists = not_in_as_exists(e, sc, ctx_.where_conjuncts);
     if (as_exists) ctx_.not_in_value = "(" + value_sql(a) + compare_collation(a, a) + ")";

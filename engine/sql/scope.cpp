@@ -2,6 +2,7 @@
 // gathered into a scope, and column names bound to a source, inner scopes first.
 #include <cassert>
 
+#include "engine/sql/fast_paths.h"
 #include "engine/sql/translator.h"
 #include "platform/text/ascii.h"
 
@@ -26,6 +27,10 @@ std::string Translator::table_ref(const TableRef& t, Scope& sc) {
         s.table = b.table;
         s.rowid_counter = b.rowid_counter;
         sc.sources.push_back(s);
+        if (ctx_.defer_indexes)
+            ctx_.deferred_index_tables.push_back(s.table);
+        else
+            build_pending_indexes(ctx_.db, catalog_, s.table);
         return "main." + quote_ident(s.table) + " AS " + s.ref;
     }
     case TableRef::Subquery: {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/sql/fast_paths.h"
 #include "engine/sql/translator.h"
@@ -170,7 +171,20 @@ TSelect Translator::select_core(const Select& s, const Scope* parent, bool order
     ctx_.not_in_value.clear();
     Scope sc;
     sc.parent = parent;
-    std::string from = from_sql(s.from, sc);
+    // A select that may run through hash tables builds its tables' pending indexes only if it does not.
+    const bool may_hash = may_take_hash_path(s, parent, ctx_);
+    const size_t hashed_before = ctx_.hash_paths ? hash_paths_made(*ctx_.hash_paths) : 0;
+    ctx_.deferred_index_tables.clear();
+    ctx_.defer_indexes = may_hash;
+    std::string from;
+    try {
+        from = from_sql(s.from, sc);
+    } catch (...) {
+        ctx_.defer_indexes = false;
+        throw;
+    }
+    ctx_.defer_indexes = false;
+    const std::vector<std::string> deferred = std::exchange(ctx_.deferred_index_tables, {});
     const Items items = select_items(s, sc);
     TSelect out;
     for (size_t i = 0; i < items.exprs.size(); ++i) {
@@ -179,7 +193,13 @@ TSelect Translator::select_core(const Select& s, const Scope* parent, bool order
     }
     std::string rest;
     if (!from.empty()) rest += " FROM " + from;
-    if (s.where) rest += " WHERE " + where_sql(*s.where, sc);
+    if (s.where) {
+        const std::string w = where_sql(*s.where, sc);
+        rest += " WHERE " + w;
+        if (auto hashed = hashed_join(s, sc, w, ctx_)) rest = std::move(*hashed);
+    }
+    if (may_hash && hash_paths_made(*ctx_.hash_paths) == hashed_before)
+        for (auto& t : deferred) build_pending_indexes(ctx_.db, catalog_, t);
     if (!exists_value.empty()) {
         out.sql = not_exists_select(items.exprs[0], exists_value, rest, s.where != nullptr);
         return out;
@@ -192,6 +212,10 @@ TSelect Translator::select_core(const Select& s, const Scope* parent, bool order
         }
     }
     if (s.having) rest += " HAVING " + cond_sql(expr(*s.having, sc));
+    if (auto hashed = hashed_distinct(s, sc, from, items.exprs, items.names, catalog_, ctx_)) {
+        out.sql = std::move(*hashed);
+        return out;
+    }
     if (first_rows_form(s, sc, items.exprs, catalog_)) {
         out.sql = first_rows_sql(sc, items.exprs, items.names, from);
         return out;

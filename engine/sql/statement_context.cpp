@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "engine/sql/fast_paths.h"
 #include "engine/sql/sqlite_util.h"
 #include "engine/sql/types.h"
 
@@ -23,6 +24,7 @@ void StatementContext::statement_index(const std::string& table, const std::stri
 }
 
 void StatementContext::drop_temps() {
+    if (hash_paths) clear_hash_paths(*hash_paths);
     for (auto& t : temps_) {
         try {
             exec_sql(db, "DROP TABLE IF EXISTS temp." + quote_ident(t));
@@ -38,6 +40,7 @@ void StatementContext::drop_temps() {
 }
 
 void StatementContext::forget_temps() {
+    if (hash_paths) clear_hash_paths(*hash_paths);
     temps_.clear();
     indexes_.clear();
 }

@@ -17,6 +17,8 @@
 
 namespace tarnelo::engine::sql {
 
+struct HashPaths;
+
 class StatementContext {
 public:
     // `names` is the connection's sequence for the names of temporary objects: a cursor keeps its statement's
@@ -56,6 +58,13 @@ public:
     // the NOT IN for the select_core of its subquery).
     std::set<const Expr*> where_conjuncts;
     std::string not_in_value;
+
+    // The connection's hash tables (fast_paths.h), for a statement that may make some; cleared at its end.
+    HashPaths* hash_paths = nullptr;
+    // Translator: while the FROM of a select that may run through hash tables is bound into its scope, its
+    // tables' pending indexes wait; the tables are kept here to build them should the select not take that way.
+    bool defer_indexes = false;
+    std::vector<std::string> deferred_index_tables;
 
 private:
     struct StatementIndex {

@@ -104,6 +104,11 @@ TEST(SqlWorkflow, TwoTableComparisons) {
 }
 
 TEST(SqlWorkflow, MinusStatementUsesTheIndex) {
+    // Without the hash paths, which take no index.
+    setenv("TARNELO_NO_FAST_PATHS", "1", 1);
+    struct Restore {
+        ~Restore() { unsetenv("TARNELO_NO_FAST_PATHS"); }
+    } restore;
     WorkDb db;
     seed_two_tables(db);
     db.ok("create index idx2 on 2_1(名称)");
