@@ -156,7 +156,7 @@ void run_lines(long n, int repeats, const std::string& only, const std::string& 
     };
     std::vector<Row> rows;
     for (const Op& op : kOps)
-        if (only.empty() || only == op.name) rows.push_back({&op});
+        if (only.empty() || only == op.name) rows.push_back({&op, {}, {}, {}, {}, {}});
     for (int r = 0; r < repeats; ++r)
         for (Row& row : rows) {
             const Op& op = *row.op;

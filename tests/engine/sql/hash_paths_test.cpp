@@ -125,7 +125,7 @@ TEST(SqlHashPaths, LongListsOfTexts) {
     std::string list;
     for (int i = 0; i < 1500; ++i) list += "'item" + std::to_string(i) + "', ";
     list += "'APPLE ', 'fig', ''";
-    for (const std::string s : {"select k, v into r from a where k in (" + list + ")",
+    for (const std::string& s : {"select k, v into r from a where k in (" + list + ")",
                                 "select k, v into r from a where k not in (" + list + ")",
                                 "select k, v into r from a where m not in (" + list + ")"})
         same_as_plain(db, s);
